@@ -1,0 +1,38 @@
+#include "app/MainWindow.h"
+
+#include "app/ui/Theme.h"
+
+#include <QEvent>
+#include <QTimer>
+
+namespace qf {
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Quillfern"));
+    resize(defaultWidth, defaultHeight);
+    setMinimumSize(minimumWidth, minimumHeight);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Theme::canvas());
+    palette.setColor(QPalette::WindowText, Theme::text());
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("main-content"));
+    setCentralWidget(content);
+    installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == this && event->type() == QEvent::Paint && !firstFrameSeen_) {
+        firstFrameSeen_ = true;
+        removeEventFilter(this);
+        // The backing store is flushed right after this paint; report in the next pass.
+        QTimer::singleShot(0, this, &MainWindow::firstFrameDrawn);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace qf

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMainWindow>
+
+namespace qf {
+
+// The main window's frame: size, minimum size, title and canvas colour. It tells once when its
+// first frame has been drawn.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int defaultWidth = 1180;
+    static constexpr int defaultHeight = 760;
+    static constexpr int minimumWidth = 820;
+    static constexpr int minimumHeight = 520;
+
+    explicit MainWindow(QWidget* parent = nullptr);
+
+signals:
+    // Emitted once, in the event-loop pass after the one that painted the first frame.
+    void firstFrameDrawn();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool firstFrameSeen_ = false;
+};
+
+} // namespace qf

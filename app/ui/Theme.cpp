@@ -1,0 +1,25 @@
+#include "app/ui/Theme.h"
+
+#include <QFontDatabase>
+
+namespace qf {
+
+QFont Theme::displayFont(qreal pointSize)
+{
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/InstrumentSerif-Regular.ttf"));
+        const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+        return families.isEmpty() ? QString() : families.first();
+    }();
+    QFont font;
+    if (family.isEmpty()) {
+        font.setStyleHint(QFont::Serif);
+        font.setFamily(QStringLiteral("serif"));
+    } else {
+        font.setFamily(family);
+    }
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
+} // namespace qf
