@@ -12,7 +12,10 @@ struct Theme {
     static QColor text() { return QColor(237, 234, 228); }
     static QColor accentDeep() { return QColor(28, 43, 110); }
     static QColor accent() { return QColor(125, 151, 255); }
-    static QColor muted(bool increasedContrast) { return increasedContrast ? QColor(180, 180, 184) : QColor(138, 138, 143); }
+    static QColor muted(bool increasedContrast)
+    {
+        return increasedContrast ? QColor(180, 180, 184) : QColor(138, 138, 143);
+    }
     static QColor hairline(bool increasedContrast)
     {
         return QColor(255, 255, 255, increasedContrast ? qRound(0.24 * 255) : qRound(0.12 * 255));

@@ -52,7 +52,7 @@ double ProcessStart::secondsSince()
         return -1;
     }
     const double start = startSecondsFromStatLine(line, sysconf(_SC_CLK_TCK));
-    timespec now {};
+    timespec now{};
     if (start < 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) {
         return -1;
     }
