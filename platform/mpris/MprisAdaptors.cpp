@@ -1,0 +1,78 @@
+#include "platform/mpris/MprisAdaptors.h"
+
+#include "platform/mpris/MprisNowPlayingCenter.h"
+
+namespace qf {
+
+MprisPlayerAdaptor::MprisPlayerAdaptor(MprisNowPlayingCenter* center, QObject* parent)
+    : QDBusAbstractAdaptor(parent), center_(center)
+{}
+
+QString MprisPlayerAdaptor::playbackStatus() const
+{
+    return center_->playbackStatus();
+}
+QVariantMap MprisPlayerAdaptor::metadata() const
+{
+    return center_->metadata();
+}
+qlonglong MprisPlayerAdaptor::position() const
+{
+    return center_->positionMicroseconds();
+}
+bool MprisPlayerAdaptor::canGoNext() const
+{
+    return center_->canHandle(RemoteCommand::nextTrack);
+}
+bool MprisPlayerAdaptor::canGoPrevious() const
+{
+    return center_->canHandle(RemoteCommand::previousTrack);
+}
+bool MprisPlayerAdaptor::canPlay() const
+{
+    return center_->canHandle(RemoteCommand::play);
+}
+bool MprisPlayerAdaptor::canPause() const
+{
+    return center_->canHandle(RemoteCommand::pause);
+}
+bool MprisPlayerAdaptor::canSeek() const
+{
+    return center_->hasTrack() && center_->canHandle(RemoteCommand::changePlaybackPosition);
+}
+
+void MprisPlayerAdaptor::Next()
+{
+    center_->perform(RemoteCommand::nextTrack);
+}
+void MprisPlayerAdaptor::Previous()
+{
+    center_->perform(RemoteCommand::previousTrack);
+}
+void MprisPlayerAdaptor::Pause()
+{
+    center_->perform(RemoteCommand::pause);
+}
+void MprisPlayerAdaptor::PlayPause()
+{
+    center_->perform(RemoteCommand::togglePlayPause);
+}
+// MPRIS requires Stop; the player has no stopped transport of its own, so it pauses.
+void MprisPlayerAdaptor::Stop()
+{
+    center_->perform(RemoteCommand::pause);
+}
+void MprisPlayerAdaptor::Play()
+{
+    center_->perform(RemoteCommand::play);
+}
+void MprisPlayerAdaptor::Seek(qlonglong offset)
+{
+    center_->seekBy(offset);
+}
+void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong position)
+{
+    center_->setPosition(trackId, position);
+}
+
+} // namespace qf

@@ -1,0 +1,254 @@
+#include "platform/mpris/MprisNowPlayingCenter.h"
+
+#include "platform/mpris/MprisAdaptors.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <unistd.h>
+
+namespace qf {
+namespace {
+
+constexpr auto playerInterface = "org.mpris.MediaPlayer2.Player";
+constexpr double microsecondsPerSecond = 1e6;
+
+qint64 toMicroseconds(double seconds)
+{
+    return std::isfinite(seconds) ? static_cast<qint64>(std::llround(seconds * microsecondsPerSecond)) : 0;
+}
+
+} // namespace
+
+MprisNowPlayingCenter::MprisNowPlayingCenter(QDBusConnection connection, QString artworkFolder, QObject* parent)
+    : QObject(parent), connection_(std::move(connection)), artworkFolder_(std::move(artworkFolder))
+{
+    if (artworkFolder_.isEmpty()) {
+        artworkFolder_ = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/now-playing";
+    }
+    new MprisRootAdaptor(this);
+    new MprisPlayerAdaptor(this, this);
+    metadata_ = {{"mpris:trackid", QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/TrackList/NoTrack"))}};
+    sinceInfo_.start();
+}
+
+MprisNowPlayingCenter::~MprisNowPlayingCenter()
+{
+    removeArtworkFile();
+    if (!serviceName_.isEmpty()) {
+        connection_.unregisterObject(objectPath);
+        connection_.unregisterService(serviceName_);
+    }
+}
+
+void MprisNowPlayingCenter::setHandler(RemoteCommand command, Handler handler)
+{
+    handlers_[command] = std::move(handler);
+    if (serviceName_.isEmpty()) {
+        publish();
+    }
+}
+
+void MprisNowPlayingCenter::publish()
+{
+    if (!connection_.isConnected() || !connection_.registerObject(objectPath, this, QDBusConnection::ExportAdaptors)) {
+        return;
+    }
+    // A second process (or a stale one) may hold the name; MPRIS allows an instance suffix.
+    const QString base = QString::fromLatin1(baseServiceName);
+    for (const QString& name : {base, base + ".instance" + QString::number(getpid())}) {
+        if (connection_.registerService(name)) {
+            serviceName_ = name;
+            return;
+        }
+    }
+    connection_.unregisterObject(objectPath);
+}
+
+QDBusObjectPath MprisNowPlayingCenter::trackPath(const QString& trackIdentity)
+{
+    const QByteArray hash = QCryptographicHash::hash(trackIdentity.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QDBusObjectPath(QStringLiteral("/org/quillfern/track/t") + QString::fromLatin1(hash.left(32)));
+}
+
+void MprisNowPlayingCenter::setNowPlayingInfo(std::optional<NowPlayingInfo> info)
+{
+    const qint64 positionBefore = positionMicroseconds();
+    const bool sameTrack = info && info_ && info->trackIdentity == info_->trackIdentity;
+    info_ = std::move(info);
+    sinceInfo_.restart();
+
+    QVariantMap metadata;
+    if (info_) {
+        metadata.insert("mpris:trackid", QVariant::fromValue(trackPath(info_->trackIdentity)));
+        metadata.insert("mpris:length", toMicroseconds(info_->duration));
+        metadata.insert("xesam:title", info_->title);
+        metadata.insert("xesam:artist", QStringList{info_->artist});
+        metadata.insert("xesam:album", info_->album);
+        if (info_->artwork) {
+            const QString url = artworkUrl(*info_->artwork);
+            if (!url.isEmpty()) {
+                metadata.insert("mpris:artUrl", url);
+            }
+        } else {
+            removeArtworkFile();
+        }
+    } else {
+        metadata.insert("mpris:trackid",
+                        QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/TrackList/NoTrack")));
+    }
+
+    QVariantMap changed;
+    if (metadata != metadata_) {
+        metadata_ = metadata;
+        changed.insert("Metadata", metadata_);
+    }
+    changed.insert("PlaybackStatus", playbackStatus());
+    changed.insert("CanSeek", info_.has_value() && canHandle(RemoteCommand::changePlaybackPosition));
+    emitPropertiesChanged(changed);
+
+    // Position is read on demand; a jump within one track is announced so controls resync.
+    const qint64 positionNow = positionMicroseconds();
+    if (sameTrack && std::llabs(positionNow - positionBefore) > toMicroseconds(1.0) && !serviceName_.isEmpty()) {
+        QDBusMessage seeked = QDBusMessage::createSignal(objectPath, playerInterface, "Seeked");
+        seeked << positionNow;
+        connection_.send(seeked);
+    }
+}
+
+void MprisNowPlayingCenter::setPlaybackState(NowPlayingPlaybackState state)
+{
+    if (state == state_) {
+        return;
+    }
+    state_ = state;
+    emitPropertiesChanged({{"PlaybackStatus", playbackStatus()}});
+}
+
+QString MprisNowPlayingCenter::playbackStatus() const
+{
+    if (!info_) {
+        return QStringLiteral("Stopped");
+    }
+    switch (state_) {
+    case NowPlayingPlaybackState::playing:
+        return QStringLiteral("Playing");
+    case NowPlayingPlaybackState::paused:
+        return QStringLiteral("Paused");
+    case NowPlayingPlaybackState::stopped:
+        break;
+    }
+    return QStringLiteral("Stopped");
+}
+
+qint64 MprisNowPlayingCenter::positionMicroseconds() const
+{
+    if (!info_) {
+        return 0;
+    }
+    double seconds = info_->elapsed + info_->playbackRate * static_cast<double>(sinceInfo_.elapsed()) / 1000.0;
+    if (!std::isfinite(seconds)) {
+        seconds = 0;
+    }
+    const double duration = std::isfinite(info_->duration) ? std::max(0.0, info_->duration) : 0.0;
+    return toMicroseconds(std::clamp(seconds, 0.0, duration));
+}
+
+void MprisNowPlayingCenter::perform(RemoteCommand command)
+{
+    const auto handler = handlers_.find(command);
+    if (handler != handlers_.end()) {
+        handler->second(RemoteCommandEvent{command, std::nullopt});
+    }
+}
+
+void MprisNowPlayingCenter::seekBy(qint64 offsetMicroseconds)
+{
+    if (!info_) {
+        return;
+    }
+    const qint64 target = std::max<qint64>(0, positionMicroseconds() + offsetMicroseconds);
+    // Seeking past the end moves on, as MPRIS asks of players.
+    if (target > toMicroseconds(info_->duration)) {
+        perform(RemoteCommand::nextTrack);
+        return;
+    }
+    const auto handler = handlers_.find(RemoteCommand::changePlaybackPosition);
+    if (handler != handlers_.end()) {
+        handler->second({RemoteCommand::changePlaybackPosition, static_cast<double>(target) / microsecondsPerSecond});
+    }
+}
+
+void MprisNowPlayingCenter::setPosition(const QDBusObjectPath& trackId, qint64 positionMicroseconds)
+{
+    // A request for another track (one that has since ended, say) is stale and does nothing.
+    if (!info_ || trackId != trackPath(info_->trackIdentity) || positionMicroseconds < 0 ||
+        positionMicroseconds > toMicroseconds(info_->duration)) {
+        return;
+    }
+    const auto handler = handlers_.find(RemoteCommand::changePlaybackPosition);
+    if (handler != handlers_.end()) {
+        handler->second(
+            {RemoteCommand::changePlaybackPosition, static_cast<double>(positionMicroseconds) / microsecondsPerSecond});
+    }
+}
+
+void MprisNowPlayingCenter::emitPropertiesChanged(const QVariantMap& changed)
+{
+    if (serviceName_.isEmpty() || changed.isEmpty()) {
+        return;
+    }
+    QDBusMessage signal =
+        QDBusMessage::createSignal(objectPath, "org.freedesktop.DBus.Properties", "PropertiesChanged");
+    signal << QString::fromLatin1(playerInterface) << changed << QStringList();
+    connection_.send(signal);
+}
+
+QString MprisNowPlayingCenter::artworkUrl(const QImage& image)
+{
+    if (image.cacheKey() == artworkImageKey_ && !artworkFile_.isEmpty()) {
+        return QUrl::fromLocalFile(artworkFile_).toString();
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        return {};
+    }
+    const QByteArray hash = QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex();
+    const QString path = artworkFolder_ + "/" + QString::fromLatin1(hash.left(32)) + ".png";
+    if (path != artworkFile_) {
+        removeArtworkFile();
+        if (!QDir().mkpath(artworkFolder_)) {
+            return {};
+        }
+        QFile::setPermissions(artworkFolder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(png) != png.size()) {
+            return {};
+        }
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        artworkFile_ = path;
+    }
+    artworkImageKey_ = image.cacheKey();
+    return QUrl::fromLocalFile(artworkFile_).toString();
+}
+
+void MprisNowPlayingCenter::removeArtworkFile()
+{
+    if (!artworkFile_.isEmpty()) {
+        QFile::remove(artworkFile_);
+        artworkFile_.clear();
+        artworkImageKey_ = 0;
+    }
+}
+
+} // namespace qf

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/mpris/NowPlayingCenter.h"
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QVariantMap>
+
+#include <map>
+
+namespace qf {
+
+// The now-playing centre on the session bus, as an MPRIS 2 player
+// ("org.mpris.MediaPlayer2.quillfern", object /org/mpris/MediaPlayer2). Nothing is on the bus
+// until the first command handler is set.
+class MprisNowPlayingCenter : public QObject, public NowPlayingCenter {
+    Q_OBJECT
+
+public:
+    static constexpr auto baseServiceName = "org.mpris.MediaPlayer2.quillfern";
+    static constexpr auto objectPath = "/org/mpris/MediaPlayer2";
+
+    explicit MprisNowPlayingCenter(QDBusConnection connection = QDBusConnection::sessionBus(),
+                                   QString artworkFolder = QString(), QObject* parent = nullptr);
+    ~MprisNowPlayingCenter() override;
+
+    void setNowPlayingInfo(std::optional<NowPlayingInfo> info) override;
+    std::optional<NowPlayingInfo> nowPlayingInfo() const override { return info_; }
+    void setPlaybackState(NowPlayingPlaybackState state) override;
+    void setHandler(RemoteCommand command, Handler handler) override;
+
+    // The bus name taken, empty before the centre is on the bus.
+    QString serviceName() const { return serviceName_; }
+
+    // What the player interface exposes; used by its adaptor.
+    QString playbackStatus() const;
+    QVariantMap metadata() const { return metadata_; }
+    qint64 positionMicroseconds() const;
+    bool canHandle(RemoteCommand command) const { return handlers_.count(command) > 0; }
+    bool hasTrack() const { return info_.has_value(); }
+
+    void perform(RemoteCommand command);
+    void seekBy(qint64 offsetMicroseconds);
+    void setPosition(const QDBusObjectPath& trackId, qint64 positionMicroseconds);
+
+    // The object path that names a track on the bus, derived from a hash of its identity.
+    static QDBusObjectPath trackPath(const QString& trackIdentity);
+
+private:
+    void publish();
+    void emitPropertiesChanged(const QVariantMap& changed);
+    QString artworkUrl(const QImage& image);
+    void removeArtworkFile();
+
+    QDBusConnection connection_;
+    QString artworkFolder_;
+    QString serviceName_;
+    std::map<RemoteCommand, Handler> handlers_;
+    std::optional<NowPlayingInfo> info_;
+    NowPlayingPlaybackState state_ = NowPlayingPlaybackState::stopped;
+    QVariantMap metadata_;
+    QElapsedTimer sinceInfo_;
+    qint64 artworkImageKey_ = 0;
+    QString artworkFile_;
+};
+
+} // namespace qf

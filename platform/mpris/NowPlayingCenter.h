@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace qf {
+
+// What the desktop's media controls show for the current track.
+struct NowPlayingInfo {
+    QString title;
+    QString artist;
+    QString album;
+    double duration = 0;
+    double elapsed = 0;
+    // 1 while the clock runs, 0 while it stands (paused or still loading).
+    double playbackRate = 0;
+    std::optional<QImage> artwork;
+    // Identifies the track for the controls; never shown, only hashed.
+    QString trackIdentity;
+
+    bool operator==(const NowPlayingInfo& other) const
+    {
+        return title == other.title && artist == other.artist && album == other.album && duration == other.duration &&
+               elapsed == other.elapsed && playbackRate == other.playbackRate &&
+               artwork.has_value() == other.artwork.has_value() &&
+               (!artwork || artwork->cacheKey() == other.artwork->cacheKey() || *artwork == *other.artwork) &&
+               trackIdentity == other.trackIdentity;
+    }
+};
+
+enum class NowPlayingPlaybackState { stopped, playing, paused };
+
+enum class RemoteCommand { togglePlayPause, play, pause, nextTrack, previousTrack, changePlaybackPosition };
+
+struct RemoteCommandEvent {
+    RemoteCommand command = RemoteCommand::togglePlayPause;
+    // Set for a change-position event only.
+    std::optional<double> positionTime;
+};
+
+// The desktop's now-playing information and remote commands, as one object.
+class NowPlayingCenter {
+public:
+    using Handler = std::function<void(const RemoteCommandEvent&)>;
+
+    virtual ~NowPlayingCenter() = default;
+
+    virtual void setNowPlayingInfo(std::optional<NowPlayingInfo> info) = 0;
+    virtual std::optional<NowPlayingInfo> nowPlayingInfo() const = 0;
+    virtual void setPlaybackState(NowPlayingPlaybackState state) = 0;
+    // Enables the command and sets its one handler; the first call makes the app visible to
+    // the desktop's media controls.
+    virtual void setHandler(RemoteCommand command, Handler handler) = 0;
+};
+
+} // namespace qf

@@ -1,0 +1,211 @@
+#include "platform/mpris/MprisNowPlayingCenter.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qf {
+namespace {
+
+// Receives PropertiesChanged on the second connection.
+class SignalRecorder : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QVariantMap> changes;
+public slots:
+    void propertiesChanged(const QString&, const QVariantMap& changed, const QStringList&)
+    {
+        changes.push_back(changed);
+    }
+};
+
+// Waits for a call on the second connection while the main loop serves the centre.
+QDBusMessage await(const QDBusPendingCall& call)
+{
+    const QDeadlineTimer deadline(5000);
+    while (!call.isFinished() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return call.reply();
+}
+
+void spin(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+class MprisBusTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QDBusConnection::sessionBus().isConnected()) {
+            GTEST_SKIP() << "no session bus (the test script runs tests under dbus-run-session)";
+        }
+        client = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("mpris-test-client")));
+        ASSERT_TRUE(client->isConnected());
+    }
+    void TearDown() override { QDBusConnection::disconnectFromBus(QStringLiteral("mpris-test-client")); }
+
+    QDBusMessage call(const QString& service, const QString& interface, const QString& method,
+                      const QVariantList& arguments = {})
+    {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(service, MprisNowPlayingCenter::objectPath, interface, method);
+        message.setArguments(arguments);
+        return await(client->asyncCall(message));
+    }
+    QVariant property(const QString& service, const QString& name)
+    {
+        const QDBusMessage reply = call(service, "org.freedesktop.DBus.Properties", "Get",
+                                        {QStringLiteral("org.mpris.MediaPlayer2.Player"), name});
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    }
+
+    std::unique_ptr<QDBusConnection> client;
+    QTemporaryDir artwork;
+};
+
+NowPlayingInfo sampleInfo()
+{
+    NowPlayingInfo info;
+    info.title = "Moonlight";
+    info.artist = "The Quiet Ones";
+    info.album = "Nocturnes";
+    info.duration = 200;
+    info.elapsed = 12;
+    info.playbackRate = 0;
+    info.trackIdentity = "catalog:123";
+    return info;
+}
+
+TEST_F(MprisBusTest, AppearsOnlyOnceCommandsAreRegisteredAndServesControls)
+{
+    MprisNowPlayingCenter center(QDBusConnection::sessionBus(), artwork.path());
+    const QString name = QString::fromLatin1(MprisNowPlayingCenter::baseServiceName);
+    EXPECT_FALSE(client->interface()->isServiceRegistered(name).value());
+
+    std::vector<RemoteCommandEvent> received;
+    for (RemoteCommand command :
+         {RemoteCommand::togglePlayPause, RemoteCommand::play, RemoteCommand::pause, RemoteCommand::nextTrack,
+          RemoteCommand::previousTrack, RemoteCommand::changePlaybackPosition}) {
+        center.setHandler(command, [&](const RemoteCommandEvent& event) { received.push_back(event); });
+    }
+    ASSERT_EQ(center.serviceName(), name);
+    EXPECT_TRUE(client->interface()->isServiceRegistered(name).value());
+
+    SignalRecorder recorder;
+    ASSERT_TRUE(client->connect(name, MprisNowPlayingCenter::objectPath, "org.freedesktop.DBus.Properties",
+                                "PropertiesChanged", &recorder,
+                                SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+    spin(50);
+
+    NowPlayingInfo info = sampleInfo();
+    QImage cover(8, 8, QImage::Format_RGB32);
+    cover.fill(Qt::red);
+    info.artwork = cover;
+    center.setNowPlayingInfo(info);
+    center.setPlaybackState(NowPlayingPlaybackState::paused);
+    spin(100);
+
+    ASSERT_FALSE(recorder.changes.empty());
+    EXPECT_TRUE(recorder.changes.front().contains("Metadata"));
+    EXPECT_EQ(property(name, "PlaybackStatus").toString(), "Paused");
+    EXPECT_DOUBLE_EQ(property(name, "Rate").toDouble(), 1.0);
+    EXPECT_EQ(property(name, "Position").toLongLong(), 12'000'000);
+
+    const QVariant metadataValue = property(name, "Metadata");
+    const QVariantMap metadata = qdbus_cast<QVariantMap>(metadataValue.value<QDBusArgument>());
+    EXPECT_EQ(metadata.value("xesam:title").toString(), "Moonlight");
+    EXPECT_EQ(metadata.value("xesam:album").toString(), "Nocturnes");
+    EXPECT_EQ(metadata.value("mpris:length").toLongLong(), 200'000'000);
+    const QString trackId = qdbus_cast<QDBusObjectPath>(metadata.value("mpris:trackid")).path();
+    EXPECT_EQ(trackId, MprisNowPlayingCenter::trackPath("catalog:123").path());
+    EXPECT_FALSE(trackId.contains("123"));
+    const QString artUrl = metadata.value("mpris:artUrl").toString();
+    EXPECT_TRUE(artUrl.startsWith("file://" + artwork.path())) << artUrl.toStdString();
+
+    call(name, "org.mpris.MediaPlayer2.Player", "PlayPause");
+    call(name, "org.mpris.MediaPlayer2.Player", "Next");
+    call(name, "org.mpris.MediaPlayer2.Player", "SetPosition",
+         {QVariant::fromValue(QDBusObjectPath(trackId)), qlonglong(30'000'000)});
+    call(name, "org.mpris.MediaPlayer2.Player", "SetPosition",
+         {QVariant::fromValue(MprisNowPlayingCenter::trackPath("catalog:999")), qlonglong(40'000'000)});
+    call(name, "org.mpris.MediaPlayer2.Player", "Seek", {qlonglong(-20'000'000)});
+
+    ASSERT_EQ(received.size(), 4u);
+    EXPECT_EQ(received[0].command, RemoteCommand::togglePlayPause);
+    EXPECT_EQ(received[1].command, RemoteCommand::nextTrack);
+    EXPECT_EQ(received[2].command, RemoteCommand::changePlaybackPosition);
+    EXPECT_EQ(received[2].positionTime, 30.0);
+    // Seeking back past the start lands on 0.
+    EXPECT_EQ(received[3].positionTime, 0.0);
+}
+
+TEST(MprisNowPlayingCenter, ArtworkFileIsReplacedAndRemoved)
+{
+    QTemporaryDir folder;
+    QString firstFile;
+    {
+        MprisNowPlayingCenter center(QDBusConnection(QStringLiteral("not-connected")), folder.path());
+        NowPlayingInfo info = sampleInfo();
+        QImage cover(4, 4, QImage::Format_RGB32);
+        cover.fill(Qt::blue);
+        info.artwork = cover;
+        center.setNowPlayingInfo(info);
+        firstFile = QUrl(center.metadata().value("mpris:artUrl").toString()).toLocalFile();
+        EXPECT_TRUE(QFile::exists(firstFile));
+
+        cover.fill(Qt::green);
+        info.artwork = cover;
+        center.setNowPlayingInfo(info);
+        const QString secondFile = QUrl(center.metadata().value("mpris:artUrl").toString()).toLocalFile();
+        EXPECT_NE(firstFile, secondFile);
+        EXPECT_FALSE(QFile::exists(firstFile));
+        EXPECT_TRUE(QFile::exists(secondFile));
+
+        info.artwork.reset();
+        center.setNowPlayingInfo(info);
+        EXPECT_FALSE(QFile::exists(secondFile));
+        EXPECT_FALSE(center.metadata().contains("mpris:artUrl"));
+    }
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+TEST(MprisNowPlayingCenter, PositionStandsWhilePausedAndRunsWhilePlaying)
+{
+    MprisNowPlayingCenter center(QDBusConnection(QStringLiteral("not-connected")), QString());
+    NowPlayingInfo info = sampleInfo();
+    center.setNowPlayingInfo(info);
+    spin(60);
+    EXPECT_EQ(center.positionMicroseconds(), 12'000'000);
+
+    info.playbackRate = 1;
+    center.setNowPlayingInfo(info);
+    spin(60);
+    EXPECT_GT(center.positionMicroseconds(), 12'040'000);
+
+    info.elapsed = 1e9;
+    center.setNowPlayingInfo(info);
+    EXPECT_EQ(center.positionMicroseconds(), 200'000'000);
+}
+
+} // namespace
+} // namespace qf
+
+#include "MprisNowPlayingCenterTest.moc"
