@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/medialibrary/MediaLibrary.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace qf {
+
+// Reads one audio file's tags and length into a library item.
+struct MediaFileReader {
+    // True for the file name extensions of the audio formats the scan looks at.
+    static bool isAudioFile(const std::filesystem::path& file);
+
+    // None when TagLib cannot read the file as audio.
+    static std::optional<MediaLibrary::Item> read(const std::filesystem::path& file, std::optional<double> addedDate);
+};
+
+} // namespace qf
