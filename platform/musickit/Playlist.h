@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/musickit/Artwork.h"
+#include "platform/musickit/MusicItemID.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace qf {
+
+// A catalog or library playlist.
+struct Playlist {
+    enum class Kind { editorial, external, personalMix, replay, userShared };
+
+    MusicItemID id;
+    QString name;
+    std::optional<QString> curatorName;
+    // None for library playlists, which the web API gives no type.
+    std::optional<Kind> kind;
+    std::optional<Artwork> artwork;
+    bool isLibrary = false;
+
+    bool operator==(const Playlist&) const = default;
+};
+
+} // namespace qf
