@@ -1,0 +1,147 @@
+#include "app/data/ArtworkLoader.h"
+
+#include <QBuffer>
+#include <QTemporaryFile>
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace qf {
+namespace {
+
+QByteArray png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A BMP header that claims a huge bitmap but carries no pixels.
+QByteArray hugeBmpHeader()
+{
+    QByteArray header(54, '\0');
+    auto put32 = [&](int offset, quint32 value) {
+        for (int i = 0; i < 4; ++i) {
+            header[offset + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+        }
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 100000);
+    put32(22, 100000);
+    header[26] = 1;
+    header[28] = 24;
+    return header;
+}
+
+class ArtworkServer {
+public:
+    ArtworkServer()
+    {
+        server.Get(R"(/cover/(\d+)x(\d+)\.png)", [this](const httplib::Request& request, httplib::Response& response) {
+            ++downloads;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            const QByteArray body = png(std::stoi(request.matches[1]), std::stoi(request.matches[2]));
+            response.set_content(body.toStdString(), "image/png");
+        });
+        server.Get("/broken", [this](const httplib::Request&, httplib::Response& response) {
+            ++downloads;
+            response.status = 404;
+            response.set_content("<html>not found</html>", "text/html");
+        });
+        server.Get("/huge.bmp", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(hugeBmpHeader().toStdString(), "image/bmp");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~ArtworkServer()
+    {
+        server.stop();
+        thread.join();
+    }
+    QUrl url(const QString& path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)); }
+
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::atomic<int> downloads = 0;
+};
+
+TEST(ArtworkLoader, ConcurrentRequestsShareOneDownloadAndTheCacheAnswersLater)
+{
+    ArtworkServer server;
+    ArtworkLoader loader;
+    const QUrl url = server.url("/cover/800x400.png");
+
+    auto first = loader.image(url, 600);
+    auto second = loader.image(url, 100);
+    const std::optional<QImage> a = QCoro::waitFor(first);
+    const std::optional<QImage> b = QCoro::waitFor(second);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(server.downloads.load(), 1);
+    // The first request's size applies to everyone who joined it.
+    EXPECT_EQ(a->size(), QSize(600, 300));
+    EXPECT_EQ(b->size(), QSize(600, 300));
+
+    const std::optional<QImage> cached = QCoro::waitFor(loader.image(url, 50));
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->size(), QSize(600, 300));
+    EXPECT_EQ(server.downloads.load(), 1);
+}
+
+TEST(ArtworkLoader, SmallImagesKeepTheirSize)
+{
+    ArtworkServer server;
+    ArtworkLoader loader;
+    const std::optional<QImage> image = QCoro::waitFor(loader.image(server.url("/cover/40x30.png"), 600));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(40, 30));
+}
+
+TEST(ArtworkLoader, FailuresYieldNoImageAndAreTriedAgain)
+{
+    ArtworkServer server;
+    ArtworkLoader loader;
+    EXPECT_FALSE(QCoro::waitFor(loader.image(server.url("/broken"), 300)));
+    EXPECT_FALSE(QCoro::waitFor(loader.image(server.url("/broken"), 300)));
+    EXPECT_EQ(server.downloads.load(), 2);
+
+    EXPECT_FALSE(QCoro::waitFor(loader.image(server.url("/huge.bmp"), 300)));
+    EXPECT_FALSE(QCoro::waitFor(loader.image(QUrl("http://127.0.0.1:1/refused.png"), 300)));
+}
+
+TEST(ArtworkLoader, OnlyWebAddressesAreFetched)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write(png(10, 10));
+    file.flush();
+    ArtworkLoader loader;
+    EXPECT_FALSE(QCoro::waitFor(loader.image(QUrl::fromLocalFile(file.fileName()), 300)));
+    EXPECT_FALSE(QCoro::waitFor(loader.image(QUrl("data:image/png;base64,AAAA"), 300)));
+}
+
+TEST(ArtworkLoader, DecodeRefusesHugeOrBrokenSources)
+{
+    EXPECT_FALSE(ArtworkLoader::decode(hugeBmpHeader(), 300));
+    EXPECT_FALSE(ArtworkLoader::decode("not an image", 300));
+    EXPECT_FALSE(ArtworkLoader::decode(png(10, 10), 0));
+    const std::optional<QImage> tall = ArtworkLoader::decode(png(100, 1000), 300);
+    ASSERT_TRUE(tall);
+    EXPECT_EQ(tall->size(), QSize(30, 300));
+}
+
+} // namespace
+} // namespace qf
