@@ -1,0 +1,76 @@
+#include "core/ArtworkRef.h"
+
+#include "core/DecodingError.h"
+#include "core/Hashing.h"
+#include "core/Unicode.h"
+
+#include <limits>
+
+namespace qf {
+
+namespace {
+
+void replaceAll(std::string& text, std::string_view placeholder, const std::string& replacement)
+{
+    for (std::size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + replacement.size())) {
+        text.replace(at, placeholder.size(), replacement);
+    }
+}
+
+std::optional<std::uint32_t> decodeColour(const KeyedValue& value, std::string_view key)
+{
+    const KeyedValue* member = value.find(key);
+    if (!member) {
+        return std::nullopt;
+    }
+    std::int64_t colour = member->asInteger();
+    if (colour < 0 || colour > std::numeric_limits<std::uint32_t>::max()) {
+        throw DecodingError::dataCorrupted("Number " + std::to_string(colour) + " does not fit in UInt32.");
+    }
+    return static_cast<std::uint32_t>(colour);
+}
+
+} // namespace
+
+ArtworkRef::ArtworkRef(std::string_view urlTemplate, std::optional<std::uint32_t> background,
+                       std::optional<std::uint32_t> primaryText)
+    : template_(Unicode::nfc(urlTemplate)), background_(background), primaryText_(primaryText)
+{}
+
+std::optional<Url> ArtworkRef::url(std::int64_t side) const
+{
+    std::string text = template_;
+    const std::string digits = std::to_string(side);
+    replaceAll(text, "{w}", digits);
+    replaceAll(text, "{h}", digits);
+    return Url::parse(text);
+}
+
+KeyedValue ArtworkRef::encode() const
+{
+    KeyedValue value = KeyedValue::dictionary({{"template", template_}});
+    if (background_) {
+        value.set("background", std::int64_t{*background_});
+    }
+    if (primaryText_) {
+        value.set("primaryText", std::int64_t{*primaryText_});
+    }
+    return value;
+}
+
+ArtworkRef ArtworkRef::decode(const KeyedValue& value)
+{
+    return ArtworkRef(value.at("template").asString(), decodeColour(value, "background"),
+                      decodeColour(value, "primaryText"));
+}
+
+} // namespace qf
+
+std::size_t std::hash<qf::ArtworkRef>::operator()(const qf::ArtworkRef& artwork) const
+{
+    std::size_t seed = std::hash<std::string>{}(artwork.urlTemplate());
+    qf::Hashing::combine(seed, qf::Hashing::of(artwork.background()));
+    qf::Hashing::combine(seed, qf::Hashing::of(artwork.primaryText()));
+    return seed;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/KeyedValue.h"
+#include "core/Url.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace qf {
+
+// How to fetch an item's artwork: a URL template with "{w}" and "{h}" placeholders and the
+// artwork's colours (0xRRGGBB).
+class ArtworkRef {
+public:
+    ArtworkRef(std::string_view urlTemplate, std::optional<std::uint32_t> background,
+               std::optional<std::uint32_t> primaryText);
+
+    const std::string& urlTemplate() const { return template_; }
+    const std::optional<std::uint32_t>& background() const { return background_; }
+    const std::optional<std::uint32_t>& primaryText() const { return primaryText_; }
+
+    // The template filled for a square of `side` pixels; nothing when the result is not a URL.
+    std::optional<Url> url(std::int64_t side) const;
+
+    // {"template", "background"?, "primaryText"?}
+    KeyedValue encode() const;
+    static ArtworkRef decode(const KeyedValue& value);
+
+    bool operator==(const ArtworkRef&) const = default;
+
+private:
+    std::string template_; // NFC
+    std::optional<std::uint32_t> background_;
+    std::optional<std::uint32_t> primaryText_;
+};
+
+} // namespace qf
+
+template <> struct std::hash<qf::ArtworkRef> {
+    std::size_t operator()(const qf::ArtworkRef& artwork) const;
+};

@@ -1,0 +1,27 @@
+#include "core/Home.h"
+
+#include "core/Hashing.h"
+#include "core/KeyedLists.h"
+
+namespace qf {
+
+KeyedValue Home::encode() const
+{
+    return KeyedValue::dictionary({{"recentlyPlayed", KeyedLists::encode(recentlyPlayed)},
+                                   {"recommendations", KeyedLists::encode(recommendations)}});
+}
+
+Home Home::decode(const KeyedValue& value)
+{
+    return Home{KeyedLists::decode<Collection>(value.at("recentlyPlayed")),
+                KeyedLists::decode<Collection>(value.at("recommendations"))};
+}
+
+} // namespace qf
+
+std::size_t std::hash<qf::Home>::operator()(const qf::Home& home) const
+{
+    std::size_t seed = qf::Hashing::of(home.recentlyPlayed);
+    qf::Hashing::combine(seed, qf::Hashing::of(home.recommendations));
+    return seed;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/Collection.h"
+#include "core/KeyedValue.h"
+
+#include <functional>
+#include <vector>
+
+namespace qf {
+
+// The content of the Home page.
+struct Home {
+    std::vector<Collection> recentlyPlayed;
+    std::vector<Collection> recommendations;
+
+    // {"recentlyPlayed", "recommendations"}
+    KeyedValue encode() const;
+    static Home decode(const KeyedValue& value);
+
+    bool operator==(const Home&) const = default;
+};
+
+} // namespace qf
+
+template <> struct std::hash<qf::Home> {
+    std::size_t operator()(const qf::Home& home) const;
+};

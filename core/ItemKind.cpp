@@ -1,0 +1,33 @@
+#include "core/ItemKind.h"
+
+#include "core/EnumRawValues.h"
+
+namespace qf {
+
+namespace {
+
+constexpr EnumRawValues<ItemKind, 5> raws{"ItemKind", {"song", "album", "artist", "playlist", "station"}};
+
+} // namespace
+
+std::string_view rawValue(ItemKind kind)
+{
+    return raws.raw(kind);
+}
+
+template <> std::optional<ItemKind> fromRawValue<ItemKind>(std::string_view raw)
+{
+    return raws.parse(raw);
+}
+
+KeyedValue encode(ItemKind kind)
+{
+    return raws.encode(kind);
+}
+
+ItemKind decodeItemKind(const KeyedValue& value)
+{
+    return raws.decode(value);
+}
+
+} // namespace qf

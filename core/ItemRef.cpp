@@ -1,0 +1,54 @@
+#include "core/ItemRef.h"
+
+#include "core/DecodingError.h"
+#include "core/Hashing.h"
+
+namespace qf {
+
+namespace {
+
+constexpr std::string_view caseKeys[] = {"catalog", "library", "local"};
+
+} // namespace
+
+KeyedValue ItemRef::encode() const
+{
+    KeyedValue payload = std::visit([](const auto& id) { return id.encode(); }, value);
+    return KeyedValue::dictionary(
+        {{std::string(caseKeys[value.index()]), KeyedValue::dictionary({{"_0", std::move(payload)}})}});
+}
+
+ItemRef ItemRef::decode(const KeyedValue& keyed)
+{
+    const KeyedValue* found = nullptr;
+    std::size_t foundCase = 0;
+    int count = 0;
+    for (std::size_t i = 0; i < std::size(caseKeys); ++i) {
+        if (const KeyedValue* member = keyed.find(caseKeys[i])) {
+            found = member;
+            foundCase = i;
+            ++count;
+        }
+    }
+    if (count != 1) {
+        throw DecodingError(DecodingError::Kind::typeMismatch, "Invalid number of keys found, expected one.");
+    }
+    const KeyedValue& payload = found->at("_0");
+    switch (foundCase) {
+    case 0:
+        return ItemRef(CatalogID::decode(payload));
+    case 1:
+        return ItemRef(LibraryID::decode(payload));
+    default:
+        return ItemRef(Url::decode(payload));
+    }
+}
+
+} // namespace qf
+
+std::size_t std::hash<qf::ItemRef>::operator()(const qf::ItemRef& ref) const
+{
+    std::size_t seed = ref.value.index();
+    qf::Hashing::combine(seed, std::visit([](const auto& id) { return qf::Hashing::of(id); }, ref.value));
+    return seed;
+}

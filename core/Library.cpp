@@ -1,0 +1,33 @@
+#include "core/Library.h"
+
+#include "core/Hashing.h"
+#include "core/KeyedLists.h"
+
+namespace qf {
+
+KeyedValue Library::encode() const
+{
+    return KeyedValue::dictionary({{"songs", KeyedLists::encode(songs)},
+                                   {"albums", KeyedLists::encode(albums)},
+                                   {"artists", KeyedLists::encode(artists)},
+                                   {"playlists", KeyedLists::encode(playlists)}});
+}
+
+Library Library::decode(const KeyedValue& value)
+{
+    return Library{KeyedLists::decode<Track>(value.at("songs")), KeyedLists::decode<Collection>(value.at("albums")),
+                   KeyedLists::decode<Collection>(value.at("artists")),
+                   KeyedLists::decode<Collection>(value.at("playlists"))};
+}
+
+} // namespace qf
+
+std::size_t std::hash<qf::Library>::operator()(const qf::Library& library) const
+{
+    using qf::Hashing;
+    std::size_t seed = Hashing::of(library.songs);
+    Hashing::combine(seed, Hashing::of(library.albums));
+    Hashing::combine(seed, Hashing::of(library.artists));
+    Hashing::combine(seed, Hashing::of(library.playlists));
+    return seed;
+}

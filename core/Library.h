@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/Collection.h"
+#include "core/KeyedValue.h"
+#include "core/Track.h"
+
+#include <functional>
+#include <vector>
+
+namespace qf {
+
+// The user's library as four lists.
+struct Library {
+    std::vector<Track> songs;
+    std::vector<Collection> albums;
+    std::vector<Collection> artists;
+    std::vector<Collection> playlists;
+
+    // Artists are not consulted: a library of artists alone counts as not loaded.
+    bool isEmpty() const { return songs.empty() && albums.empty() && playlists.empty(); }
+
+    // {"songs", "albums", "artists", "playlists"}
+    KeyedValue encode() const;
+    static Library decode(const KeyedValue& value);
+
+    bool operator==(const Library&) const = default;
+};
+
+} // namespace qf
+
+template <> struct std::hash<qf::Library> {
+    std::size_t operator()(const qf::Library& library) const;
+};

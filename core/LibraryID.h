@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/KeyedValue.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace qf {
+
+// The identifier of an item in the user's Apple Music library.
+class LibraryID {
+public:
+    explicit LibraryID(std::string_view raw);
+
+    const std::string& raw() const { return raw_; }
+    // "library:" followed by the raw text.
+    std::string description() const { return "library:" + raw_; }
+
+    KeyedValue encode() const;
+    static LibraryID decode(const KeyedValue& value);
+
+    bool operator==(const LibraryID&) const = default;
+
+private:
+    std::string raw_; // NFC
+};
+
+} // namespace qf
+
+template <> struct std::hash<qf::LibraryID> {
+    std::size_t operator()(const qf::LibraryID& id) const noexcept { return std::hash<std::string>{}(id.raw()); }
+};

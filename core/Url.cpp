@@ -1,0 +1,157 @@
+#include "core/Url.h"
+
+#include "core/DecodingError.h"
+#include "core/Hashing.h"
+
+#include <cstring>
+
+namespace qf {
+
+namespace {
+
+bool isHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int hexValue(char c)
+{
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+bool isUnreserved(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::strchr("-._~", c);
+}
+
+bool isUriCharacter(char c)
+{
+    return c != '\0' && (isUnreserved(c) || std::strchr(":/?#[]@!$&'()*+,;=", c));
+}
+
+bool isValidUriText(std::string_view text)
+{
+    if (text.empty()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%') {
+            if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])) {
+                return false;
+            }
+            i += 2;
+        } else if (!isUriCharacter(text[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<Url> Url::parse(std::string_view text)
+{
+    if (!isValidUriText(text)) {
+        return std::nullopt;
+    }
+    return Url(std::string(text));
+}
+
+std::optional<Url> Url::parse(std::string_view text, const Url& base)
+{
+    std::optional<Url> url = parse(text);
+    if (url) {
+        url->base_ = std::make_shared<const Url>(base);
+    }
+    return url;
+}
+
+Url Url::fromLocalPath(std::string_view absolutePath)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string text = "file://";
+    for (char c : absolutePath) {
+        if (isUnreserved(c) || c == '/') {
+            text += c;
+        } else {
+            auto byte = static_cast<unsigned char>(c);
+            text += '%';
+            text += digits[byte >> 4];
+            text += digits[byte & 0xF];
+        }
+    }
+    return Url(std::move(text));
+}
+
+std::optional<std::string> Url::localPath() const
+{
+    constexpr std::string_view scheme = "file://";
+    if (base_ || relative_.compare(0, scheme.size(), scheme) != 0) {
+        return std::nullopt;
+    }
+    std::string_view rest = std::string_view(relative_).substr(scheme.size());
+    // "file://localhost/path" names the same file as "file:///path".
+    if (rest.substr(0, 9) == "localhost") {
+        rest.remove_prefix(9);
+    }
+    if (rest.empty() || rest.front() != '/') {
+        return std::nullopt;
+    }
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    std::string path;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%') {
+            path += static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    if (path.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+KeyedValue Url::encode() const
+{
+    KeyedValue value = KeyedValue::dictionary({{"relative", relative_}});
+    if (base_) {
+        value.set("base", base_->encode());
+    }
+    return value;
+}
+
+Url Url::decode(const KeyedValue& value)
+{
+    const std::string& relative = value.at("relative").asString();
+    std::optional<Url> url;
+    if (const KeyedValue* base = value.find("base")) {
+        url = parse(relative, decode(*base));
+    } else {
+        url = parse(relative);
+    }
+    if (!url) {
+        throw DecodingError::dataCorrupted("Invalid URL string.");
+    }
+    return *url;
+}
+
+bool Url::operator==(const Url& other) const
+{
+    if (relative_ != other.relative_ || bool(base_) != bool(other.base_)) {
+        return false;
+    }
+    return !base_ || *base_ == *other.base_;
+}
+
+} // namespace qf
+
+std::size_t std::hash<qf::Url>::operator()(const qf::Url& url) const
+{
+    std::size_t seed = std::hash<std::string>{}(url.relative());
+    if (url.base()) {
+        qf::Hashing::combine(seed, (*this)(*url.base()));
+    }
+    return seed;
+}
