@@ -1,0 +1,626 @@
+#include "core/BinaryPlist.h"
+
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+namespace qf {
+namespace {
+
+constexpr std::string_view magic = "bplist00";
+constexpr std::size_t headerSize = 8;
+constexpr std::size_t trailerSize = 32;
+
+constexpr std::uint8_t markerNull = 0x00;
+constexpr std::uint8_t markerFalse = 0x08;
+constexpr std::uint8_t markerTrue = 0x09;
+constexpr std::uint8_t markerInt = 0x10;
+constexpr std::uint8_t markerReal8 = 0x23;
+constexpr std::uint8_t markerDate = 0x33;
+constexpr std::uint8_t markerData = 0x40;
+constexpr std::uint8_t markerAscii = 0x50;
+constexpr std::uint8_t markerUtf16 = 0x60;
+constexpr std::uint8_t markerArray = 0xA0;
+constexpr std::uint8_t markerDict = 0xD0;
+
+int bytesFor(std::uint64_t value)
+{
+    if (value <= 0xFF) {
+        return 1;
+    }
+    if (value <= 0xFFFF) {
+        return 2;
+    }
+    if (value <= 0xFFFFFFFF) {
+        return 4;
+    }
+    return 8;
+}
+
+void appendBigEndian(std::vector<std::uint8_t>& out, std::uint64_t value, int size)
+{
+    for (int shift = (size - 1) * 8; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+std::uint64_t readBigEndian(const std::uint8_t* at, std::size_t size)
+{
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        value = (value << 8) | at[i];
+    }
+    return value;
+}
+
+bool isAscii(std::string_view text)
+{
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Strict UTF-8 decoding: overlong forms, surrogates and code points past U+10FFFF are refused.
+std::u16string utf16FromUtf8(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        char32_t code = 0;
+        std::size_t length = 0;
+        char32_t minimum = 0;
+        if (lead < 0x80) {
+            code = lead;
+            length = 1;
+        } else if ((lead & 0xE0) == 0xC0) {
+            code = lead & 0x1F;
+            length = 2;
+            minimum = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            code = lead & 0x0F;
+            length = 3;
+            minimum = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            code = lead & 0x07;
+            length = 4;
+            minimum = 0x10000;
+        } else {
+            throw BinaryPlist::Error("A text is not valid UTF-8.");
+        }
+        if (length > text.size() - i) {
+            throw BinaryPlist::Error("A text is not valid UTF-8.");
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                throw BinaryPlist::Error("A text is not valid UTF-8.");
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            throw BinaryPlist::Error("A text is not valid UTF-8.");
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(code));
+        }
+        i += length;
+    }
+    return out;
+}
+
+void appendUtf8(std::string& out, char32_t code)
+{
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
+class Writer {
+public:
+    std::vector<std::uint8_t> run(const PlistValue& root)
+    {
+        flatten(root, 0);
+        return serialize();
+    }
+
+private:
+    // A value of the tree, or a dictionary key, with the range of its references in `refs`.
+    struct Object {
+        const PlistValue* value = nullptr;
+        const std::string* key = nullptr;
+        std::size_t firstRef = 0;
+        std::size_t refCount = 0;
+    };
+
+    std::vector<Object> objects;
+    std::vector<std::size_t> refs;
+    // Equal scalars are stored once, which keeps repeated keys and names small.
+    std::unordered_map<std::string_view, std::size_t> strings;
+    std::unordered_map<std::int64_t, std::size_t> integers;
+    std::unordered_map<std::uint64_t, std::size_t> reals;
+    std::unordered_map<std::uint64_t, std::size_t> dates;
+    std::optional<std::size_t> nullObject, falseObject, trueObject;
+
+    std::size_t add(Object object)
+    {
+        objects.push_back(object);
+        return objects.size() - 1;
+    }
+
+    template <typename Map, typename Key> std::size_t unique(Map& map, const Key& key, Object object)
+    {
+        auto [it, inserted] = map.try_emplace(key, objects.size());
+        if (inserted) {
+            add(object);
+        }
+        return it->second;
+    }
+
+    std::size_t uniqueFlag(std::optional<std::size_t>& slot, const PlistValue& value)
+    {
+        if (!slot) {
+            slot = add({&value});
+        }
+        return *slot;
+    }
+
+    std::size_t flatten(const PlistValue& value, int depth)
+    {
+        if (depth > BinaryPlist::maxDepth) {
+            throw BinaryPlist::Error("The property list is nested too deeply.");
+        }
+        return std::visit(
+            [&](const auto& v) -> std::size_t {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, PlistValue::Null>) {
+                    return uniqueFlag(nullObject, value);
+                } else if constexpr (std::is_same_v<T, bool>) {
+                    return uniqueFlag(v ? trueObject : falseObject, value);
+                } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                    return unique(integers, v, {&value});
+                } else if constexpr (std::is_same_v<T, double>) {
+                    return unique(reals, std::bit_cast<std::uint64_t>(v), {&value});
+                } else if constexpr (std::is_same_v<T, PlistValue::Date>) {
+                    return unique(dates, std::bit_cast<std::uint64_t>(v.seconds), {&value});
+                } else if constexpr (std::is_same_v<T, PlistValue::Data>) {
+                    return add({&value});
+                } else if constexpr (std::is_same_v<T, std::string>) {
+                    return unique(strings, std::string_view(v), {&value});
+                } else if constexpr (std::is_same_v<T, PlistValue::Array>) {
+                    const std::size_t index = add({&value, nullptr, refs.size(), v.size()});
+                    const std::size_t first = refs.size();
+                    refs.resize(first + v.size());
+                    for (std::size_t i = 0; i < v.size(); ++i) {
+                        refs[first + i] = flatten(v[i], depth + 1);
+                    }
+                    return index;
+                } else {
+                    const std::size_t index = add({&value, nullptr, refs.size(), v.size() * 2});
+                    const std::size_t first = refs.size();
+                    refs.resize(first + v.size() * 2);
+                    std::size_t i = 0;
+                    for (const auto& [key, child] : v) {
+                        refs[first + i] = unique(strings, std::string_view(key), {nullptr, &key});
+                        refs[first + v.size() + i] = flatten(child, depth + 1);
+                        ++i;
+                    }
+                    return index;
+                }
+            },
+            value.value);
+    }
+
+    void appendHeader(std::vector<std::uint8_t>& out, std::uint8_t marker, std::size_t count)
+    {
+        if (count < 15) {
+            out.push_back(static_cast<std::uint8_t>(marker | count));
+            return;
+        }
+        out.push_back(static_cast<std::uint8_t>(marker | 0x0F));
+        appendInteger(out, static_cast<std::int64_t>(count));
+    }
+
+    static void appendInteger(std::vector<std::uint8_t>& out, std::int64_t value)
+    {
+        // Negative numbers only fit the signed eight-byte form; the shorter forms are unsigned.
+        const int size = value < 0 ? 8 : bytesFor(static_cast<std::uint64_t>(value));
+        out.push_back(static_cast<std::uint8_t>(markerInt | std::countr_zero(static_cast<unsigned>(size))));
+        appendBigEndian(out, static_cast<std::uint64_t>(value), size);
+    }
+
+    void appendString(std::vector<std::uint8_t>& out, const std::string& text)
+    {
+        if (isAscii(text)) {
+            appendHeader(out, markerAscii, text.size());
+            out.insert(out.end(), text.begin(), text.end());
+            return;
+        }
+        const std::u16string units = utf16FromUtf8(text);
+        appendHeader(out, markerUtf16, units.size());
+        for (char16_t unit : units) {
+            appendBigEndian(out, unit, 2);
+        }
+    }
+
+    void appendRefs(std::vector<std::uint8_t>& out, const Object& object, int refSize)
+    {
+        for (std::size_t i = 0; i < object.refCount; ++i) {
+            appendBigEndian(out, refs[object.firstRef + i], refSize);
+        }
+    }
+
+    void appendObject(std::vector<std::uint8_t>& out, const Object& object, int refSize)
+    {
+        if (object.key != nullptr) {
+            appendString(out, *object.key);
+            return;
+        }
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, PlistValue::Null>) {
+                    out.push_back(markerNull);
+                } else if constexpr (std::is_same_v<T, bool>) {
+                    out.push_back(v ? markerTrue : markerFalse);
+                } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                    appendInteger(out, v);
+                } else if constexpr (std::is_same_v<T, double>) {
+                    out.push_back(markerReal8);
+                    appendBigEndian(out, std::bit_cast<std::uint64_t>(v), 8);
+                } else if constexpr (std::is_same_v<T, PlistValue::Date>) {
+                    out.push_back(markerDate);
+                    appendBigEndian(out, std::bit_cast<std::uint64_t>(v.seconds), 8);
+                } else if constexpr (std::is_same_v<T, PlistValue::Data>) {
+                    appendHeader(out, markerData, v.size());
+                    out.insert(out.end(), v.begin(), v.end());
+                } else if constexpr (std::is_same_v<T, std::string>) {
+                    appendString(out, v);
+                } else if constexpr (std::is_same_v<T, PlistValue::Array>) {
+                    appendHeader(out, markerArray, v.size());
+                    appendRefs(out, object, refSize);
+                } else {
+                    appendHeader(out, markerDict, v.size());
+                    appendRefs(out, object, refSize);
+                }
+            },
+            object.value->value);
+    }
+
+    std::vector<std::uint8_t> serialize()
+    {
+        const int refSize = bytesFor(objects.size());
+        std::vector<std::uint8_t> out(magic.begin(), magic.end());
+        out.reserve(headerSize + objects.size() * 8 + refs.size() * refSize + trailerSize);
+        std::vector<std::uint64_t> offsets;
+        offsets.reserve(objects.size());
+        for (const Object& object : objects) {
+            offsets.push_back(out.size());
+            appendObject(out, object, refSize);
+        }
+        const std::uint64_t tableOffset = out.size();
+        const int offsetSize = bytesFor(offsets.back());
+        for (std::uint64_t offset : offsets) {
+            appendBigEndian(out, offset, offsetSize);
+        }
+        out.insert(out.end(), 6, 0);
+        out.push_back(static_cast<std::uint8_t>(offsetSize));
+        out.push_back(static_cast<std::uint8_t>(refSize));
+        appendBigEndian(out, objects.size(), 8);
+        appendBigEndian(out, 0, 8);
+        appendBigEndian(out, tableOffset, 8);
+        return out;
+    }
+};
+
+class Reader {
+public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : bytes(bytes) {}
+
+    PlistValue run()
+    {
+        if (bytes.size() < headerSize + trailerSize || std::memcmp(bytes.data(), magic.data(), magic.size()) != 0) {
+            throw BinaryPlist::Error("The file is not a binary property list.");
+        }
+        const std::uint8_t* trailer = bytes.data() + bytes.size() - trailerSize;
+        offsetSize = trailer[6];
+        refSize = trailer[7];
+        objectCount = readBigEndian(trailer + 8, 8);
+        const std::uint64_t top = readBigEndian(trailer + 16, 8);
+        tableOffset = readBigEndian(trailer + 24, 8);
+        const std::uint64_t tableEnd = bytes.size() - trailerSize;
+        if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8) {
+            damaged("bad integer sizes in the trailer");
+        }
+        if (tableOffset < headerSize || tableOffset > tableEnd || objectCount == 0 ||
+            objectCount > (tableEnd - tableOffset) / offsetSize || top >= objectCount) {
+            damaged("the offset table does not fit the file");
+        }
+        // Without shared containers every value but the top one uses at least one byte of reference.
+        valueBudget = bytes.size();
+        byteBudget = 16 * bytes.size() + (1u << 20);
+        onPath.assign(objectCount, false);
+        return readObject(top, 0);
+    }
+
+private:
+    std::span<const std::uint8_t> bytes;
+    std::size_t offsetSize = 0;
+    std::size_t refSize = 0;
+    std::uint64_t objectCount = 0;
+    std::uint64_t tableOffset = 0;
+    std::uint64_t valueBudget = 0;
+    std::uint64_t byteBudget = 0;
+    std::vector<bool> onPath;
+
+    [[noreturn]] static void damaged(const std::string& what)
+    {
+        throw BinaryPlist::Error("The property list is damaged: " + what + ".");
+    }
+
+    // Checks that `size` bytes starting at `pos` lie inside the object area.
+    void require(std::uint64_t pos, std::uint64_t size) const
+    {
+        if (size > tableOffset - pos) {
+            damaged("an object runs past the end of its area");
+        }
+    }
+
+    void spend(std::uint64_t size)
+    {
+        if (size > byteBudget) {
+            throw BinaryPlist::Error("The property list is too large.");
+        }
+        byteBudget -= size;
+    }
+
+    std::uint64_t readCount(std::uint8_t marker, std::uint64_t& pos) const
+    {
+        if ((marker & 0x0F) != 0x0F) {
+            return marker & 0x0F;
+        }
+        require(pos, 1);
+        const std::uint8_t intMarker = bytes[pos++];
+        const std::size_t size = std::size_t{1} << (intMarker & 0x0F);
+        if ((intMarker & 0xF0) != markerInt || size > 8) {
+            damaged("a count is not an integer");
+        }
+        require(pos, size);
+        const std::uint64_t count = readBigEndian(bytes.data() + pos, size);
+        pos += size;
+        return count;
+    }
+
+    std::uint64_t readRef(std::uint64_t pos) const
+    {
+        const std::uint64_t ref = readBigEndian(bytes.data() + pos, refSize);
+        if (ref >= objectCount) {
+            damaged("an object reference is out of range");
+        }
+        return ref;
+    }
+
+    PlistValue readObject(std::uint64_t index, int depth)
+    {
+        if (depth > BinaryPlist::maxDepth) {
+            throw BinaryPlist::Error("The property list is nested too deeply.");
+        }
+        if (valueBudget == 0) {
+            throw BinaryPlist::Error("The property list is too large.");
+        }
+        --valueBudget;
+        std::uint64_t pos = readBigEndian(bytes.data() + tableOffset + index * offsetSize, offsetSize);
+        if (pos < headerSize || pos >= tableOffset) {
+            damaged("an object offset is out of range");
+        }
+        const std::uint8_t marker = bytes[pos++];
+        switch (marker >> 4) {
+        case 0x0:
+            return readSimple(marker);
+        case 0x1:
+            return {readInteger(marker, pos)};
+        case 0x2:
+            return {readReal(marker, pos)};
+        case 0x3:
+            if (marker != markerDate) {
+                damaged("a date has the wrong size");
+            }
+            require(pos, 8);
+            return {PlistValue::Date{std::bit_cast<double>(readBigEndian(bytes.data() + pos, 8))}};
+        case 0x4: {
+            const std::uint64_t size = readCount(marker, pos);
+            require(pos, size);
+            spend(size);
+            return {PlistValue::Data(bytes.begin() + pos, bytes.begin() + pos + size)};
+        }
+        case 0x5:
+            return {readAscii(marker, pos)};
+        case 0x6:
+            return {readUtf16(marker, pos)};
+        case 0xA:
+            return readArray(index, marker, pos, depth);
+        case 0xD:
+            return readDictionary(index, marker, pos, depth);
+        default:
+            damaged("an object has an unsupported type");
+        }
+    }
+
+    static PlistValue readSimple(std::uint8_t marker)
+    {
+        switch (marker) {
+        case markerNull:
+            return {PlistValue::Null{}};
+        case markerFalse:
+            return {false};
+        case markerTrue:
+            return {true};
+        default:
+            damaged("an object has an unsupported type");
+        }
+    }
+
+    std::int64_t readInteger(std::uint8_t marker, std::uint64_t pos) const
+    {
+        const unsigned power = marker & 0x0F;
+        if (power > 4) {
+            damaged("an integer has the wrong size");
+        }
+        const std::size_t size = std::size_t{1} << power;
+        require(pos, size);
+        if (size < 8) {
+            return static_cast<std::int64_t>(readBigEndian(bytes.data() + pos, size));
+        }
+        if (size == 8) {
+            return static_cast<std::int64_t>(readBigEndian(bytes.data() + pos, 8));
+        }
+        // Sixteen-byte integers are accepted when their value fits in 64 bits.
+        const std::uint64_t high = readBigEndian(bytes.data() + pos, 8);
+        const std::uint64_t low = readBigEndian(bytes.data() + pos + 8, 8);
+        const bool negative = low > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        if (high != (negative ? ~std::uint64_t{0} : 0)) {
+            damaged("an integer does not fit in 64 bits");
+        }
+        return static_cast<std::int64_t>(low);
+    }
+
+    double readReal(std::uint8_t marker, std::uint64_t pos) const
+    {
+        if (marker == 0x22) {
+            require(pos, 4);
+            return std::bit_cast<float>(static_cast<std::uint32_t>(readBigEndian(bytes.data() + pos, 4)));
+        }
+        if (marker != markerReal8) {
+            damaged("a real has the wrong size");
+        }
+        require(pos, 8);
+        return std::bit_cast<double>(readBigEndian(bytes.data() + pos, 8));
+    }
+
+    std::string readAscii(std::uint8_t marker, std::uint64_t pos)
+    {
+        const std::uint64_t size = readCount(marker, pos);
+        require(pos, size);
+        spend(size);
+        std::string text(reinterpret_cast<const char*>(bytes.data() + pos), size);
+        if (!isAscii(text)) {
+            damaged("an ASCII text holds other characters");
+        }
+        return text;
+    }
+
+    std::string readUtf16(std::uint8_t marker, std::uint64_t pos)
+    {
+        const std::uint64_t units = readCount(marker, pos);
+        if (units > (tableOffset - pos) / 2) {
+            damaged("an object runs past the end of its area");
+        }
+        spend(units * 3);
+        std::string text;
+        text.reserve(units * 3);
+        const std::uint8_t* at = bytes.data() + pos;
+        for (std::uint64_t i = 0; i < units; ++i) {
+            char32_t code = static_cast<char32_t>(readBigEndian(at + 2 * i, 2));
+            if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units) {
+                const auto low = static_cast<char32_t>(readBigEndian(at + 2 * (i + 1), 2));
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    ++i;
+                }
+            }
+            if (code >= 0xD800 && code <= 0xDFFF) {
+                damaged("a text holds an unpaired surrogate");
+            }
+            appendUtf8(text, code);
+        }
+        return text;
+    }
+
+    // Reads the references of a container and guards against cycles through it.
+    template <typename Visit>
+    void readContainer(std::uint64_t index, std::uint64_t slots, std::uint64_t pos, Visit visit)
+    {
+        if (slots > (tableOffset - pos) / refSize) {
+            damaged("an object runs past the end of its area");
+        }
+        if (onPath[index]) {
+            damaged("the objects refer to each other in a cycle");
+        }
+        onPath[index] = true;
+        visit(pos);
+        onPath[index] = false;
+    }
+
+    PlistValue readArray(std::uint64_t index, std::uint8_t marker, std::uint64_t pos, int depth)
+    {
+        const std::uint64_t count = readCount(marker, pos);
+        PlistValue::Array array;
+        readContainer(index, count, pos, [&](std::uint64_t at) {
+            array.reserve(count);
+            for (std::uint64_t i = 0; i < count; ++i) {
+                array.push_back(readObject(readRef(at + i * refSize), depth + 1));
+            }
+        });
+        return {std::move(array)};
+    }
+
+    PlistValue readDictionary(std::uint64_t index, std::uint8_t marker, std::uint64_t pos, int depth)
+    {
+        const std::uint64_t count = readCount(marker, pos);
+        PlistValue::Dictionary dictionary;
+        if (count > std::numeric_limits<std::uint64_t>::max() / 2) {
+            damaged("an object runs past the end of its area");
+        }
+        readContainer(index, count * 2, pos, [&](std::uint64_t at) {
+            for (std::uint64_t i = 0; i < count; ++i) {
+                PlistValue key = readObject(readRef(at + i * refSize), depth + 1);
+                auto* text = std::get_if<std::string>(&key.value);
+                if (text == nullptr) {
+                    damaged("a dictionary key is not a text");
+                }
+                PlistValue value = readObject(readRef(at + (count + i) * refSize), depth + 1);
+                if (!dictionary.emplace(std::move(*text), std::move(value)).second) {
+                    damaged("a dictionary holds a key twice");
+                }
+            }
+        });
+        return {std::move(dictionary)};
+    }
+};
+
+} // namespace
+
+std::vector<std::uint8_t> BinaryPlist::write(const PlistValue& root)
+{
+    return Writer().run(root);
+}
+
+PlistValue BinaryPlist::read(std::span<const std::uint8_t> bytes)
+{
+    return Reader(bytes).run();
+}
+
+} // namespace qf
