@@ -141,7 +141,7 @@ void appendUtf8(std::string& out, char32_t code)
 
 class Writer {
 public:
-    std::vector<std::uint8_t> run(const PlistValue& root)
+    std::vector<std::uint8_t> run(const KeyedValue& root)
     {
         flatten(root, 0);
         return serialize();
@@ -150,7 +150,7 @@ public:
 private:
     // A value of the tree, or a dictionary key, with the range of its references in `refs`.
     struct Object {
-        const PlistValue* value = nullptr;
+        const KeyedValue* value = nullptr;
         const std::string* key = nullptr;
         std::size_t firstRef = 0;
         std::size_t refCount = 0;
@@ -180,7 +180,7 @@ private:
         return it->second;
     }
 
-    std::size_t uniqueFlag(std::optional<std::size_t>& slot, const PlistValue& value)
+    std::size_t uniqueFlag(std::optional<std::size_t>& slot, const KeyedValue& value)
     {
         if (!slot) {
             slot = add({&value});
@@ -188,7 +188,7 @@ private:
         return *slot;
     }
 
-    std::size_t flatten(const PlistValue& value, int depth)
+    std::size_t flatten(const KeyedValue& value, int depth)
     {
         if (depth > BinaryPlist::maxDepth) {
             throw BinaryPlist::Error("The property list is nested too deeply.");
@@ -196,7 +196,7 @@ private:
         return std::visit(
             [&](const auto& v) -> std::size_t {
                 using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, PlistValue::Null>) {
+                if constexpr (std::is_same_v<T, KeyedValue::Null>) {
                     return uniqueFlag(nullObject, value);
                 } else if constexpr (std::is_same_v<T, bool>) {
                     return uniqueFlag(v ? trueObject : falseObject, value);
@@ -204,13 +204,13 @@ private:
                     return unique(integers, v, {&value});
                 } else if constexpr (std::is_same_v<T, double>) {
                     return unique(reals, std::bit_cast<std::uint64_t>(v), {&value});
-                } else if constexpr (std::is_same_v<T, PlistValue::Date>) {
+                } else if constexpr (std::is_same_v<T, KeyedValue::Date>) {
                     return unique(dates, std::bit_cast<std::uint64_t>(v.seconds), {&value});
-                } else if constexpr (std::is_same_v<T, PlistValue::Data>) {
+                } else if constexpr (std::is_same_v<T, KeyedValue::Data>) {
                     return add({&value});
                 } else if constexpr (std::is_same_v<T, std::string>) {
                     return unique(strings, std::string_view(v), {&value});
-                } else if constexpr (std::is_same_v<T, PlistValue::Array>) {
+                } else if constexpr (std::is_same_v<T, KeyedValue::Array>) {
                     const std::size_t index = add({&value, nullptr, refs.size(), v.size()});
                     const std::size_t first = refs.size();
                     refs.resize(first + v.size());
@@ -231,7 +231,7 @@ private:
                     return index;
                 }
             },
-            value.value);
+            value.storage());
     }
 
     void appendHeader(std::vector<std::uint8_t>& out, std::uint8_t marker, std::size_t count)
@@ -282,7 +282,7 @@ private:
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, PlistValue::Null>) {
+                if constexpr (std::is_same_v<T, KeyedValue::Null>) {
                     out.push_back(markerNull);
                 } else if constexpr (std::is_same_v<T, bool>) {
                     out.push_back(v ? markerTrue : markerFalse);
@@ -291,15 +291,15 @@ private:
                 } else if constexpr (std::is_same_v<T, double>) {
                     out.push_back(markerReal8);
                     appendBigEndian(out, std::bit_cast<std::uint64_t>(v), 8);
-                } else if constexpr (std::is_same_v<T, PlistValue::Date>) {
+                } else if constexpr (std::is_same_v<T, KeyedValue::Date>) {
                     out.push_back(markerDate);
                     appendBigEndian(out, std::bit_cast<std::uint64_t>(v.seconds), 8);
-                } else if constexpr (std::is_same_v<T, PlistValue::Data>) {
+                } else if constexpr (std::is_same_v<T, KeyedValue::Data>) {
                     appendHeader(out, markerData, v.size());
                     out.insert(out.end(), v.begin(), v.end());
                 } else if constexpr (std::is_same_v<T, std::string>) {
                     appendString(out, v);
-                } else if constexpr (std::is_same_v<T, PlistValue::Array>) {
+                } else if constexpr (std::is_same_v<T, KeyedValue::Array>) {
                     appendHeader(out, markerArray, v.size());
                     appendRefs(out, object, refSize);
                 } else {
@@ -307,7 +307,7 @@ private:
                     appendRefs(out, object, refSize);
                 }
             },
-            object.value->value);
+            object.value->storage());
     }
 
     std::vector<std::uint8_t> serialize()
@@ -340,7 +340,7 @@ class Reader {
 public:
     explicit Reader(std::span<const std::uint8_t> bytes) : bytes(bytes) {}
 
-    PlistValue run()
+    KeyedValue run()
     {
         if (bytes.size() < headerSize + trailerSize || std::memcmp(bytes.data(), magic.data(), magic.size()) != 0) {
             throw BinaryPlist::Error("The file is not a binary property list.");
@@ -423,7 +423,7 @@ private:
         return ref;
     }
 
-    PlistValue readObject(std::uint64_t index, int depth)
+    KeyedValue readObject(std::uint64_t index, int depth)
     {
         if (depth > BinaryPlist::maxDepth) {
             throw BinaryPlist::Error("The property list is nested too deeply.");
@@ -449,12 +449,12 @@ private:
                 damaged("a date has the wrong size");
             }
             require(pos, 8);
-            return {PlistValue::Date{std::bit_cast<double>(readBigEndian(bytes.data() + pos, 8))}};
+            return {KeyedValue::Date{std::bit_cast<double>(readBigEndian(bytes.data() + pos, 8))}};
         case 0x4: {
             const std::uint64_t size = readCount(marker, pos);
             require(pos, size);
             spend(size);
-            return {PlistValue::Data(bytes.begin() + pos, bytes.begin() + pos + size)};
+            return {KeyedValue::Data(bytes.begin() + pos, bytes.begin() + pos + size)};
         }
         case 0x5:
             return {readAscii(marker, pos)};
@@ -469,11 +469,11 @@ private:
         }
     }
 
-    static PlistValue readSimple(std::uint8_t marker)
+    static KeyedValue readSimple(std::uint8_t marker)
     {
         switch (marker) {
         case markerNull:
-            return {PlistValue::Null{}};
+            return {};
         case markerFalse:
             return {false};
         case markerTrue:
@@ -574,10 +574,10 @@ private:
         onPath[index] = false;
     }
 
-    PlistValue readArray(std::uint64_t index, std::uint8_t marker, std::uint64_t pos, int depth)
+    KeyedValue readArray(std::uint64_t index, std::uint8_t marker, std::uint64_t pos, int depth)
     {
         const std::uint64_t count = readCount(marker, pos);
-        PlistValue::Array array;
+        KeyedValue::Array array;
         readContainer(index, count, pos, [&](std::uint64_t at) {
             array.reserve(count);
             for (std::uint64_t i = 0; i < count; ++i) {
@@ -587,24 +587,22 @@ private:
         return {std::move(array)};
     }
 
-    PlistValue readDictionary(std::uint64_t index, std::uint8_t marker, std::uint64_t pos, int depth)
+    KeyedValue readDictionary(std::uint64_t index, std::uint8_t marker, std::uint64_t pos, int depth)
     {
         const std::uint64_t count = readCount(marker, pos);
-        PlistValue::Dictionary dictionary;
+        KeyedValue::Dictionary dictionary;
         if (count > std::numeric_limits<std::uint64_t>::max() / 2) {
             damaged("an object runs past the end of its area");
         }
         readContainer(index, count * 2, pos, [&](std::uint64_t at) {
+            dictionary.reserve(count);
             for (std::uint64_t i = 0; i < count; ++i) {
-                PlistValue key = readObject(readRef(at + i * refSize), depth + 1);
-                auto* text = std::get_if<std::string>(&key.value);
+                KeyedValue key = readObject(readRef(at + i * refSize), depth + 1);
+                const auto* text = std::get_if<std::string>(&key.storage());
                 if (text == nullptr) {
                     damaged("a dictionary key is not a text");
                 }
-                PlistValue value = readObject(readRef(at + (count + i) * refSize), depth + 1);
-                if (!dictionary.emplace(std::move(*text), std::move(value)).second) {
-                    damaged("a dictionary holds a key twice");
-                }
+                dictionary.emplace_back(*text, readObject(readRef(at + (count + i) * refSize), depth + 1));
             }
         });
         return {std::move(dictionary)};
@@ -613,12 +611,12 @@ private:
 
 } // namespace
 
-std::vector<std::uint8_t> BinaryPlist::write(const PlistValue& root)
+std::vector<std::uint8_t> BinaryPlist::write(const KeyedValue& root)
 {
     return Writer().run(root);
 }
 
-PlistValue BinaryPlist::read(std::span<const std::uint8_t> bytes)
+KeyedValue BinaryPlist::read(std::span<const std::uint8_t> bytes)
 {
     return Reader(bytes).run();
 }

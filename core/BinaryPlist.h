@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PlistValue.h"
+#include "core/KeyedValue.h"
 
 #include <cstdint>
 #include <span>
@@ -21,10 +21,10 @@ struct BinaryPlist {
     static constexpr int maxDepth = 256;
 
     // Throws Error when a string is not valid UTF-8 or the tree is nested too deeply.
-    static std::vector<std::uint8_t> write(const PlistValue& root);
+    static std::vector<std::uint8_t> write(const KeyedValue& root);
 
     // Throws Error for anything that is not a well-formed binary property list; never reads outside `bytes`.
-    static PlistValue read(std::span<const std::uint8_t> bytes);
+    static KeyedValue read(std::span<const std::uint8_t> bytes);
 };
 
 } // namespace qf
