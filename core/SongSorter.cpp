@@ -7,53 +7,98 @@
 #include <memory>
 #include <numeric>
 #include <string_view>
-#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/ucol.h>
+#include <unicode/uiter.h>
 
 namespace qf {
 
 namespace {
 
+struct CollatorCloser {
+    void operator()(UCollator* collator) const { ucol_close(collator); }
+};
+using CollatorHandle = std::unique_ptr<UCollator, CollatorCloser>;
+
 // The title order: the user's locale, case differences only breaking ties (so case variants sit
 // together), digit runs compared by value.
-std::unique_ptr<icu::Collator> titleCollator()
+CollatorHandle titleCollator()
 {
     // The C/POSIX locale maps to a tailoring that puts every capital before every small letter; the
     // root order is the sensible one there.
     icu::Locale locale = icu::Locale::getDefault();
-    if (std::string_view(locale.getVariant()) == "POSIX") {
-        locale = icu::Locale::getRoot();
-    }
+    const char* name = std::string_view(locale.getVariant()) == "POSIX" ? "" : locale.getName();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
+    CollatorHandle collator(ucol_open(name, &status));
     if (U_FAILURE(status)) {
         return nullptr;
     }
-    collator->setStrength(icu::Collator::TERTIARY);
-    collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-    return collator;
+    ucol_setAttribute(collator.get(), UCOL_STRENGTH, UCOL_TERTIARY, &status);
+    ucol_setAttribute(collator.get(), UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+    return U_SUCCESS(status) ? std::move(collator) : nullptr;
 }
 
-std::vector<std::string> titleSortKeys(const std::vector<Track>& tracks)
+std::uint64_t bigEndian(const std::uint8_t* bytes)
 {
-    thread_local std::unique_ptr<icu::Collator> collator = titleCollator();
-    std::vector<std::string> keys(tracks.size());
-    for (std::size_t i = 0; i < tracks.size(); ++i) {
-        const std::string& title = tracks[i].title();
-        if (!collator) {
-            keys[i] = title;
-            continue;
-        }
-        icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(title.data(), int32_t(title.size())));
-        std::string& key = keys[i];
-        key.resize(std::max<std::size_t>(32, title.size() * 4));
-        int32_t length = collator->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
-        if (static_cast<std::size_t>(length) > key.size()) {
-            key.resize(static_cast<std::size_t>(length));
-            length = collator->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
-        }
-        key.resize(static_cast<std::size_t>(length));
+    std::uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) {
+        value = (value << 8) | bytes[i];
     }
-    return keys;
+    return value;
+}
+
+// The first 16 bytes of a title's collation key decide almost every comparison with two integer
+// compares; only titles whose key prefixes tie are collated in full.
+struct TitleKey {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    bool complete = false; // the whole key fits in the prefix
+};
+
+TitleKey titleKey(const UCollator* collator, const std::string& title)
+{
+    UCharIterator iterator;
+    uiter_setUTF8(&iterator, title.data(), static_cast<int32_t>(title.size()));
+    std::uint32_t state[2] = {0, 0};
+    std::uint8_t prefix[16] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = ucol_nextSortKeyPart(collator, &iterator, state, prefix, sizeof prefix, &status);
+    return TitleKey{bigEndian(prefix), bigEndian(prefix + 8), U_SUCCESS(status) && length < 16};
+}
+
+std::vector<std::size_t> titleOrder(const std::vector<Track>& tracks)
+{
+    thread_local CollatorHandle collator = titleCollator();
+    std::vector<std::size_t> order(tracks.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (!collator) {
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return tracks[a].title() < tracks[b].title(); });
+        return order;
+    }
+    std::vector<TitleKey> keys(tracks.size());
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        keys[i] = titleKey(collator.get(), tracks[i].title());
+    }
+    const UCollator* titles = collator.get();
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const TitleKey& x = keys[a];
+        const TitleKey& y = keys[b];
+        if (x.high != y.high) {
+            return x.high < y.high;
+        }
+        if (x.low != y.low) {
+            return x.low < y.low;
+        }
+        if (x.complete && y.complete) {
+            return false;
+        }
+        const std::string& p = tracks[a].title();
+        const std::string& q = tracks[b].title();
+        UErrorCode status = U_ZERO_ERROR;
+        return ucol_strcollUTF8(titles, p.data(), int32_t(p.size()), q.data(), int32_t(q.size()), &status) == UCOL_LESS;
+    });
+    return order;
 }
 
 std::int64_t number(const Track& track)
@@ -88,10 +133,8 @@ template <class Less> std::vector<std::size_t> stableOrder(std::size_t count, Le
 std::vector<std::size_t> orderFor(const std::vector<Track>& tracks, SongSort sort)
 {
     switch (sort) {
-    case SongSort::title: {
-        std::vector<std::string> keys = titleSortKeys(tracks);
-        return stableOrder(tracks.size(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-    }
+    case SongSort::title:
+        return titleOrder(tracks);
     case SongSort::artist:
         return stableOrder(tracks.size(), [&](std::size_t a, std::size_t b) {
             const Track& x = tracks[a];
