@@ -1,0 +1,158 @@
+#pragma once
+
+#include "core/AuthStatus.h"
+#include "core/Collection.h"
+#include "core/EngineReport.h"
+#include "core/Home.h"
+#include "core/ItemRef.h"
+#include "core/Library.h"
+#include "core/Route.h"
+#include "core/Snapshot.h"
+#include "core/SongSort.h"
+#include "core/Track.h"
+#include "core/Uuid.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace qf {
+
+// Everything that can happen: user commands, loaded data, engine reports and failures, notices.
+struct Action {
+    // The snapshot saved by the previous run, read at launch.
+    struct Restored {
+        Snapshot snapshot;
+    };
+    struct AuthChanged {
+        AuthStatus status;
+    };
+    struct Navigate {
+        qf::Route route;
+    };
+    struct SortSongs {
+        SongSort sort;
+    };
+    struct LibraryLoaded {
+        qf::Library library;
+    };
+    struct HomeLoaded {
+        qf::Home home;
+    };
+    // An empty list after a failed load.
+    struct CollectionLoaded {
+        ItemRef ref;
+        std::vector<Track> tracks;
+    };
+    struct SearchChanged {
+        std::string text;
+    };
+    struct CatalogResults {
+        std::string query;
+        std::vector<Track> songs;
+        std::vector<Collection> collections;
+    };
+    struct CatalogSuggestions {
+        std::string query;
+        std::vector<std::string> terms;
+        std::vector<Track> songs;
+        std::vector<Collection> collections;
+    };
+    // Play tracks[at], the list being the new queue.
+    struct Play {
+        std::vector<Track> tracks;
+        std::int64_t at = 0;
+        std::optional<Collection> context;
+    };
+    // Play this already shuffled list from its start with shuffle on.
+    struct ShuffleAll {
+        std::vector<Track> tracks;
+    };
+    struct PlayCollection {
+        Collection collection;
+        bool shuffled = false;
+    };
+    struct Seek {
+        double seconds = 0;
+    };
+    struct PlayNext {
+        std::vector<Track> tracks;
+    };
+    struct PlayLater {
+        std::vector<Track> tracks;
+    };
+    struct RemoveFromQueue {
+        Uuid id;
+    };
+    struct MoveInQueue {
+        std::vector<Uuid> ids;
+        std::int64_t toOffset = 0;
+    };
+    // Carries the generation of the command it answers.
+    struct EngineReport {
+        qf::EngineReport report;
+        std::int64_t generation = 0;
+    };
+    struct EngineFailed {
+        std::string message;
+        std::int64_t generation = 0;
+    };
+    struct CreatePlaylist {
+        std::string name;
+        std::vector<Track> tracks;
+    };
+    struct AddToPlaylist {
+        Collection playlist;
+        std::vector<Track> tracks;
+    };
+    struct PlaylistWriteFinished {
+        ItemRef ref;
+        std::optional<std::string> error;
+    };
+    // The service created the playlist that stood under the provisional reference.
+    struct PlaylistCreated {
+        ItemRef pending;
+        Collection playlist;
+    };
+    struct SetLoved {
+        Track track;
+        bool loved = false;
+    };
+    struct LoveFinished {
+        ItemRef ref;
+        bool attempted = false;
+        std::optional<std::string> error;
+    };
+    struct LovedLoaded {
+        ItemRef ref;
+        bool loved = false;
+    };
+    struct ShowNotice {
+        std::string text;
+    };
+    struct ConnectTapped {};
+    struct Back {};
+    struct TogglePlayPause {};
+    struct Next {};
+    struct Previous {};
+    struct ToggleShuffle {};
+    struct CycleRepeat {};
+    struct DismissNotice {};
+
+    using Value = std::variant<Restored, AuthChanged, Navigate, SortSongs, LibraryLoaded, HomeLoaded, CollectionLoaded,
+                               SearchChanged, CatalogResults, CatalogSuggestions, Play, ShuffleAll, PlayCollection,
+                               Seek, PlayNext, PlayLater, RemoveFromQueue, MoveInQueue, EngineReport, EngineFailed,
+                               CreatePlaylist, AddToPlaylist, PlaylistWriteFinished, PlaylistCreated, SetLoved,
+                               LoveFinished, LovedLoaded, ShowNotice, ConnectTapped, Back, TogglePlayPause, Next,
+                               Previous, ToggleShuffle, CycleRepeat, DismissNotice>;
+
+    Value value;
+
+    template <class Case>
+    requires std::is_constructible_v<Value, Case> Action(Case actionCase) : value(std::move(actionCase)) {}
+};
+
+} // namespace qf

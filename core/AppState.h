@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/AuthStatus.h"
+#include "core/Collection.h"
+#include "core/Home.h"
+#include "core/ItemRef.h"
+#include "core/Library.h"
+#include "core/PlaybackState.h"
+#include "core/Route.h"
+#include "core/SearchState.h"
+#include "core/Shared.h"
+#include "core/SongSort.h"
+#include "core/Track.h"
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace qf {
+
+// The whole state the application's windows show; only Reducer::reduce writes it. The library
+// and the cached collection tracks are shared between copies, so copying a state is cheap.
+struct AppState {
+    using CollectionTracks = std::unordered_map<ItemRef, std::vector<Track>>;
+
+    AuthStatus auth = AuthStatus::unknown;
+    Route route = Route::Home{};
+    std::vector<Route> backStack; // most recent last
+    Shared<Library> library;      // songs in songSort order; playlists include provisional ones
+    bool libraryLoaded = false;
+    SongSort songSort = SongSort::title;
+    Home home;
+    SearchState search;
+    // An absent key means not loaded; a present list, even an empty one, counts as loaded.
+    Shared<CollectionTracks> collectionTracks;
+    PlaybackState playback;
+    std::optional<std::string> notice;
+    // Created here and not yet returned by a library load.
+    std::vector<Collection> createdPlaylists;
+    std::unordered_set<ItemRef> loved;
+    // One mark per rating write still running, so overlapping writes for one ref keep it pending.
+    std::unordered_multiset<ItemRef> lovePending;
+
+    bool operator==(const AppState&) const = default;
+};
+
+} // namespace qf

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/Collection.h"
+#include "core/Home.h"
+#include "core/Library.h"
+#include "core/RepeatMode.h"
+#include "core/Track.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qf {
+
+// The persisted part of the application state, restored at launch before the service answers.
+struct Snapshot {
+    // The only format version read or written.
+    static constexpr std::int64_t currentVersion = 1;
+    // A snapshot this old or older (seconds) is not used.
+    static constexpr double maxAge = 1209600;
+
+    std::int64_t version = currentVersion;
+    std::string account;
+    double savedAt = 0; // seconds since 2001
+    Library library;
+    Home home;
+    std::optional<Track> nowPlaying;
+    std::optional<Collection> context;
+    std::vector<Track> upNext; // at most 200
+    double elapsed = 0;        // seconds into nowPlaying when the snapshot was built
+    bool shuffle = false;
+    RepeatMode repeatMode = RepeatMode::off;
+    std::optional<std::vector<Collection>> createdPlaylists;
+
+    bool operator==(const Snapshot&) const = default;
+};
+
+} // namespace qf
