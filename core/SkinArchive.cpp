@@ -1,6 +1,7 @@
 #include "core/SkinArchive.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include <unicode/locid.h>
@@ -77,32 +78,42 @@ std::optional<std::int64_t> endRecord(const SkinArchive::Bytes& data)
     return std::nullopt;
 }
 
-// Decodes raw DEFLATE into exactly out.size() bytes; a stream that yields fewer or more bytes,
-// or is corrupt, fails.
-bool inflateExactly(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
+// Decodes raw DEFLATE that must yield exactly `size` bytes; a stream that yields fewer or more, or
+// is corrupt, fails. The output grows with the data actually decoded, so a lying size costs nothing.
+std::optional<SkinArchive::Bytes> inflateExactly(std::span<const std::uint8_t> in, std::size_t size)
 {
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-        return false;
+        return std::nullopt;
     }
+    const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&stream, inflateEnd);
     stream.next_in = const_cast<Bytef*>(in.data());
     stream.avail_in = static_cast<uInt>(in.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    int status = inflate(&stream, Z_FINISH);
-    bool exact = false;
-    if (status == Z_STREAM_END) {
-        exact = stream.avail_out == 0;
-    } else if (stream.avail_out == 0 && (status == Z_OK || status == Z_BUF_ERROR)) {
-        // The buffer is full; the stream may end here but must not hold one byte more.
-        std::uint8_t extra = 0;
-        stream.next_out = &extra;
-        stream.avail_out = 1;
-        status = inflate(&stream, Z_FINISH);
-        exact = stream.avail_out == 1 && (status == Z_STREAM_END || status == Z_BUF_ERROR);
+    SkinArchive::Bytes out(std::min<std::size_t>(size, 1 << 16));
+    std::size_t produced = 0;
+    for (;;) {
+        stream.next_out = out.data() + produced;
+        stream.avail_out = static_cast<uInt>(out.size() - produced);
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        produced = out.size() - stream.avail_out;
+        if (status == Z_STREAM_END) {
+            return produced == size ? std::optional(std::move(out)) : std::nullopt;
+        }
+        if ((status != Z_OK && status != Z_BUF_ERROR) || stream.avail_out > 0) {
+            // Corrupt, or the input ran out before the declared size was reached.
+            return std::nullopt;
+        }
+        if (produced == size) {
+            // Full; the stream may end here but must not hold one byte more.
+            std::uint8_t extra = 0;
+            stream.next_out = &extra;
+            stream.avail_out = 1;
+            const int last = inflate(&stream, Z_FINISH);
+            const bool exact = stream.avail_out == 1 && (last == Z_STREAM_END || last == Z_BUF_ERROR);
+            return exact ? std::optional(std::move(out)) : std::nullopt;
+        }
+        out.resize(std::min(size, out.size() * 2));
     }
-    inflateEnd(&stream);
-    return exact;
 }
 
 } // namespace
@@ -197,11 +208,11 @@ SkinArchive::Bytes SkinArchive::read(const Entry& entry)
             return {};
         }
         spend(entry.size, entry);
-        Bytes result(static_cast<std::size_t>(entry.size));
-        if (!inflateExactly(stored, result)) {
+        auto result = inflateExactly(stored, static_cast<std::size_t>(entry.size));
+        if (!result) {
             throw Failure(Kind::inflate, entry.name);
         }
-        return result;
+        return std::move(*result);
     }
     default:
         throw Failure(Kind::unsupported, entry.name);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/SkinImage.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace qf {
+
+// Decodes the first image of BMP or PNG bytes without a type hint. The core stays free of image
+// libraries; the platform layer supplies the implementation.
+class SkinImageDecoder {
+public:
+    // Sheets of a classic skin are a few hundred pixels wide; anything larger than this on a side
+    // is refused before its pixels are decoded.
+    static constexpr int maxSide = 2048;
+
+    virtual ~SkinImageDecoder() = default;
+
+    // Nothing when the bytes are not a decodable image or it is larger than maxSide on a side.
+    virtual std::optional<SkinImage> decode(std::span<const std::uint8_t> bytes) const = 0;
+};
+
+} // namespace qf
