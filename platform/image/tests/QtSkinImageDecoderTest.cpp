@@ -1,0 +1,152 @@
+#include "platform/image/QtSkinImageDecoder.h"
+#include "core/Skin.h"
+#include "core/Sprite.h"
+#include "core/tests/TestZip.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+using test::Bytes;
+using test::bytesOf;
+
+Bytes encoded(const QImage& image, const char* format)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format));
+    return Bytes(data.begin(), data.end());
+}
+
+// A sheet whose pixel at (x, y) has red x, green y and blue 7, so crops can be checked.
+QImage gradient(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(x, y, qRgb(x % 256, y % 256, 7));
+        }
+    }
+    return image;
+}
+
+std::uint16_t le16(const Bytes& bytes, std::size_t offset)
+{
+    return static_cast<std::uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+}
+
+TEST(QtSkinImageDecoderTest, DecodesBitmapsOfEveryDepthAndPng)
+{
+    const QtSkinImageDecoder decoder;
+
+    const Bytes bmp24 = encoded(gradient(30, 20), "BMP");
+    ASSERT_EQ(le16(bmp24, 28), 24);
+    const auto fromBmp = decoder.decode(bmp24);
+    ASSERT_TRUE(fromBmp);
+    EXPECT_EQ(fromBmp->width, 30);
+    EXPECT_EQ(fromBmp->height, 20);
+    EXPECT_EQ(fromBmp->pixel(12, 5), 0xFF0C0507u);
+
+    QImage indexed(4, 3, QImage::Format_Indexed8);
+    QList<QRgb> palette(20, qRgb(9, 9, 9)); // enough colours for an 8-bit file
+    palette[0] = qRgb(255, 0, 0);
+    palette[1] = qRgb(0, 0, 255);
+    indexed.setColorTable(palette);
+    indexed.fill(0);
+    indexed.setPixel(3, 2, 1);
+    const Bytes bmp8 = encoded(indexed, "BMP");
+    ASSERT_EQ(le16(bmp8, 28), 8);
+    const auto fromPalette = decoder.decode(bmp8);
+    ASSERT_TRUE(fromPalette);
+    EXPECT_EQ(fromPalette->pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(fromPalette->pixel(3, 2), 0xFF0000FFu);
+
+    QImage translucent(2, 2, QImage::Format_ARGB32);
+    translucent.fill(qRgba(10, 20, 30, 255));
+    translucent.setPixel(1, 1, qRgba(0, 0, 0, 0));
+    const auto fromPng = decoder.decode(encoded(translucent, "PNG"));
+    ASSERT_TRUE(fromPng);
+    EXPECT_EQ(fromPng->pixel(0, 0), 0xFF0A141Eu);
+    EXPECT_EQ(fromPng->pixel(1, 1) >> 24, 0u);
+}
+
+TEST(QtSkinImageDecoderTest, RefusesGarbageAndOversizedImages)
+{
+    const QtSkinImageDecoder decoder;
+    EXPECT_FALSE(decoder.decode(bytesOf("definitely not an image")));
+    EXPECT_FALSE(decoder.decode({}));
+    EXPECT_FALSE(decoder.decode(encoded(gradient(SkinImageDecoder::maxSide + 1, 1), "PNG")));
+
+    // A BMP header promising 60000 by 60000 pixels with no pixel data behind it.
+    Bytes header = encoded(gradient(1, 1), "BMP");
+    for (const std::size_t offset : {18u, 22u}) {
+        header[offset] = 0x60;
+        header[offset + 1] = 0xEA;
+    }
+    EXPECT_FALSE(decoder.decode(header));
+
+    Bytes cut = encoded(gradient(40, 40), "PNG");
+    cut.resize(cut.size() / 2);
+    EXPECT_FALSE(decoder.decode(cut));
+}
+
+TEST(QtSkinImageDecoderTest, ReadsAWinampStyleSkinArchive)
+{
+    QImage text(155, 18, QImage::Format_Indexed8);
+    text.setColorTable({qRgb(0, 0, 0), qRgb(0, 255, 0)});
+    text.fill(0);
+    text.setPixel(135, 0, 1); // top left of the "@" cell
+
+    const Bytes archive = test::TestZip()
+                              .stored("Base/", {})
+                              .stored("Base/MAIN.BMP", encoded(gradient(275, 116), "BMP"))
+                              .deflated("Base/cbuttons.bmp", encoded(gradient(136, 36), "BMP"))
+                              .deflated("Base/text.bmp", encoded(text, "BMP"))
+                              .deflated("Base/nums_ex.png", encoded(gradient(108, 13), "PNG"))
+                              .stored("Base/eqmain.bmp", encoded(gradient(275, 315), "BMP"))
+                              .deflated("Base/viscolor.txt", bytesOf("0,0,0 // background\r\n"
+                                                                     "24,33,41 // dots\r\n"
+                                                                     "239,49,16\r\n"))
+                              .deflated("Base/region.txt", bytesOf("[Normal]\r\n"
+                                                                   "NumPoints=4, 4\r\n"
+                                                                   "PointList=0,0, 275,0, 275,14, 0,14,"
+                                                                   "  3,14 272,14 272,116 3,116\r\n"))
+                              .bytes();
+
+    const QtSkinImageDecoder decoder;
+    const Skin skin("Base", archive, decoder);
+
+    EXPECT_EQ(skin.sheets().size(), 4u);
+    EXPECT_TRUE(skin.has(Skin::Sheet::main));
+    EXPECT_TRUE(skin.has(Skin::Sheet::cbuttons));
+    EXPECT_TRUE(skin.has(Skin::Sheet::text));
+    EXPECT_TRUE(skin.has(Skin::Sheet::numsEx));
+    EXPECT_FALSE(skin.has(Skin::Sheet::numbers));
+
+    const auto play = skin.image(Sprite::playPressed);
+    ASSERT_TRUE(play);
+    EXPECT_EQ(play->width, 23);
+    EXPECT_EQ(play->pixel(0, 0), 0xFF171207u); // (23, 18) in the sheet
+    const auto at = skin.image(Sprite::glyph(U'@'));
+    ASSERT_TRUE(at);
+    EXPECT_EQ(at->pixel(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(at->pixel(1, 0), 0xFF000000u);
+    const auto nine = skin.image(Sprite::digit(9, false));
+    ASSERT_TRUE(nine);
+    EXPECT_EQ(nine->pixel(0, 0), 0xFF510007u); // from nums_ex, standing in for numbers
+
+    EXPECT_EQ(skin.visColors()[1], (Skin::Color{24, 33, 41}));
+    EXPECT_EQ(skin.visColors()[3], Skin::defaultVisColors[3]);
+    ASSERT_TRUE(skin.mask());
+    EXPECT_EQ(skin.mask()->rows[0], (std::vector<Skin::Mask::Range>{{0, 275}}));
+    EXPECT_EQ(skin.mask()->rows[50], (std::vector<Skin::Mask::Range>{{3, 272}}));
+    EXPECT_FALSE(skin.mask()->contains(1, 100));
+}
+
+} // namespace
+} // namespace qf
