@@ -1,0 +1,320 @@
+#include "platform/musickit/MusicAPIClient.h"
+
+#include "platform/musickit/MusicKitError.h"
+#include "platform/musickit/MusicTokens.h"
+
+#include <QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace qf {
+
+namespace {
+
+constexpr int notFound = 404;
+
+QString statusText(int status)
+{
+    return QStringLiteral("HTTP %1").arg(status);
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const
+    {
+        reply->disconnect();
+        reply->deleteLater();
+    }
+};
+
+QString pageKey(QUrl url)
+{
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("limit"));
+    url.setQuery(query);
+    return url.adjusted(QUrl::NormalizePathSegments).toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+std::optional<QUrl> MusicAPIClient::defaultBaseURL()
+{
+    const QString override = qEnvironmentVariable("QUILLFERN_API_BASE_URL");
+    if (override.isEmpty()) {
+        return QUrl(QStringLiteral("https://api.music.apple.com"));
+    }
+    QUrl url(override, QUrl::StrictMode);
+    const bool plainOrigin = url.isValid() &&
+                             (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+                             !url.host().isEmpty() && url.userInfo().isEmpty() && !url.hasQuery() &&
+                             !url.hasFragment() && (url.path().isEmpty() || url.path() == QLatin1String("/"));
+    if (!plainOrigin) {
+        qWarning("QUILLFERN_API_BASE_URL is not an http or https origin; Apple Music requests will fail.");
+        return std::nullopt;
+    }
+    url.setPath(QString());
+    return url;
+}
+
+MusicAPIClient::MusicAPIClient(std::optional<QUrl> baseURL) : MusicAPIClient(std::move(baseURL), Limits{}) {}
+
+MusicAPIClient::MusicAPIClient(std::optional<QUrl> baseURL, Limits limits)
+    : baseURL_(std::move(baseURL)), limits_(limits)
+{
+    network_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    network_.setCookieJar(nullptr);
+}
+
+QUrl MusicAPIClient::url(const QString& path, const QUrlQuery& query) const
+{
+    if (!baseURL_) {
+        throw MusicKitError(MusicKitError::Kind::badURL, QStringLiteral("The Apple Music address is not valid."));
+    }
+    QUrl result = *baseURL_;
+    // Paths arrive with their ids already percent-encoded.
+    result.setPath(path, QUrl::TolerantMode);
+    if (!query.isEmpty()) {
+        result.setQuery(query);
+    }
+    if (!isUnderRoot(result)) {
+        throw MusicKitError(MusicKitError::Kind::badURL,
+                            QStringLiteral("That Apple Music request could not be built."));
+    }
+    return result;
+}
+
+bool MusicAPIClient::isUnderRoot(const QUrl& url) const
+{
+    if (!baseURL_ || !url.isValid()) {
+        return false;
+    }
+    const QUrl normalized = url.adjusted(QUrl::NormalizePathSegments);
+    return normalized.scheme() == baseURL_->scheme() &&
+           normalized.host().compare(baseURL_->host(), Qt::CaseInsensitive) == 0 &&
+           normalized.port(-1) == baseURL_->port(-1) && normalized.userInfo().isEmpty() &&
+           normalized.path(QUrl::FullyEncoded).startsWith(QLatin1String("/v1/")) &&
+           !normalized.path(QUrl::FullyEncoded).contains(QLatin1String("/../"));
+}
+
+QUrl MusicAPIClient::pageLink(const QString& next) const
+{
+    const QUrl relative(next, QUrl::StrictMode);
+    const QUrl resolved = baseURL_ && relative.isValid() ? baseURL_->resolved(relative) : QUrl();
+    if (!isUnderRoot(resolved)) {
+        throw MusicKitError(MusicKitError::Kind::badURL,
+                            QStringLiteral("Apple Music sent a page link that leads outside its API."));
+    }
+    return resolved;
+}
+
+QString MusicAPIClient::segment(const MusicItemID& id)
+{
+    if (id.rawValue.isEmpty() || id.rawValue == QLatin1String(".") || id.rawValue == QLatin1String("..")) {
+        throw MusicKitError(MusicKitError::Kind::badURL, QStringLiteral("That Apple Music item has no usable id."));
+    }
+    return QString::fromLatin1(QUrl::toPercentEncoding(id.rawValue));
+}
+
+QUrlQuery MusicAPIClient::query(std::initializer_list<std::pair<QString, QString>> items)
+{
+    QStringList parts;
+    for (const auto& [key, value] : items) {
+        parts.append(key + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    }
+    return QUrlQuery(parts.join(QLatin1Char('&')));
+}
+
+QCoro::Task<MusicDataResponse> MusicAPIClient::send(QNetworkRequest request, QByteArray method, QByteArray body)
+{
+    const QUrl target = request.url();
+    if (!isUnderRoot(target)) {
+        throw MusicKitError(MusicKitError::Kind::badURL,
+                            QStringLiteral("That request does not go to the Apple Music API, so it was not sent."));
+    }
+    const std::optional<MusicTokens> tokens = MusicTokens::current();
+    if (!tokens) {
+        const QString notice = MusicTokens::refusalNotice();
+        throw MusicKitError(MusicKitError::Kind::notAuthorized,
+                            notice.isEmpty() ? QStringLiteral("Apple Music is not connected: no tokens were found.")
+                                             : notice);
+    }
+    request.setRawHeader("Authorization", "Bearer " + tokens->developerToken.toLatin1());
+    request.setRawHeader("Music-User-Token", tokens->musicUserToken.toLatin1());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setTransferTimeout(static_cast<int>(limits_.timeout.count()));
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network_.sendCustomRequest(request, method, body));
+    bool timedOut = false;
+    bool tooLarge = false;
+    QNetworkReply* raw = reply.get();
+    // The transfer timeout only catches a silent server; the timer also ends one that drips.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, raw, [raw, &timedOut] {
+        timedOut = true;
+        raw->abort();
+    });
+    const qint64 maximumBytes = limits_.maximumReplyBytes;
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                     [raw, &tooLarge, maximumBytes](qint64 received, qint64) {
+                         if (received > maximumBytes) {
+                             tooLarge = true;
+                             raw->abort();
+                         }
+                     });
+    deadline.start(limits_.timeout);
+    if (!raw->isFinished()) {
+        co_await raw;
+    }
+    deadline.stop();
+
+    if (tooLarge) {
+        throw MusicKitError::malformed(QStringLiteral("it is too large"));
+    }
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (timedOut || raw->error() == QNetworkReply::TimeoutError ||
+        (raw->error() == QNetworkReply::OperationCanceledError && !status.isValid())) {
+        throw MusicKitError(MusicKitError::Kind::timeout, QStringLiteral("Apple Music did not answer in time."));
+    }
+    if (!status.isValid()) {
+        throw MusicKitError(MusicKitError::Kind::network, QStringLiteral("Apple Music could not be reached."));
+    }
+    const int code = status.toInt();
+    if (code >= 300 && code <= 399) {
+        throw MusicKitError(
+            MusicKitError::Kind::redirect,
+            QStringLiteral("Apple Music answered with a redirect (%1), which is not followed.").arg(statusText(code)),
+            code);
+    }
+    if (raw->error() != QNetworkReply::NoError && code >= 200 && code <= 299) {
+        // The status arrived but the body broke off.
+        throw MusicKitError(MusicKitError::Kind::network, QStringLiteral("The connection to Apple Music broke off."));
+    }
+    co_return MusicDataResponse{raw->readAll(), code, target};
+}
+
+QCoro::Task<std::optional<QJsonObject>> MusicAPIClient::getObject(QUrl url, bool notFoundIsNone)
+{
+    const MusicDataResponse response = co_await send(QNetworkRequest(url));
+    const int code = response.statusCode;
+    if (code == notFound && notFoundIsNone) {
+        co_return std::nullopt;
+    }
+    if (code == 401 || code == 403) {
+        throw MusicKitError(MusicKitError::Kind::notAuthorized,
+                            QStringLiteral("Apple Music refused the tokens (%1).").arg(statusText(code)), code);
+    }
+    if (code < 200 || code > 299) {
+        throw MusicKitError(MusicKitError::Kind::http,
+                            QStringLiteral("Apple Music answered with an error (%1).").arg(statusText(code)), code);
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(response.data, &error);
+    if (error.error != QJsonParseError::NoError) {
+        throw MusicKitError::malformed(QStringLiteral("not JSON"));
+    }
+    if (!document.isObject()) {
+        throw MusicKitError::malformed(QStringLiteral("not a JSON object"));
+    }
+    co_return document.object();
+}
+
+QCoro::Task<MusicPage> MusicAPIClient::getItems(QUrl first, int maximumItems, std::shared_ptr<MusicPageTrail> trail,
+                                                bool notFoundIsEmpty)
+{
+    MusicPage result;
+    std::optional<QUrl> next = first;
+    bool isFirst = true;
+    while (next && result.data.size() < maximumItems) {
+        const QString key = pageKey(*next);
+        if (trail->visited.contains(key)) {
+            throw MusicKitError::malformed(QStringLiteral("a page link leads back to an earlier page"));
+        }
+        if (trail->pages >= limits_.maximumPages) {
+            throw MusicKitError(MusicKitError::Kind::tooManyPages,
+                                QStringLiteral("Apple Music sent more pages than the player reads."));
+        }
+        trail->visited.insert(key);
+        ++trail->pages;
+
+        QUrl page = *next;
+        QUrlQuery query(page);
+        query.removeAllQueryItems(QStringLiteral("limit"));
+        const int size = std::min<qsizetype>(pageSize, maximumItems - result.data.size());
+        query.addQueryItem(QStringLiteral("limit"), QString::number(size));
+        page.setQuery(query);
+
+        const std::optional<QJsonObject> object = co_await getObject(page, isFirst && notFoundIsEmpty);
+        if (!object) {
+            co_return result;
+        }
+        isFirst = false;
+        const QJsonValue data = object->value(QLatin1String("data"));
+        if (!data.isUndefined() && !data.isArray()) {
+            throw MusicKitError::malformed(QStringLiteral("\"data\" is not a list"));
+        }
+        for (const QJsonValue& item : data.toArray()) {
+            result.data.append(item);
+        }
+        const QJsonValue link = object->value(QLatin1String("next"));
+        if (link.isString()) {
+            next = pageLink(link.toString());
+        } else if (link.isUndefined() || link.isNull()) {
+            next.reset();
+        } else {
+            throw MusicKitError::malformed(QStringLiteral("\"next\" is not text"));
+        }
+    }
+    result.next = next;
+    co_return result;
+}
+
+QCoro::Task<QJsonArray> MusicAPIClient::getByIDs(QString path, std::vector<MusicItemID> ids)
+{
+    QJsonArray result;
+    for (std::size_t start = 0; start < ids.size(); start += pageSize) {
+        QStringList group;
+        for (std::size_t index = start; index < std::min(ids.size(), start + pageSize); ++index) {
+            group.append(QString::fromLatin1(QUrl::toPercentEncoding(ids[index].rawValue)));
+        }
+        // Commas inside an id are encoded, so only the separators stay literal.
+        const std::optional<QJsonObject> object =
+            co_await getObject(url(path, QUrlQuery(QLatin1String("ids=") + group.join(QLatin1Char(',')))), true);
+        if (!object) {
+            continue;
+        }
+        const QJsonValue data = object->value(QLatin1String("data"));
+        if (!data.isUndefined() && !data.isArray()) {
+            throw MusicKitError::malformed(QStringLiteral("\"data\" is not a list"));
+        }
+        for (const QJsonValue& item : data.toArray()) {
+            result.append(item);
+        }
+    }
+    co_return result;
+}
+
+QCoro::Task<QString> MusicAPIClient::storefront()
+{
+    if (!storefront_) {
+        storefront_ = co_await fetchStorefront();
+    }
+    co_return *storefront_;
+}
+
+QCoro::Task<QString> MusicAPIClient::fetchStorefront()
+{
+    const std::optional<QJsonObject> object = co_await getObject(url(QStringLiteral("/v1/me/storefront")));
+    const QJsonValue id = object->value(QLatin1String("data")).toArray().first().toObject().value(QLatin1String("id"));
+    if (!id.isString() || id.toString().isEmpty()) {
+        throw MusicKitError::malformed(QStringLiteral("the storefront has no id"));
+    }
+    storefront_ = id.toString();
+    co_return *storefront_;
+}
+
+} // namespace qf

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/musickit/MusicItemID.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QSet>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qf {
+
+// What a server answered to one request.
+struct MusicDataResponse {
+    QByteArray data;
+    int statusCode = 0;
+    QUrl url;
+};
+
+// One page of a list resource: its items and the checked link to the page after it.
+struct MusicPage {
+    QJsonArray data;
+    std::optional<QUrl> next;
+};
+
+// The pages one paged list has visited, shared by its batches so that a server cannot make it loop.
+struct MusicPageTrail {
+    QSet<QString> visited;
+    int pages = 0;
+};
+
+// The connection to the Apple Music web API for the thread that creates it: it owns its network
+// access manager, so a worker thread makes its own client and keeps it for as long as requests
+// run. Every request carries the tokens, goes only to the API root, follows no redirect and is
+// bounded in time and size.
+class MusicAPIClient {
+public:
+    struct Limits {
+        std::chrono::milliseconds timeout{60000};
+        int maximumPages = 1000;
+        qint64 maximumReplyBytes = 32 * 1024 * 1024;
+    };
+
+    static constexpr int pageSize = 100;
+
+    // The API root: QUILLFERN_API_BASE_URL when set (a developer override, for the loopback
+    // fixture server), else https://api.music.apple.com. None when the override is not a plain
+    // http or https origin.
+    static std::optional<QUrl> defaultBaseURL();
+
+    explicit MusicAPIClient(std::optional<QUrl> baseURL = defaultBaseURL());
+    MusicAPIClient(std::optional<QUrl> baseURL, Limits limits);
+    MusicAPIClient(const MusicAPIClient&) = delete;
+    MusicAPIClient& operator=(const MusicAPIClient&) = delete;
+
+    const std::optional<QUrl>& baseURL() const { return baseURL_; }
+    const Limits& limits() const { return limits_; }
+
+    // The URL of a path under the root ("/v1/...", ids encoded with segment()); throws badURL
+    // when it leaves /v1/.
+    QUrl url(const QString& path, const QUrlQuery& query = {}) const;
+    // True for a URL on the root's scheme, host and port whose path stays under /v1/.
+    bool isUnderRoot(const QUrl& url) const;
+    // A "next" link of a list, resolved against the root; throws badURL when it leads elsewhere.
+    QUrl pageLink(const QString& next) const;
+    // An identifier as one path segment, so that it cannot change the path.
+    static QString segment(const MusicItemID& id);
+    // A query text with every value percent-encoded ("+" and "&" included).
+    static QUrlQuery query(std::initializer_list<std::pair<QString, QString>> items);
+
+    // Sends a prepared request with the tokens. Fails without tokens, for a URL outside the root,
+    // on a network error, a timeout, an oversized reply or a redirect; any other status is returned.
+    QCoro::Task<MusicDataResponse> send(QNetworkRequest request, QByteArray method = "GET", QByteArray body = {});
+
+    // GET of a JSON object; a status outside 200 to 299 is an error, and so is a 404 unless
+    // notFoundIsNone, which makes it none.
+    QCoro::Task<std::optional<QJsonObject>> getObject(QUrl url, bool notFoundIsNone = false);
+    // Reads pages from first on until maximumItems items are read or the list ends. Pages hold at
+    // most pageSize items. A 404 of the first page is an empty list when notFoundIsEmpty.
+    QCoro::Task<MusicPage> getItems(QUrl first, int maximumItems, std::shared_ptr<MusicPageTrail> trail,
+                                    bool notFoundIsEmpty = false);
+
+    // The resources of the given ids under path ("/v1/..."), asked in groups of pageSize ids in
+    // the order given; ids the server does not know are left out, and a 404 is an empty group.
+    QCoro::Task<QJsonArray> getByIDs(QString path, std::vector<MusicItemID> ids);
+
+    // The storefront (country code) of the account, asked once per client.
+    QCoro::Task<QString> storefront();
+    // Asks the server for the storefront again.
+    QCoro::Task<QString> fetchStorefront();
+
+private:
+    std::optional<QUrl> baseURL_;
+    Limits limits_;
+    QNetworkAccessManager network_;
+    std::optional<QString> storefront_;
+};
+
+} // namespace qf

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/musickit/MusicAPIClient.h"
+#include "platform/musickit/MusicItem.h"
+
+#include <optional>
+#include <vector>
+
+namespace qf {
+
+// The albums, playlists and stations the account played last, newest first.
+struct MusicRecentlyPlayedRequest {
+    // The web API gives at most 10 per page, so this reads pages until it has this many.
+    static constexpr int defaultLimit = 25;
+
+    std::optional<int> limit;
+
+    QCoro::Task<std::vector<MusicItem>> response(MusicAPIClient& client) const;
+};
+
+} // namespace qf

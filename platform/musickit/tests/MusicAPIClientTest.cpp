@@ -1,0 +1,326 @@
+#include "platform/musickit/MusicAPIClient.h"
+#include "platform/musickit/MusicDataRequest.h"
+#include "platform/musickit/MusicKitError.h"
+#include "platform/musickit/MusicLibraryRequest.h"
+#include "platform/musickit/MusicTokens.h"
+#include "platform/musickit/tests/Await.h"
+#include "platform/musickit/tests/LoopbackServer.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+namespace qf {
+namespace {
+
+using test::await;
+using test::LoopbackServer;
+
+void useTokens(const char* developer, const char* user)
+{
+    qputenv("QUILLFERN_DEVELOPER_TOKEN", developer);
+    qputenv("QUILLFERN_MUSIC_USER_TOKEN", user);
+    MusicTokens::reload();
+}
+
+std::string songPage(int first, int count, const std::string& next)
+{
+    std::string data;
+    for (int index = first; index < first + count; ++index) {
+        data += (data.empty() ? "" : ",") + std::string(R"({"id": "i.)") + std::to_string(index) +
+                R"(", "type": "library-songs", "attributes": {"name": "Song )" + std::to_string(index) + R"("}})";
+    }
+    return R"({"data": [)" + data + "]" + (next.empty() ? "" : R"(, "next": ")" + next + R"(")") + "}";
+}
+
+// A library of `total` songs served in pages at the offset the client asks for.
+void serveLibrary(httplib::Server& server, int total)
+{
+    server.Get("/v1/me/library/songs", [total](const httplib::Request& request, httplib::Response& response) {
+        const int offset = request.has_param("offset") ? std::stoi(request.get_param_value("offset")) : 0;
+        const int limit = request.has_param("limit") ? std::stoi(request.get_param_value("limit")) : 25;
+        const int count = std::max(0, std::min(limit, total - offset));
+        const std::string next =
+            offset + count < total ? "/v1/me/library/songs?offset=" + std::to_string(offset + count) : "";
+        response.set_content(songPage(offset, count, next), "application/json");
+    });
+}
+
+MusicKitError::Kind failureKind(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const MusicKitError& error) {
+        EXPECT_EQ(error.text().contains("tok-"), false) << "a token leaked into: " << error.what();
+        return error.kind();
+    }
+    ADD_FAILURE() << "no error";
+    return MusicKitError::Kind::network;
+}
+
+class MusicAPIClientTest : public ::testing::Test {
+protected:
+    void SetUp() override { useTokens("tok-dev", "tok-user"); }
+
+    LoopbackServer server;
+    MusicAPIClient client{server.baseURL()};
+};
+
+TEST_F(MusicAPIClientTest, RequestsCarryBothTokensAndReadTheStorefront)
+{
+    server.server().Get("/v1/me/storefront", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"data": [{"id": "se", "type": "storefronts"}]})", "application/json");
+    });
+    EXPECT_EQ(await(MusicDataRequest::currentCountryCode(client)), "se");
+    ASSERT_EQ(server.received().size(), 1u);
+    EXPECT_EQ(server.received()[0].authorization, "Bearer tok-dev");
+    EXPECT_EQ(server.received()[0].userToken, "tok-user");
+}
+
+TEST_F(MusicAPIClientTest, WithoutTokensNothingIsSent)
+{
+    qunsetenv("QUILLFERN_DEVELOPER_TOKEN");
+    qunsetenv("QUILLFERN_MUSIC_USER_TOKEN");
+    qputenv("XDG_CONFIG_HOME", "/nonexistent-quillfern-config");
+    MusicTokens::reload();
+    EXPECT_EQ(failureKind([&] { await(MusicDataRequest::currentCountryCode(client)); }),
+              MusicKitError::Kind::notAuthorized);
+    EXPECT_TRUE(server.received().empty());
+}
+
+TEST_F(MusicAPIClientTest, LibraryPagesFollowNextLinksInPagesOfAHundred)
+{
+    serveLibrary(server.server(), 250);
+    MusicLibraryRequest<Song> request;
+    request.limit = 1000;
+    const MusicItemCollection<Song> all = await(request.response(client));
+    ASSERT_EQ(all.items.size(), 250u);
+    EXPECT_EQ(all.items[249].id.rawValue, "i.249");
+    EXPECT_FALSE(all.hasNextBatch());
+    for (const auto& received : server.received()) {
+        EXPECT_EQ(received.params.find("limit")->second, "100");
+    }
+
+    request.limit = 150;
+    const MusicItemCollection<Song> first = await(request.response(client));
+    EXPECT_EQ(first.items.size(), 150u);
+    ASSERT_TRUE(first.hasNextBatch());
+    const auto second = await(first.nextBatch(client, 1000));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->items.front().id.rawValue, "i.150");
+    EXPECT_EQ(second->items.size(), 100u);
+    EXPECT_FALSE(second->hasNextBatch());
+    EXPECT_EQ(await(second->nextBatch(client, 10)), std::nullopt);
+}
+
+TEST_F(MusicAPIClientTest, IdFiltersAskByIdsAndTreatNotFoundAsEmpty)
+{
+    server.server().Get("/v1/me/library/songs", [](const httplib::Request& request, httplib::Response& response) {
+        if (request.get_param_value("ids") == "i.x") {
+            response.status = 404;
+            response.set_content(R"({"errors": [{"status": "404", "title": "Not Found"}]})", "application/json");
+            return;
+        }
+        response.set_content(songPage(1, 2, ""), "application/json");
+    });
+    MusicLibraryRequest<Song> request;
+    request.filterMemberOf({MusicItemID{"i.1"}, MusicItemID{"i,2&x"}});
+    EXPECT_EQ(await(request.response(client)).items.size(), 2u);
+    EXPECT_EQ(server.received().back().query, "?ids=i.1,i%2C2%26x");
+
+    request.filterEqualTo(MusicItemID{"i.x"});
+    EXPECT_TRUE(await(request.response(client)).items.empty());
+}
+
+TEST_F(MusicAPIClientTest, PageLinksThatLeaveTheAPIAreRefusedBeforeAnythingIsSent)
+{
+    LoopbackServer elsewhere;
+    const std::string foreign[] = {
+        elsewhere.baseURL().toString().toStdString() + "/v1/me/library/songs?offset=1",
+        "//127.0.0.1:" + std::to_string(elsewhere.port()) + "/v1/me/library/songs",
+        "https://127.0.0.1:" + std::to_string(server.port()) + "/v1/me/library/songs",
+        "/v2/me/library/songs?offset=1",
+        "/v1/../admin?offset=1",
+        "http://user@127.0.0.1:" + std::to_string(server.port()) + "/v1/me/library/songs",
+    };
+    for (const std::string& link : foreign) {
+        LoopbackServer origin;
+        origin.server().Get("/v1/me/library/songs", [&](const httplib::Request&, httplib::Response& response) {
+            response.set_content(songPage(0, 1, link), "application/json");
+        });
+        MusicAPIClient toOrigin(origin.baseURL());
+        MusicLibraryRequest<Song> request;
+        request.limit = 500;
+        EXPECT_EQ(failureKind([&] { await(request.response(toOrigin)); }), MusicKitError::Kind::badURL) << link;
+        EXPECT_EQ(origin.received().size(), 1u) << link;
+    }
+    EXPECT_TRUE(elsewhere.received().empty());
+}
+
+TEST_F(MusicAPIClientTest, CyclingAndEndlessPagesEnd)
+{
+    server.server().Get("/v1/me/library/songs", [](const httplib::Request& request, httplib::Response& response) {
+        const int offset = request.has_param("offset") ? std::stoi(request.get_param_value("offset")) : 0;
+        // Page 2 leads back to page 1.
+        response.set_content(
+            songPage(offset, 1, offset == 0 ? "/v1/me/library/songs?offset=1" : "/v1/me/library/songs?limit=7"),
+            "application/json");
+    });
+    MusicLibraryRequest<Song> request;
+    request.limit = 100000;
+    EXPECT_EQ(failureKind([&] { await(request.response(client)); }), MusicKitError::Kind::malformed);
+    EXPECT_EQ(server.received().size(), 2u);
+
+    LoopbackServer endless;
+    endless.server().Get("/v1/me/albums", [](const httplib::Request& request, httplib::Response& response) {
+        const int offset = request.has_param("offset") ? std::stoi(request.get_param_value("offset")) : 0;
+        response.set_content(R"({"data": [], "next": "/v1/me/albums?offset=)" + std::to_string(offset + 1) + R"("})",
+                             "application/json");
+    });
+    MusicAPIClient::Limits limits;
+    limits.maximumPages = 5;
+    MusicAPIClient capped(endless.baseURL(), limits);
+    EXPECT_EQ(failureKind([&] {
+                  await(capped.getItems(capped.url("/v1/me/albums"), 100000, std::make_shared<MusicPageTrail>()));
+              }),
+              MusicKitError::Kind::tooManyPages);
+    EXPECT_EQ(endless.received().size(), 5u);
+}
+
+TEST_F(MusicAPIClientTest, RedirectsAreErrorsAndNotFollowed)
+{
+    LoopbackServer elsewhere;
+    const std::string target = elsewhere.baseURL().toString().toStdString() + "/v1/me/storefront";
+    server.server().Get("/v1/me/storefront", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(target, 302);
+    });
+    EXPECT_EQ(failureKind([&] { await(client.fetchStorefront()); }), MusicKitError::Kind::redirect);
+    MusicDataRequest data{QNetworkRequest(client.url("/v1/me/storefront")), "GET", {}};
+    EXPECT_EQ(failureKind([&] { await(data.response(client)); }), MusicKitError::Kind::redirect);
+    EXPECT_TRUE(elsewhere.received().empty());
+}
+
+TEST_F(MusicAPIClientTest, BadAnswersAreTypedErrors)
+{
+    struct Case {
+        int status;
+        std::string body;
+        MusicKitError::Kind kind;
+    };
+    const Case cases[] = {
+        {200, "{not json", MusicKitError::Kind::malformed},
+        {200, "[1, 2]", MusicKitError::Kind::malformed},
+        {200, R"({"data": {"id": "i.1"}})", MusicKitError::Kind::malformed},
+        {200, R"({"data": [{"type": "library-songs"}]})", MusicKitError::Kind::malformed},
+        {200, R"({"data": [], "next": 5})", MusicKitError::Kind::malformed},
+        {500, R"({"errors": [{"status": "500", "title": "tok-user"}]})", MusicKitError::Kind::http},
+        {404, R"({"errors": []})", MusicKitError::Kind::http},
+        {401, "", MusicKitError::Kind::notAuthorized},
+    };
+    for (const Case& answer : cases) {
+        LoopbackServer bad;
+        bad.server().Get("/v1/me/library/songs", [&](const httplib::Request&, httplib::Response& response) {
+            response.status = answer.status;
+            response.set_content(answer.body, "application/json");
+        });
+        MusicAPIClient toBad(bad.baseURL());
+        try {
+            await(MusicLibraryRequest<Song>{}.response(toBad));
+            ADD_FAILURE() << answer.body;
+        } catch (const MusicKitError& error) {
+            EXPECT_EQ(error.kind(), answer.kind) << answer.body;
+            EXPECT_FALSE(error.text().contains("tok-")) << error.what();
+            if (answer.status != 200) {
+                EXPECT_EQ(error.status(), answer.status);
+            }
+        }
+    }
+}
+
+TEST_F(MusicAPIClientTest, UnreachableAndSlowServersFail)
+{
+    int closedPort = 0;
+    {
+        LoopbackServer gone;
+        closedPort = gone.port();
+    }
+    MusicAPIClient toNowhere(QUrl(QString("http://127.0.0.1:%1").arg(closedPort)));
+    EXPECT_EQ(failureKind([&] { await(toNowhere.fetchStorefront()); }), MusicKitError::Kind::network);
+
+    server.server().Get("/v1/me/storefront", [](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        response.set_content(R"({"data": [{"id": "us"}]})", "application/json");
+    });
+    MusicAPIClient::Limits limits;
+    limits.timeout = std::chrono::milliseconds(150);
+    MusicAPIClient impatient(server.baseURL(), limits);
+    EXPECT_EQ(failureKind([&] { await(impatient.fetchStorefront()); }), MusicKitError::Kind::timeout);
+}
+
+TEST_F(MusicAPIClientTest, DataRequestSendsMethodAndBodyAndReturnsAnyStatus)
+{
+    std::string body;
+    server.server().Put("/v1/me/ratings/songs/42", [&](const httplib::Request& request, httplib::Response& response) {
+        body = request.body;
+        response.status = 404;
+        response.set_content("{}", "application/json");
+    });
+    QNetworkRequest prepared(client.url("/v1/me/ratings/songs/42"));
+    prepared.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    const MusicDataResponse answer = await(MusicDataRequest{prepared, "PUT", R"({"type":"rating"})"}.response(client));
+    EXPECT_EQ(answer.statusCode, 404);
+    EXPECT_EQ(answer.data, "{}");
+    ASSERT_EQ(server.received().size(), 1u);
+    EXPECT_EQ(server.received()[0].method, "PUT");
+    EXPECT_EQ(body, R"({"type":"rating"})");
+    EXPECT_EQ(server.received()[0].contentType, "application/json");
+    EXPECT_EQ(server.received()[0].userToken, "tok-user");
+
+    LoopbackServer elsewhere;
+    for (const QUrl& outside : {QUrl(elsewhere.baseURL().toString() + "/v1/me/storefront"),
+                                QUrl(server.baseURL().toString() + "/v1/../private"), QUrl("file:///etc/passwd")}) {
+        EXPECT_EQ(failureKind([&] {
+                      await(MusicDataRequest{QNetworkRequest(outside), "GET", {}}.response(client));
+                  }),
+                  MusicKitError::Kind::badURL)
+            << outside.toString().toStdString();
+    }
+    EXPECT_TRUE(elsewhere.received().empty());
+    EXPECT_EQ(server.received().size(), 1u);
+}
+
+TEST_F(MusicAPIClientTest, QueryValuesAndPathIdsAreEncoded)
+{
+    server.server().Get(".*", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"data": []})", "application/json");
+    });
+    await(client.getObject(client.url("/v1/catalog/us/search", MusicAPIClient::query({{"term", "c++ & co=1#x"}}))));
+    EXPECT_EQ(server.received().back().params.find("term")->second, "c++ & co=1#x");
+    EXPECT_EQ(
+        client.url("/v1/me/library/songs/" + MusicAPIClient::segment(MusicItemID{"a/../b?c"})).path(QUrl::FullyEncoded),
+        "/v1/me/library/songs/a%2F..%2Fb%3Fc");
+    EXPECT_THROW(MusicAPIClient::segment(MusicItemID{".."}), MusicKitError);
+}
+
+TEST_F(MusicAPIClientTest, WorksOnTheThreadThatCreatesIt)
+{
+    server.server().Get("/v1/me/storefront", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"data": [{"id": "jp"}]})", "application/json");
+    });
+    QString code;
+    QThread worker;
+    QObject::connect(&worker, &QThread::started, [&] {
+        MusicAPIClient own(server.baseURL());
+        code = await(MusicDataRequest::currentCountryCode(own));
+        worker.quit();
+    });
+    worker.start();
+    ASSERT_TRUE(worker.wait(10000));
+    EXPECT_EQ(code, "jp");
+}
+
+} // namespace
+} // namespace qf

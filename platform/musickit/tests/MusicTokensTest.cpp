@@ -1,0 +1,90 @@
+#include "platform/musickit/MusicTokens.h"
+#include "platform/musickit/MusicAuthorization.h"
+#include "platform/musickit/tests/Await.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+class MusicTokensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qunsetenv("QUILLFERN_DEVELOPER_TOKEN");
+        qunsetenv("QUILLFERN_MUSIC_USER_TOKEN");
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        QDir().mkpath(config.path() + "/tolvane/Quillfern");
+    }
+
+    void writeFile(const QByteArray& content, QFile::Permissions permissions)
+    {
+        QFile file(MusicTokens::filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        ASSERT_TRUE(file.setPermissions(permissions));
+    }
+
+    QTemporaryDir config;
+};
+
+constexpr auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
+TEST_F(MusicTokensTest, FileReadableByItsOwnerOnlyIsUsed)
+{
+    EXPECT_TRUE(MusicTokens::filePath().startsWith(config.path()));
+    writeFile(R"({"developerToken": "dev", "musicUserToken": "user"})", ownerOnly);
+    EXPECT_EQ(MusicTokens::reload(), (MusicTokens{"dev", "user"}));
+    EXPECT_EQ(MusicTokens::current(), (MusicTokens{"dev", "user"}));
+    EXPECT_TRUE(MusicTokens::refusalNotice().isEmpty());
+}
+
+TEST_F(MusicTokensTest, UnsafeOrBrokenFilesAreRefusedWithANotice)
+{
+    struct Case {
+        QByteArray content;
+        QFile::Permissions permissions;
+    };
+    const Case cases[] = {
+        {R"({"developerToken": "secret-d", "musicUserToken": "secret-u"})", ownerOnly | QFile::ReadGroup},
+        {R"({"developerToken": "secret-d", "musicUserToken": "secret-u"})", ownerOnly | QFile::ReadOther},
+        {R"({"developerToken": "secret-d"})", ownerOnly},
+        {R"({"developerToken": "secret-d", "musicUserToken": "secret\r\nu"})", ownerOnly},
+        {"not json", ownerOnly},
+    };
+    for (const Case& file : cases) {
+        writeFile(file.content, file.permissions);
+        EXPECT_EQ(MusicTokens::reload(), std::nullopt) << file.content.constData();
+        EXPECT_TRUE(MusicTokens::refusalNotice().contains("tokens.json")) << file.content.constData();
+        EXPECT_FALSE(MusicTokens::refusalNotice().contains("secret")) << file.content.constData();
+    }
+    QFile::remove(MusicTokens::filePath());
+    ASSERT_TRUE(QFile::link(config.path() + "/elsewhere.json", MusicTokens::filePath()));
+    EXPECT_EQ(MusicTokens::reload(), std::nullopt);
+    EXPECT_FALSE(MusicTokens::refusalNotice().isEmpty());
+}
+
+TEST_F(MusicTokensTest, EnvironmentComesFirstAndAuthorizationRereads)
+{
+    writeFile(R"({"developerToken": "dev", "musicUserToken": "user"})", ownerOnly);
+    qputenv("QUILLFERN_DEVELOPER_TOKEN", "env-dev");
+    qputenv("QUILLFERN_MUSIC_USER_TOKEN", "env-user");
+    EXPECT_EQ(test::await(MusicAuthorization::request()), MusicAuthorization::Status::authorized);
+    EXPECT_EQ(MusicTokens::current(), (MusicTokens{"env-dev", "env-user"}));
+
+    qunsetenv("QUILLFERN_DEVELOPER_TOKEN");
+    QFile::remove(MusicTokens::filePath());
+    // Nothing changes until access is asked for again.
+    EXPECT_EQ(MusicAuthorization::currentStatus(), MusicAuthorization::Status::authorized);
+    EXPECT_EQ(test::await(MusicAuthorization::request()), MusicAuthorization::Status::denied);
+    EXPECT_EQ(MusicAuthorization::currentStatus(), MusicAuthorization::Status::denied);
+    EXPECT_TRUE(MusicTokens::refusalNotice().isEmpty());
+}
+
+} // namespace
+} // namespace qf
