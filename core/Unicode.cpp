@@ -75,17 +75,11 @@ std::string Unicode::nfc(std::string_view text)
     if (U_FAILURE(status)) {
         return std::string(text);
     }
+    // Going through UTF-16 also replaces malformed UTF-8 with U+FFFD, so stored texts are always valid.
     icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-    if (normalizer->isNormalized(source, status) && U_SUCCESS(status)) {
-        return std::string(text);
-    }
-    status = U_ZERO_ERROR;
     icu::UnicodeString normalized = normalizer->normalize(source, status);
-    if (U_FAILURE(status)) {
-        return std::string(text);
-    }
     std::string result;
-    normalized.toUTF8String(result);
+    (U_SUCCESS(status) ? normalized : source).toUTF8String(result);
     return result;
 }
 

@@ -55,6 +55,8 @@ TEST(ItemRef, CanonicallyEquivalentTextsAreEqualAndHashAlike)
     EXPECT_EQ(composed, decomposed);
     EXPECT_EQ(std::hash<ItemRef>{}(composed), std::hash<ItemRef>{}(decomposed));
 
+    EXPECT_EQ(CatalogID("a\xFF").raw(), "a\xEF\xBF\xBD"); // malformed UTF-8 becomes U+FFFD
+
     Track a = sampleTrack();
     Track b = sampleTrack();
     b.setTitle("Cafe\xCC\x81 Noir");
