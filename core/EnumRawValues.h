@@ -2,6 +2,7 @@
 
 #include "core/DecodingError.h"
 #include "core/KeyedValue.h"
+#include "core/RawValues.h"
 
 #include <array>
 #include <optional>
@@ -10,22 +11,14 @@
 
 namespace qf {
 
-// Shared implementation for enumerations whose cases map one to one onto raw texts in declaration order.
+// Raw texts plus keyed encoding for enumerations whose cases map one to one onto raw texts in case order.
 template <class Enum, std::size_t N> struct EnumRawValues {
     const char* typeName;
     std::array<std::string_view, N> raws;
 
-    std::string_view raw(Enum value) const { return raws[static_cast<std::size_t>(value)]; }
+    std::string_view raw(Enum value) const { return RawValues::of(value, raws); }
 
-    std::optional<Enum> parse(std::string_view raw) const
-    {
-        for (std::size_t i = 0; i < N; ++i) {
-            if (raws[i] == raw) {
-                return static_cast<Enum>(i);
-            }
-        }
-        return std::nullopt;
-    }
+    std::optional<Enum> parse(std::string_view raw) const { return RawValues::find<Enum>(raw, raws); }
 
     KeyedValue encode(Enum value) const { return KeyedValue(std::string(raw(value))); }
 
