@@ -2,6 +2,7 @@
 
 #include "core/Collection.h"
 #include "core/Home.h"
+#include "core/KeyedValue.h"
 #include "core/Library.h"
 #include "core/RepeatMode.h"
 #include "core/Track.h"
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace qf {
+
+struct AppState;
 
 // The persisted part of the application state, restored at launch before the service answers.
 struct Snapshot {
@@ -32,6 +35,14 @@ struct Snapshot {
     bool shuffle = false;
     RepeatMode repeatMode = RepeatMode::off;
     std::optional<std::vector<Collection>> createdPlaylists;
+
+    // The state's library, Home, created playlists and queue for the account, stamped `savedAt`, with
+    // the playback position extrapolated to `now`; the queue keeps its first 200 tracks.
+    static Snapshot make(std::string account, double savedAt, const AppState& state, double now);
+
+    // The snapshot file's keys; optionals only when present.
+    KeyedValue encode() const;
+    static Snapshot decode(const KeyedValue& value);
 
     bool operator==(const Snapshot&) const = default;
 };

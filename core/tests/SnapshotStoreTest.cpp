@@ -1,0 +1,216 @@
+#include "core/SnapshotStore.h"
+
+#include "core/BinaryPlist.h"
+#include "core/tests/SnapshotSamples.h"
+#include "core/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+
+namespace qf {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr const char* account = "am-us-0123456789ab";
+
+void save(const std::filesystem::path& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// A copy of `value` with the member at `path` (dictionary keys, or array indices as digits) replaced,
+// or removed when there is no replacement.
+KeyedValue edited(const KeyedValue& value, std::vector<std::string> path, std::optional<KeyedValue> replacement)
+{
+    const std::string step = path.front();
+    path.erase(path.begin());
+    if (const auto* array = std::get_if<KeyedValue::Array>(&value.storage())) {
+        KeyedValue::Array copy = *array;
+        copy[std::stoul(step)] = edited(copy[std::stoul(step)], path, replacement);
+        return KeyedValue(std::move(copy));
+    }
+    KeyedValue::Dictionary copy;
+    for (const auto& [key, member] : value.asDictionary()) {
+        if (key != step) {
+            copy.emplace_back(key, member);
+        } else if (!path.empty()) {
+            copy.emplace_back(key, edited(member, path, replacement));
+        } else if (replacement) {
+            copy.emplace_back(key, *replacement);
+        }
+    }
+    return KeyedValue(std::move(copy));
+}
+
+class SnapshotStoreTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::filesystem::path file = dir.path() / "snapshot-am-us-0123456789ab.plist";
+    Snapshot snapshot = test::sampleSnapshot();
+
+    std::optional<Snapshot> readTree(const KeyedValue& tree)
+    {
+        save(file, BinaryPlist::write(tree));
+        return SnapshotStore::read(file, account, snapshot.savedAt);
+    }
+};
+
+TEST_F(SnapshotStoreTest, ReadsBackWhatItWroteFieldByField)
+{
+    SnapshotStore::write(snapshot, file);
+    const auto read = SnapshotStore::read(file, account, snapshot.savedAt + 60);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, snapshot);
+    EXPECT_EQ(read->library.songs[0].searchKey(), "cafe noir 0 artist 0 album 0");
+
+    Snapshot sparse;
+    sparse.account = account;
+    sparse.savedAt = -31536000.75; // dates before 2001 keep their fraction
+    sparse.elapsed = 0;
+    SnapshotStore::write(sparse, file);
+    EXPECT_EQ(SnapshotStore::read(file, account, sparse.savedAt), sparse);
+}
+
+TEST_F(SnapshotStoreTest, OnlyAFreshSnapshotOfTheCurrentVersionAndAccountIsUsed)
+{
+    SnapshotStore::write(snapshot, file);
+    const double saved = snapshot.savedAt;
+    struct Case {
+        const char* name;
+        std::string account;
+        double now;
+        bool used;
+    };
+    for (const Case& c : {
+             Case{"just written", account, saved, true},
+             Case{"one second short of 14 days", account, saved + 1209599, true},
+             Case{"exactly 14 days", account, saved + 1209600, false},
+             Case{"weeks old", account, saved + 5e6, false},
+             Case{"saved 10 s after now", account, saved - 10, true},
+             Case{"now not a number", account, std::nan(""), false},
+             Case{"other account", "am-us", saved, false},
+             Case{"account differing in case", "AM-US-0123456789AB", saved, false},
+             Case{"empty account", "", saved, false},
+         }) {
+        EXPECT_EQ(SnapshotStore::read(file, c.account, c.now).has_value(), c.used) << c.name;
+    }
+    for (const std::int64_t version : {0, 2, -1}) {
+        EXPECT_FALSE(readTree(edited(snapshot.encode(), {"version"}, KeyedValue(version)))) << version;
+    }
+}
+
+TEST_F(SnapshotStoreTest, EveryRequiredKeyMustBePresentAndWellTyped)
+{
+    const KeyedValue tree = snapshot.encode();
+    ASSERT_TRUE(readTree(tree));
+    for (const char* key :
+         {"version", "account", "savedAt", "library", "home", "upNext", "elapsed", "shuffle", "repeatMode"}) {
+        EXPECT_FALSE(readTree(edited(tree, {key}, std::nullopt))) << key;
+    }
+    const std::vector<std::pair<std::vector<std::string>, KeyedValue>> wrong = {
+        {{"version"}, KeyedValue("1")},
+        {{"savedAt"}, KeyedValue(snapshot.savedAt)}, // a real where a date belongs
+        {{"shuffle"}, KeyedValue(1)},
+        {{"repeatMode"}, KeyedValue("sometimes")},
+        {{"elapsed"}, KeyedValue("42")},
+        {{"upNext"}, KeyedValue::dictionary()},
+        {{"library", "songs", "3", "ref"},
+         KeyedValue::dictionary(
+             {{"catalog", KeyedValue::dictionary({{"_0", KeyedValue::dictionary({{"raw", "1"}})}})},
+              {"library", KeyedValue::dictionary({{"_0", KeyedValue::dictionary({{"raw", "1"}})}})}})},
+        {{"home", "recommendations", "0", "kind"}, KeyedValue("podcast")},
+        {{"createdPlaylists"}, KeyedValue("none")},
+    };
+    for (const auto& [path, value] : wrong) {
+        EXPECT_FALSE(readTree(edited(tree, path, value))) << path.front() << " " << path.back();
+    }
+    // One song without its duration spoils the whole snapshot.
+    EXPECT_FALSE(readTree(edited(tree, {"library", "songs", "5", "duration"}, std::nullopt)));
+}
+
+TEST_F(SnapshotStoreTest, OptionalKeysMayBeMissingAndUnknownKeysAreIgnored)
+{
+    const KeyedValue tree = snapshot.encode();
+    auto read = readTree(edited(edited(tree, {"createdPlaylists"}, std::nullopt), {"nowPlaying"}, std::nullopt));
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->createdPlaylists);
+    EXPECT_FALSE(read->nowPlaying);
+    EXPECT_EQ(read->context, snapshot.context);
+
+    KeyedValue extended = tree;
+    extended.set("futureKey", KeyedValue::date(1));
+    read = readTree(extended);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, snapshot);
+}
+
+TEST_F(SnapshotStoreTest, UnreadableFilesGiveNoSnapshot)
+{
+    EXPECT_FALSE(SnapshotStore::read(file, account, 0)) << "missing";
+    std::filesystem::create_directory(file);
+    EXPECT_FALSE(SnapshotStore::read(file, account, 0)) << "a folder";
+    std::filesystem::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_FALSE(SnapshotStore::read(file, account, 0)) << "a pipe with no writer";
+    std::filesystem::remove(file);
+    for (const Bytes& bytes : {Bytes{}, Bytes(100, 0), BinaryPlist::write(KeyedValue::Array{}),
+                               BinaryPlist::write(KeyedValue("snapshot"))}) {
+        save(file, bytes);
+        EXPECT_FALSE(SnapshotStore::read(file, account, 0));
+    }
+    Bytes truncated = BinaryPlist::write(snapshot.encode());
+    truncated.resize(truncated.size() / 2);
+    save(file, truncated);
+    EXPECT_FALSE(SnapshotStore::read(file, account, snapshot.savedAt));
+    std::filesystem::resize_file(file, SnapshotStore::maxFileSize + 1); // sparse: nothing is really written
+    EXPECT_FALSE(SnapshotStore::read(file, account, snapshot.savedAt)) << "absurdly large";
+}
+
+// Damage that still parses reaches the record decoders, which must refuse it just as calmly.
+TEST_F(SnapshotStoreTest, DamagedFilesNeverCrashTheReader)
+{
+    const Bytes valid = BinaryPlist::write(snapshot.encode());
+    std::mt19937 random(99);
+    for (int iteration = 0; iteration < 500; ++iteration) {
+        Bytes bytes = valid;
+        for (int e = 0; e < 3; ++e) {
+            bytes[random() % bytes.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+        }
+        save(file, bytes);
+        SnapshotStore::read(file, account, snapshot.savedAt);
+    }
+}
+
+TEST_F(SnapshotStoreTest, WritingCreatesFoldersAndReplacesTheFileWhole)
+{
+    const auto nested = dir.path() / "caches" / "com.tolvane.quillfern" / "snapshot-am-us.plist";
+    SnapshotStore::write(snapshot, nested);
+    snapshot.elapsed = 7;
+    SnapshotStore::write(snapshot, nested);
+    EXPECT_EQ(SnapshotStore::read(nested, account, snapshot.savedAt), snapshot);
+    const auto count = std::distance(std::filesystem::directory_iterator(nested.parent_path()), {});
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(SnapshotStoreTest, WriteFailuresAreReportedAndKeepThePreviousFile)
+{
+    SnapshotStore::write(snapshot, file);
+    const auto before = std::filesystem::file_size(file);
+
+    save(dir.path() / "plain", Bytes{1});
+    EXPECT_THROW(SnapshotStore::write(snapshot, dir.path() / "plain" / "snapshot.plist"), SnapshotStore::Error);
+
+    Snapshot broken = snapshot;
+    broken.account = "am-\xff";
+    EXPECT_THROW(SnapshotStore::write(broken, file), SnapshotStore::Error);
+    EXPECT_EQ(std::filesystem::file_size(file), before);
+    EXPECT_EQ(SnapshotStore::read(file, account, snapshot.savedAt), snapshot);
+}
+
+} // namespace
+} // namespace qf
