@@ -1,0 +1,344 @@
+#include "platform/musickit/ApplicationMusicPlayer.h"
+
+#include "platform/musickit/Deadline.h"
+#include "platform/musickit/SteadyPlayerClock.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qf {
+
+namespace {
+
+using Status = MusicPlayerState::PlaybackStatus;
+using Repeat = MusicPlayerState::RepeatMode;
+
+std::optional<MusicTrack> asTrack(const ApplicationMusicPlayer::QueueItem& item)
+{
+    if (const auto* song = std::get_if<Song>(&item)) {
+        return *song;
+    }
+    if (const auto* video = std::get_if<MusicVideo>(&item)) {
+        return *video;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ApplicationMusicPlayer::ApplicationMusicPlayer(Options options, QObject* parent)
+    : QObject(parent), state_(*this), queue_(*this),
+      clock_(options.clock ? std::move(options.clock) : std::make_shared<SteadyPlayerClock>()),
+      containerLoader_(std::move(options.containerLoader)), containerLoadLimit_(options.containerLoadLimit),
+      random_(options.seed)
+{}
+
+ApplicationMusicPlayer::~ApplicationMusicPlayer()
+{
+    clock_->cancelWake();
+}
+
+void ApplicationMusicPlayer::setQueue(std::vector<QueueItem> items, std::optional<MusicItemID> startingAt)
+{
+    ++queueGeneration_;
+    clock_->cancelWake();
+    startingAt_ = std::move(startingAt);
+    pending_.clear();
+    bool holdsCollections = std::any_of(items.begin(), items.end(), [](const auto& item) { return !asTrack(item); });
+    if (holdsCollections) {
+        pending_ = std::move(items);
+        queue_.entries_.clear();
+        queue_.current_.reset();
+    } else {
+        std::vector<MusicTrack> tracks;
+        for (const auto& item : items) {
+            tracks.push_back(*asTrack(item));
+        }
+        makeEntries(tracks);
+    }
+    anchor(0, clock_->now());
+    state_.setPlaybackStatus(Status::stopped);
+    emit queue_.changed();
+}
+
+double ApplicationMusicPlayer::playbackTime() const
+{
+    const Entry* entry = current();
+    if (entry == nullptr) {
+        return 0;
+    }
+    double time = anchorTime_;
+    if (state_.playbackStatus() == Status::playing) {
+        time += clock_->now() - anchorDate_;
+    }
+    return std::clamp(time, 0.0, duration(*entry));
+}
+
+void ApplicationMusicPlayer::setPlaybackTime(double seconds)
+{
+    const Entry* entry = current();
+    if (entry == nullptr) {
+        return;
+    }
+    anchor(std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, duration(*entry)), clock_->now());
+    scheduleEnd();
+}
+
+QCoro::Task<void> ApplicationMusicPlayer::prepareToPlay()
+{
+    QPointer<ApplicationMusicPlayer> self(this);
+    if (!pending_.empty()) {
+        if (!containerLoader_) {
+            throw Error("This collection cannot be played.");
+        }
+        std::uint64_t generation = queueGeneration_;
+        std::vector<QueueItem> items = pending_;
+        std::vector<MusicTrack> tracks;
+        for (const QueueItem& item : items) {
+            if (auto track = asTrack(item)) {
+                tracks.push_back(std::move(*track));
+                continue;
+            }
+            auto loaded = co_await awaitWithin(containerLoader_(item), containerLoadLimit_);
+            if (!self || generation != queueGeneration_) {
+                co_return;
+            }
+            if (!loaded) {
+                throw Error("The collection could not be loaded in time.");
+            }
+            tracks.insert(tracks.end(), loaded->begin(), loaded->end());
+        }
+        if (pending_.empty()) {
+            co_return;
+        }
+        pending_.clear();
+        makeEntries(tracks);
+        emit queue_.changed();
+    }
+    if (current() != nullptr && state_.playbackStatus() == Status::stopped) {
+        state_.setPlaybackStatus(Status::paused);
+    }
+}
+
+QCoro::Task<void> ApplicationMusicPlayer::play()
+{
+    QPointer<ApplicationMusicPlayer> self(this);
+    if (!pending_.empty()) {
+        co_await prepareToPlay();
+        if (!self) {
+            co_return;
+        }
+    }
+    if (current() == nullptr) {
+        if (queue_.entries_.empty()) {
+            throw Error("There is nothing to play.");
+        }
+        enterEntry(0, clock_->now());
+    }
+    if (state_.playbackStatus() == Status::playing) {
+        co_return;
+    }
+    anchor(playbackTime(), clock_->now());
+    state_.setPlaybackStatus(Status::playing);
+    scheduleEnd();
+}
+
+void ApplicationMusicPlayer::pause()
+{
+    if (current() == nullptr || state_.playbackStatus() == Status::paused) {
+        return;
+    }
+    anchor(playbackTime(), clock_->now());
+    clock_->cancelWake();
+    state_.setPlaybackStatus(Status::paused);
+}
+
+QCoro::Task<void> ApplicationMusicPlayer::skipToNextEntry()
+{
+    if (!queue_.current_) {
+        co_return;
+    }
+    std::size_t next = *queue_.current_ + 1;
+    if (next < queue_.entries_.size()) {
+        enterEntry(next, clock_->now());
+    } else if (state_.repeatMode() == Repeat::all) {
+        enterEntry(0, clock_->now());
+    } else {
+        runOut();
+    }
+}
+
+QCoro::Task<void> ApplicationMusicPlayer::skipToPreviousEntry()
+{
+    if (!queue_.current_) {
+        co_return;
+    }
+    std::size_t index = *queue_.current_;
+    if (index > 0) {
+        enterEntry(index - 1, clock_->now());
+    } else if (state_.repeatMode() == Repeat::all) {
+        enterEntry(queue_.entries_.size() - 1, clock_->now());
+    } else {
+        restartCurrentEntry();
+    }
+}
+
+void ApplicationMusicPlayer::restartCurrentEntry()
+{
+    if (current() == nullptr) {
+        return;
+    }
+    anchor(0, clock_->now());
+    scheduleEnd();
+}
+
+double ApplicationMusicPlayer::duration(const Entry& entry) const
+{
+    if (const auto* song = std::get_if<Song>(&entry.item)) {
+        return std::max(0.0, song->duration.value_or(0));
+    }
+    return 0;
+}
+
+const ApplicationMusicPlayer::Entry* ApplicationMusicPlayer::current() const
+{
+    return queue_.current_ ? &queue_.entries_[*queue_.current_] : nullptr;
+}
+
+void ApplicationMusicPlayer::shuffleAfterCurrent()
+{
+    const auto& index = queue_.current_;
+    auto begin = queue_.entries_.begin() + static_cast<std::ptrdiff_t>(index ? *index + 1 : 0);
+    if (queue_.entries_.end() - begin < 2) {
+        return;
+    }
+    std::shuffle(begin, queue_.entries_.end(), random_);
+    emit queue_.changed();
+}
+
+void ApplicationMusicPlayer::makeEntries(const std::vector<MusicTrack>& tracks)
+{
+    auto& entries = queue_.entries_;
+    entries.clear();
+    for (const auto& track : tracks) {
+        entries.emplace_back(track);
+    }
+    queue_.current_.reset();
+    if (entries.empty()) {
+        return;
+    }
+    auto start = std::find_if(entries.begin(), entries.end(), [this](const Entry& entry) {
+        return startingAt_ && std::visit([](const auto& item) { return item.id; }, entry.item) == *startingAt_;
+    });
+    bool found = start != entries.end();
+    if (state_.shuffleMode() == State::ShuffleMode::songs) {
+        // Shuffled, the chosen item still plays first.
+        if (found) {
+            std::iter_swap(entries.begin(), start);
+        }
+        std::shuffle(entries.begin() + (found ? 1 : 0), entries.end(), random_);
+        queue_.current_ = 0;
+    } else {
+        queue_.current_ = found ? static_cast<std::size_t>(start - entries.begin()) : 0;
+    }
+}
+
+void ApplicationMusicPlayer::enterEntry(std::size_t index, double date)
+{
+    queue_.current_ = index;
+    anchor(0, date);
+    scheduleEnd();
+    emit queue_.changed();
+}
+
+void ApplicationMusicPlayer::runOut()
+{
+    clock_->cancelWake();
+    queue_.current_.reset();
+    anchor(0, clock_->now());
+    state_.setPlaybackStatus(Status::stopped);
+    emit queue_.changed();
+}
+
+void ApplicationMusicPlayer::anchor(double time, double date)
+{
+    anchorTime_ = time;
+    anchorDate_ = date;
+}
+
+void ApplicationMusicPlayer::scheduleEnd()
+{
+    clock_->cancelWake();
+    const Entry* entry = current();
+    if (entry == nullptr || state_.playbackStatus() != Status::playing) {
+        return;
+    }
+    double end = anchorDate_ + std::max(0.0, duration(*entry) - anchorTime_);
+    clock_->wakeAt(end, [this, end] { entryEnded(end); });
+}
+
+void ApplicationMusicPlayer::entryEnded(double date)
+{
+    if (!queue_.current_) {
+        return;
+    }
+    std::size_t index = *queue_.current_;
+    if (state_.repeatMode() == Repeat::one) {
+        anchor(0, date);
+        scheduleEnd();
+    } else if (index + 1 < queue_.entries_.size()) {
+        enterEntry(index + 1, date);
+    } else if (state_.repeatMode() == Repeat::all) {
+        enterEntry(0, date);
+    } else {
+        runOut();
+    }
+}
+
+void ApplicationMusicPlayer::replaceEntries(qsizetype first, qsizetype last, std::vector<Entry> replacement)
+{
+    auto& entries = queue_.entries_;
+    auto size = static_cast<qsizetype>(entries.size());
+    if (first < 0 || first > last || last > size) {
+        throw std::out_of_range("The range lies outside the queue.");
+    }
+    auto removed = static_cast<std::size_t>(last - first);
+    auto added = replacement.size();
+    entries.erase(entries.begin() + first, entries.begin() + last);
+    entries.insert(entries.begin() + first, std::make_move_iterator(replacement.begin()),
+                   std::make_move_iterator(replacement.end()));
+    auto current = queue_.current_;
+    auto start = static_cast<std::size_t>(first);
+    if (current && *current >= start + removed) {
+        queue_.current_ = *current + added - removed;
+    } else if (current && *current >= start) {
+        if (start < entries.size()) {
+            enterEntry(start, clock_->now());
+        } else {
+            runOut();
+        }
+        return;
+    }
+    emit queue_.changed();
+}
+
+void ApplicationMusicPlayer::appendEntries(std::vector<MusicTrack> tracks)
+{
+    if (tracks.empty()) {
+        return;
+    }
+    if (!pending_.empty()) {
+        for (auto& track : tracks) {
+            std::visit([this](auto& item) { pending_.emplace_back(std::move(item)); }, track);
+        }
+        return;
+    }
+    for (auto& track : tracks) {
+        queue_.entries_.emplace_back(std::move(track));
+    }
+    emit queue_.changed();
+}
+
+} // namespace qf

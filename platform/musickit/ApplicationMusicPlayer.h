@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/musickit/MusicItem.h"
+#include "platform/musickit/MusicPlayerQueue.h"
+#include "platform/musickit/MusicPlayerState.h"
+#include "platform/musickit/PlayerClock.h"
+
+#include <QObject>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <variant>
+#include <vector>
+
+namespace qf {
+
+// The player that belongs to this application. Catalog streams cannot be played here, so an
+// entry whose song has a preview URL plays that preview, and any other entry plays silently: its
+// time runs on the clock over the song's duration. When the last entry ends the queue has run out:
+// stopped, no current entry. Main thread only.
+class ApplicationMusicPlayer : public QObject {
+    Q_OBJECT
+public:
+    using State = MusicPlayerState;
+    using Queue = MusicPlayerQueue;
+    using Entry = MusicPlayerQueue::Entry;
+    // What a queue is made of: songs and videos, or whole albums, playlists and stations, which
+    // the container loader turns into their tracks when the queue is prepared.
+    using QueueItem = std::variant<Song, MusicVideo, Album, Playlist, Station>;
+    using ContainerLoader = std::function<QCoro::Task<std::vector<MusicTrack>>(QueueItem)>;
+
+    class Error : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    struct Options {
+        std::shared_ptr<PlayerClock> clock;
+        ContainerLoader containerLoader;
+        // A collection that takes longer to list its tracks fails the preparation.
+        std::chrono::milliseconds containerLoadLimit{30000};
+        std::uint64_t seed = std::random_device{}();
+    };
+
+    explicit ApplicationMusicPlayer(Options options, QObject* parent = nullptr);
+    ~ApplicationMusicPlayer() override;
+
+    State& state() { return state_; }
+    const State& state() const { return state_; }
+    Queue& queue() { return queue_; }
+    const Queue& queue() const { return queue_; }
+
+    // Replaces the whole queue and stops. `startingAt` names the item that becomes current
+    // (the first one when absent or not found). Whole collections are loaded by prepareToPlay().
+    void setQueue(std::vector<QueueItem> items, std::optional<MusicItemID> startingAt = std::nullopt);
+
+    // Seconds into the current entry; 0 without one.
+    double playbackTime() const;
+    // Moves within the current entry, clamped to its length.
+    void setPlaybackTime(double seconds);
+
+    // Loads the collections of the queue; then a queue with a current entry is paused, ready.
+    // Throws Error when a collection cannot be loaded in time.
+    QCoro::Task<void> prepareToPlay();
+    // Prepares when needed and plays the current entry, or the first one after the queue ran out.
+    // Throws Error when there is nothing to play.
+    QCoro::Task<void> play();
+    void pause();
+    // At the last entry: to the first under repeat all, else the queue runs out.
+    QCoro::Task<void> skipToNextEntry();
+    // At the first entry: to the last under repeat all, else the entry starts over.
+    QCoro::Task<void> skipToPreviousEntry();
+    void restartCurrentEntry();
+
+private:
+    friend class MusicPlayerState;
+    friend class MusicPlayerQueue;
+
+    double duration(const Entry& entry) const;
+    const Entry* current() const;
+    void shuffleAfterCurrent();
+    void makeEntries(const std::vector<MusicTrack>& tracks);
+    void enterEntry(std::size_t index, double date);
+    void runOut();
+    void anchor(double time, double date);
+    void scheduleEnd();
+    void entryEnded(double date);
+    void replaceEntries(qsizetype first, qsizetype last, std::vector<Entry> replacement);
+    void appendEntries(std::vector<MusicTrack> tracks);
+
+    State state_;
+    Queue queue_;
+    std::shared_ptr<PlayerClock> clock_;
+    ContainerLoader containerLoader_;
+    std::chrono::milliseconds containerLoadLimit_;
+    std::mt19937_64 random_;
+    // Items of a queue that holds collections, until prepareToPlay() loads them.
+    std::vector<QueueItem> pending_;
+    std::optional<MusicItemID> startingAt_;
+    // Raised by every setQueue(), so a preparation of an older queue is dropped.
+    std::uint64_t queueGeneration_ = 0;
+    // The position: `anchorTime_` seconds into the entry at clock time `anchorDate_`, moving
+    // while playing.
+    double anchorTime_ = 0;
+    double anchorDate_ = 0;
+};
+
+} // namespace qf
