@@ -15,6 +15,20 @@ constexpr float lowestTarget = -1048576.0f;
 // A peak never stands above 15 rows, so a larger fall speed empties it just the same.
 constexpr float fastestPeakFall = 65536.0f;
 
+// Band i spans the FFT bins from edge i to edge i + 1; 12 bands per octave.
+const std::array<float, SpectrumAnalyser::bandCount>& bandEdges()
+{
+    static const auto edges = [] {
+        std::array<float, SpectrumAnalyser::bandCount> result{};
+        result[0] = 1.0f;
+        for (std::size_t i = 1; i < result.size(); ++i) {
+            result[i] = (std::pow(2.0f, static_cast<float>(i) / 12.0f) - 1.0f) * 3.3504467f + 1.0f;
+        }
+        return result;
+    }();
+    return edges;
+}
+
 } // namespace
 
 SpectrumAnalyser::SpectrumAnalyser() : fft_(WinampVis::fftSamples) {}
@@ -91,10 +105,11 @@ std::array<float, SpectrumAnalyser::bandCount> SpectrumAnalyser::bands(std::span
         return h + x * (r + x * (x * t + (g - h + r - t)));
     };
 
+    const auto& edges = bandEdges();
     std::array<float, bandCount> result{};
-    float start = 1.0f;
     for (int i = 0; i < bandCount - 1; ++i) {
-        const float end = (std::pow(2.0f, static_cast<float>(i + 1) / 12.0f) - 1.0f) * 3.3504467f + 1.0f;
+        const float start = edges[static_cast<std::size_t>(i)];
+        const float end = edges[static_cast<std::size_t>(i) + 1];
         const int j = static_cast<int>(std::floor(start));
         const int last = std::min(static_cast<int>(std::floor(end)), size - 1);
         const float weight = j == last ? end - start : static_cast<float>(j + 1) - start;
@@ -106,7 +121,6 @@ std::array<float, SpectrumAnalyser::bandCount> SpectrumAnalyser::bands(std::span
             sum += (end - static_cast<float>(last)) * value(last);
         }
         result[static_cast<std::size_t>(i)] = std::min(sum, 255.0f);
-        start = end;
     }
     return result;
 }

@@ -12,9 +12,12 @@ std::array<int, WinampVis::columns> WinampVis::scope(std::span<const float> samp
         const std::size_t index = 7 * column;
         const float sample = index < samples.size() && std::isfinite(samples[index]) ? samples[index] : 0.0f;
         const float level = std::round(sample * 128.0f + 128.0f);
+        if (level < 0) {
+            continue;
+        }
         // Limited in floating point first, so that loud samples convert safely.
         const int row = static_cast<int>(std::round(std::min(level, 255.0f) / 8.0f)) - 9;
-        result[column] = level < 0 ? 0 : std::clamp(row, 0, 15);
+        result[column] = std::clamp(row, 0, 15);
     }
     return result;
 }

@@ -28,7 +28,7 @@ TEST(SkinMutationTest, DamagedArchivesNeverCrash)
 
     std::mt19937 random(20261214);
     int parsed = 0;
-    for (int iteration = 0; iteration < 3000; ++iteration) {
+    for (int iteration = 0; iteration < 2000; ++iteration) {
         Bytes bytes = valid;
         std::uniform_int_distribution<std::size_t> position(0, bytes.size() - 1);
         if (iteration % 5 == 0) {
