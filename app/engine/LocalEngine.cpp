@@ -1,0 +1,160 @@
+#include "app/engine/LocalEngine.h"
+
+#include "app/engine/MusicKitEngine.h"
+#include "core/Dates.h"
+
+#include <algorithm>
+#include <chrono>
+#include <type_traits>
+
+namespace qf {
+
+namespace {
+
+double now()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count() - Dates::unixEpochOffset;
+}
+
+} // namespace
+
+LocalEngine::LocalEngine(std::shared_ptr<AudioOutput> output, VisTap& tap)
+    : tap_(tap),
+      player_(std::make_unique<AudioPlayer>(std::move(output), [&tap](const AudioBuffer& buffer) { tap.push(buffer); }))
+{
+    // The player delivers on this thread and dies with the engine, so a late completion finds
+    // either this engine or nothing.
+    player_->setFinishedHandler([this](std::uint64_t token) { segmentFinished(token); });
+}
+
+void LocalEngine::setEQ(const std::vector<float>& gains, float preamp)
+{
+    EqualizerUnit& eq = player_->equalizer();
+    const auto count = std::min<std::size_t>(gains.size(), EqualizerUnit::bandCount);
+    for (std::size_t i = 0; i < count; ++i) {
+        eq.setGain(static_cast<int>(i), gains[i]);
+    }
+    eq.setGlobalGain(preamp);
+}
+
+QCoro::Task<EngineReport> LocalEngine::perform(EngineCommand command)
+{
+    execute(command);
+    co_return report();
+}
+
+EngineReport LocalEngine::report() const
+{
+    return EngineReport{status_, current_, elapsed(), std::nullopt, now()};
+}
+
+void LocalEngine::execute(const EngineCommand& command)
+{
+    std::visit(
+        [this](const auto& c) {
+            using Case = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<Case, EngineCommand::Load>) {
+                queue_ = c.upNext;
+                open(c.current, 0);
+                if (c.play) {
+                    start();
+                } else {
+                    status_ = PlaybackStatus::paused;
+                }
+            } else if constexpr (std::is_same_v<Case, EngineCommand::LoadCollection>) {
+                throw MusicKitEngine::EngineError::unavailable("That collection");
+            } else if constexpr (std::is_same_v<Case, EngineCommand::Previous>) {
+                // No history here: both kinds of previous restart the current file.
+                if (current_) {
+                    open(*current_, 0);
+                    if (status_ == PlaybackStatus::playing) {
+                        start();
+                    }
+                }
+            } else if constexpr (std::is_same_v<Case, EngineCommand::Seek>) {
+                if (current_) {
+                    const bool wasPlaying = status_ == PlaybackStatus::playing;
+                    open(*current_, c.seconds);
+                    if (wasPlaying) {
+                        start();
+                    }
+                }
+            } else if constexpr (std::is_same_v<Case, EngineCommand::SyncUpNext>) {
+                queue_ = c.tracks;
+            } else if constexpr (std::is_same_v<Case, EngineCommand::Resume>) {
+                start();
+            } else if constexpr (std::is_same_v<Case, EngineCommand::Pause>) {
+                player_->pause();
+                status_ = PlaybackStatus::paused;
+            } else if constexpr (std::is_same_v<Case, EngineCommand::Next>) {
+                advance();
+            } else {
+                static_assert(std::is_same_v<Case, EngineCommand::SetRepeat>);
+                // This engine does not repeat.
+            }
+        },
+        command.value);
+}
+
+void LocalEngine::open(const Track& track, double seconds)
+{
+    const Url* url = track.ref().localUrl();
+    if (url == nullptr) {
+        throw MusicKitEngine::EngineError::unavailable(track.title());
+    }
+    // A seek at or past the end opens an empty segment, which finishes as soon as it plays.
+    scheduleToken_ = player_->open(url->localPath().value_or(url->relative()), seconds);
+    current_ = track;
+    tap_.clear();
+}
+
+void LocalEngine::start()
+{
+    // With nothing loaded there is nothing to play: the status stays as it is.
+    if (!current_) {
+        return;
+    }
+    player_->play();
+    status_ = PlaybackStatus::playing;
+}
+
+void LocalEngine::advance()
+{
+    if (!queue_.empty()) {
+        const bool wasPlaying = status_ == PlaybackStatus::playing;
+        const Track next = queue_.front();
+        queue_.erase(queue_.begin());
+        open(next, 0);
+        if (wasPlaying) {
+            start();
+        }
+        return;
+    }
+    player_->stop();
+    status_ = PlaybackStatus::stopped;
+    current_.reset();
+}
+
+double LocalEngine::elapsed() const
+{
+    return player_->position();
+}
+
+void LocalEngine::segmentFinished(std::uint64_t token)
+{
+    if (token != scheduleToken_ || status_ != PlaybackStatus::playing) {
+        return;
+    }
+    try {
+        advance();
+    } catch (const std::exception&) {
+        player_->pause();
+        status_ = PlaybackStatus::stopped;
+    }
+    if (onSpontaneousChange) {
+        onSpontaneousChange(report());
+    }
+}
+
+} // namespace qf

@@ -1,0 +1,346 @@
+#include "app/engine/LocalEngine.h"
+#include "app/engine/MusicKitEngine.h"
+#include "core/Url.h"
+#include "platform/audio/AudioError.h"
+#include "platform/audio/ManualAudioOutput.h"
+#include "platform/audio/tests/ToneFiles.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace qf {
+namespace {
+
+using Tone = testing::ToneFiles::Tone;
+using Command = EngineCommand;
+
+struct Outcome {
+    std::optional<EngineReport> report;
+    std::exception_ptr error;
+};
+
+QCoro::Task<Outcome> attempt(PlaybackEngine& engine, EngineCommand command)
+{
+    Outcome outcome;
+    try {
+        outcome.report = co_await engine.perform(std::move(command));
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+
+class CountingRing : public MilkdropRing {
+public:
+    void push(const float*, const float*, std::int64_t frames) noexcept override { total += frames; }
+    std::int64_t total = 0;
+};
+
+class LocalEngineTest : public ::testing::Test {
+protected:
+    LocalEngineTest()
+    {
+        engine.onSpontaneousChange = [this](const EngineReport& report) { spontaneous.push_back(report); };
+    }
+
+    Track track(const std::string& path, const std::string& title, double duration)
+    {
+        return Track(ItemRef::local(Url::fromLocalPath(path)), title, "Tone Artist", "Tones", duration);
+    }
+
+    EngineReport perform(EngineCommand command)
+    {
+        Outcome outcome = QCoro::waitFor(attempt(engine, std::move(command)));
+        if (outcome.error) {
+            std::rethrow_exception(outcome.error);
+        }
+        return *outcome.report;
+    }
+
+    // Renders 1024-frame buffers (running the main thread's events between them) until `done`.
+    template <typename Done> bool renderUntil(Done done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > 15000) {
+                return false;
+            }
+            output->render(1024);
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+
+    bool playFor(double seconds)
+    {
+        const double target = engine.report().elapsed + seconds;
+        return renderUntil([&] { return engine.report().elapsed >= target; });
+    }
+
+    double rmsOfNextBuffers(int buffers)
+    {
+        double sum = 0;
+        for (int i = 0; i < buffers; ++i) {
+            const auto planes = output->render(1024);
+            for (const float sample : planes.at(0)) {
+                sum += double(sample) * sample;
+            }
+        }
+        return std::sqrt(sum / (buffers * 1024));
+    }
+
+    testing::ToneFiles files;
+    std::shared_ptr<ManualAudioOutput> output = std::make_shared<ManualAudioOutput>();
+    VisTap tap;
+    LocalEngine engine{output, tap};
+    std::vector<EngineReport> spontaneous;
+};
+
+TEST_F(LocalEngineTest, PlaysAQueueFileAfterFileAndReportsTheHandOffAndTheEnd)
+{
+    const Track a = track(files.make("a.mp3", Tone{0.6, 440, 44100, 2, {"-c:a", "libmp3lame"}}), "A", 0.6);
+    const Track b = track(files.make("b.flac", Tone{0.4, 660, 48000, 2, {}}), "B", 0.4);
+
+    const EngineReport loaded = perform(Command::Load{a, {b}, true});
+    EXPECT_EQ(loaded.status, PlaybackStatus::playing);
+    EXPECT_EQ(loaded.current, a);
+    EXPECT_EQ(loaded.elapsed, 0);
+    EXPECT_EQ(loaded.upNext, std::nullopt);
+
+    ASSERT_TRUE(renderUntil([&] { return !spontaneous.empty(); }));
+    EXPECT_EQ(spontaneous[0].status, PlaybackStatus::playing);
+    EXPECT_EQ(spontaneous[0].current, b);
+    EXPECT_LT(spontaneous[0].elapsed, 0.05);
+    EXPECT_EQ(output->format(), (AudioFormat{48000, 2}));
+
+    ASSERT_TRUE(renderUntil([&] { return spontaneous.size() == 2; }));
+    EXPECT_EQ(spontaneous[1].status, PlaybackStatus::stopped);
+    EXPECT_EQ(spontaneous[1].current, std::nullopt);
+    EXPECT_EQ(output->configureCount(), 2);
+
+    for (int i = 0; i < 10; ++i) {
+        output->render(1024);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(spontaneous.size(), 2U);
+    EXPECT_EQ(engine.report().status, PlaybackStatus::stopped);
+}
+
+TEST_F(LocalEngineTest, LoadWithoutPlayWaitsAtZeroAndPauseResumeContinueWithoutAJump)
+{
+    const Track a = track(files.make("a.ogg", Tone{3.0, 440, 44100, 2, {"-c:a", "libvorbis"}}), "A", 3);
+    const EngineReport loaded = perform(Command::Load{a, {}, false});
+    EXPECT_EQ(loaded.status, PlaybackStatus::paused);
+    EXPECT_EQ(loaded.elapsed, 0);
+    EXPECT_TRUE(output->render(1024).empty());
+
+    EXPECT_EQ(perform(Command::Resume{}).status, PlaybackStatus::playing);
+    ASSERT_TRUE(playFor(0.5));
+    const EngineReport paused = perform(Command::Pause{});
+    EXPECT_EQ(paused.status, PlaybackStatus::paused);
+    EXPECT_NEAR(paused.elapsed, 0.5, 0.03);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(output->render(1024).empty());
+
+    const EngineReport resumed = perform(Command::Resume{});
+    EXPECT_EQ(resumed.elapsed, paused.elapsed);
+    ASSERT_TRUE(playFor(0.25));
+    EXPECT_NEAR(engine.report().elapsed, paused.elapsed + 0.25, 0.03);
+}
+
+TEST_F(LocalEngineTest, SeekPreviousAndNextMoveWithinTheQueueKeepingPlayOrPause)
+{
+    const Track a = track(files.make("a.m4a", Tone{3.0, 440, 44100, 2, {"-c:a", "aac"}}), "A", 3);
+    const Track b = track(files.make("b.wav", Tone{2.0, 440, 44100, 2, {}}), "B", 2);
+    const Track c = track(files.make("c.aiff", Tone{2.0, 440, 44100, 2, {}}), "C", 2);
+    perform(Command::Load{a, {b, c}, true});
+    ASSERT_TRUE(playFor(0.2));
+
+    EngineReport report = perform(Command::Pause{});
+    report = perform(Command::Seek{2.0});
+    EXPECT_EQ(report.status, PlaybackStatus::paused);
+    EXPECT_EQ(report.elapsed, 2.0);
+    perform(Command::Resume{});
+    ASSERT_TRUE(playFor(0.1));
+    EXPECT_NEAR(engine.report().elapsed, 2.1, 0.03);
+
+    for (const bool restart : {false, true}) {
+        report = perform(Command::Previous{restart});
+        EXPECT_EQ(report.status, PlaybackStatus::playing);
+        EXPECT_EQ(report.current, a);
+        EXPECT_EQ(report.elapsed, 0);
+        ASSERT_TRUE(playFor(0.1));
+    }
+
+    report = perform(Command::Next{});
+    EXPECT_EQ(report.current, b);
+    EXPECT_EQ(report.status, PlaybackStatus::playing);
+    perform(Command::Pause{});
+    report = perform(Command::Next{});
+    EXPECT_EQ(report.current, c);
+    EXPECT_EQ(report.status, PlaybackStatus::paused);
+    report = perform(Command::Next{});
+    EXPECT_EQ(report.status, PlaybackStatus::stopped);
+    EXPECT_EQ(report.current, std::nullopt);
+    EXPECT_TRUE(spontaneous.empty()); // every move here was caused by a command
+    EXPECT_EQ(output->configureCount(), 1);
+}
+
+TEST_F(LocalEngineTest, SyncUpNextReplacesTheQueueAndSetRepeatChangesNothing)
+{
+    const Track a = track(files.make("a.wav", Tone{0.3, 440, 44100, 2, {}}), "A", 0.3);
+    const Track b = track(files.make("b.wav", Tone{0.3, 440, 44100, 2, {}}), "B", 0.3);
+    const Track c = track(files.make("c.wav", Tone{0.3, 440, 44100, 2, {}}), "C", 0.3);
+    perform(Command::Load{a, {b}, true});
+    perform(Command::SyncUpNext{{c}});
+    const EngineReport repeated = perform(Command::SetRepeat{RepeatMode::one});
+    EXPECT_EQ(repeated.current, a);
+    EXPECT_EQ(repeated.status, PlaybackStatus::playing);
+    ASSERT_TRUE(renderUntil([&] { return !spontaneous.empty(); }));
+    EXPECT_EQ(spontaneous[0].current, c);
+}
+
+TEST_F(LocalEngineTest, ACompletionOfAReplacedSegmentDoesNothing)
+{
+    const Track a = track(files.make("a.wav", Tone{0.3, 440, 44100, 2, {}}), "A", 0.3);
+    const Track b = track(files.make("b.wav", Tone{0.3, 440, 44100, 2, {}}), "B", 0.3);
+    perform(Command::Load{a, {b}, true});
+    // Play the file out without letting its completion reach the main thread yet.
+    QElapsedTimer timer;
+    timer.start();
+    while (engine.report().elapsed < 0.3 && timer.elapsed() < 15000) {
+        output->render(1024);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    output->render(1024);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const EngineReport sought = perform(Command::Seek{0.1});
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(spontaneous.empty());
+    EXPECT_EQ(engine.report().current, a);
+    EXPECT_EQ(sought.elapsed, 0.1);
+}
+
+TEST_F(LocalEngineTest, ResumeWithNothingLoadedStaysStopped)
+{
+    const EngineReport report = perform(Command::Resume{});
+    EXPECT_EQ(report.status, PlaybackStatus::stopped);
+    EXPECT_EQ(report.current, std::nullopt);
+    EXPECT_EQ(perform(Command::Seek{12}).status, PlaybackStatus::stopped);
+    EXPECT_EQ(perform(Command::Previous{true}).current, std::nullopt);
+}
+
+TEST_F(LocalEngineTest, ASeekAtOrPastTheEndFinishesTheTrack)
+{
+    const Track a = track(files.make("a.flac", Tone{1.0, 440, 44100, 2, {}}), "A", 1);
+    const Track b = track(files.make("b.flac", Tone{1.0, 440, 44100, 2, {}}), "B", 1);
+    perform(Command::Load{a, {b}, true});
+    ASSERT_TRUE(playFor(0.1));
+    EXPECT_EQ(perform(Command::Seek{1.0}).status, PlaybackStatus::playing);
+    ASSERT_TRUE(renderUntil([&] { return !spontaneous.empty(); }));
+    EXPECT_EQ(spontaneous[0].current, b);
+
+    perform(Command::Pause{});
+    perform(Command::Seek{60});
+    for (int i = 0; i < 5; ++i) {
+        output->render(1024);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(spontaneous.size(), 1U); // paused: nothing moves
+    perform(Command::Resume{});
+    ASSERT_TRUE(renderUntil([&] { return spontaneous.size() == 2; }));
+    EXPECT_EQ(spontaneous[1].status, PlaybackStatus::stopped);
+}
+
+TEST_F(LocalEngineTest, FilesThatCannotPlayFailTheCommandAndLeaveTheEngineUsable)
+{
+    const std::string good = files.make("good.wav", Tone{1.0, 440, 44100, 2, {}});
+    QFile goodFile(QString::fromStdString(good));
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const std::vector<std::string> bad{files.path("missing.flac").toStdString(),
+                                       files.write("notes.mp3", "not audio at all"),
+                                       files.write("cut.wav", goodFile.read(78))};
+    for (const std::string& path : bad) {
+        try {
+            perform(Command::Load{track(path, "Bad", 1), {}, true});
+            ADD_FAILURE() << "loaded " << path;
+        } catch (const AudioError& error) {
+            EXPECT_NE(std::string(error.what()).find(QFileInfo(QString::fromStdString(path)).fileName().toStdString()),
+                      std::string::npos);
+        }
+    }
+    try {
+        perform(Command::Load{Track(ItemRef::catalog("1440857781"), "Moonlight", "Artist", "Album", 200), {}, true});
+        ADD_FAILURE() << "loaded a catalog song";
+    } catch (const MusicKitEngine::EngineError& error) {
+        EXPECT_STREQ(error.what(), "Moonlight is not available to play.");
+    }
+    try {
+        perform(Command::LoadCollection{Collection(ItemRef::catalog("pl.1"), ItemKind::playlist, "Mix", "", {}, false),
+                                        false});
+        ADD_FAILURE() << "loaded a collection";
+    } catch (const MusicKitEngine::EngineError& error) {
+        EXPECT_STREQ(error.what(), "That collection is not available to play.");
+    }
+
+    const Track playable = track(good, "Good", 1);
+    EXPECT_EQ(perform(Command::Load{playable, {}, true}).current, playable);
+    ASSERT_TRUE(playFor(0.2));
+}
+
+TEST_F(LocalEngineTest, AFileThatFailsAfterACompletionStopsAndSaysSo)
+{
+    const Track a = track(files.make("a.wav", Tone{0.2, 440, 44100, 2, {}}), "A", 0.2);
+    const Track gone = track(files.path("gone.wav").toStdString(), "Gone", 1);
+    perform(Command::Load{a, {gone}, true});
+    ASSERT_TRUE(renderUntil([&] { return !spontaneous.empty(); }));
+    EXPECT_EQ(spontaneous[0].status, PlaybackStatus::stopped);
+    EXPECT_EQ(engine.report().status, PlaybackStatus::stopped);
+}
+
+TEST_F(LocalEngineTest, TheEqualizerShapesPlaybackAndKeepsBandsThatGetNoGain)
+{
+    const Track sine = track(files.make("sine.wav", Tone{4.0, 1000, 44100, 1, {}}), "Sine", 4);
+    std::vector<float> gains(12, 0.0F);
+    gains[4] = -12; // the 1 kHz band; the two surplus gains are ignored
+    engine.setEQ(gains, 0);
+    perform(Command::Load{sine, {}, true});
+    ASSERT_TRUE(playFor(0.5));
+    EXPECT_NEAR(rmsOfNextBuffers(8), 0.0884 / 3.98, 0.002);
+
+    engine.setEQ({0, 0, 0}, 6); // bands 0 to 2 only: the 1 kHz cut stays, the preamp lifts by 6 dB
+    output->render(1024);
+    EXPECT_NEAR(rmsOfNextBuffers(8), 0.0884 / 3.98 * 2, 0.003);
+}
+
+TEST_F(LocalEngineTest, EveryOutputBufferReachesTheTapAndItsRing)
+{
+    const Track a = track(files.make("a.wav", Tone{2.0, 440, 44100, 2, {}}), "A", 2);
+    const Track b = track(files.make("b.wav", Tone{2.0, 440, 44100, 2, {}}), "B", 2);
+    auto ring = std::make_shared<CountingRing>();
+    tap.setRing(ring);
+    perform(Command::Load{a, {b}, true});
+    ASSERT_TRUE(playFor(0.2));
+    const std::int64_t before = ring->total;
+    for (int i = 0; i < 20; ++i) {
+        output->render(1024);
+    }
+    EXPECT_EQ(ring->total, before + 20 * 1024);
+    const std::vector<float> window = tap.window(512, 0);
+    EXPECT_TRUE(std::any_of(window.begin(), window.end(), [](float s) { return s != 0; }));
+
+    perform(Command::Next{}); // a new file empties the window
+    EXPECT_EQ(tap.window(512, 0), std::vector<float>(512, 0.0F));
+    tap.setRing(nullptr);
+}
+
+} // namespace
+} // namespace qf
