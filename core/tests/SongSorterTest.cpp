@@ -58,16 +58,24 @@ TEST(SongSorter, TitleIsLocalizedCaseInsensitiveAndNumeric)
 TEST(SongSorter, ArtistAndAlbumUsePlainTextOrderAndTrackNumbers)
 {
     std::vector<Song> songs = {
-        song("lower", "t", "abba", "x", 1),    song("b2", "t", "Beck", "Odelay", 2),
-        song("b0", "t", "Beck", "Odelay"),     song("b1", "t", "Beck", "Odelay", 1),
-        song("bm", "t", "Beck", "Midnite", 9), song("same1", "t", "Cat", "Z", 3),
-        song("same2", "t", "Cat", "Z", 3),     song("o1", "t", "Zed", "Greatest", 1),
-        song("o2", "t", "Amy", "Greatest", 2), song("pre", "t", "Beck", "Odelay Deluxe"),
+        song("lower", "t", "abba", "x", 1),
+        song("b2", "t", "Beck", "Odelay", 2),
+        song("b0", "t", "Beck", "Odelay"),
+        song("b1", "t", "Beck", "Odelay", 1),
+        song("bm", "t", "Beck", "Midnite", 9),
+        song("same1", "t", "Cat", "Z", 3),
+        song("same2", "t", "Cat", "Z", 3),
+        song("o1", "t", "Zed", "Greatest", 1),
+        song("o2", "t", "Amy", "Greatest", 2),
+        song("pre", "t", "Beck", "Odelay Deluxe"),
+        // Non-ASCII sorts by scalar value, after every ASCII letter; the decomposed spelling is the same artist.
+        song("e2", "t", "E\xCC\x81mile", "\xC3\x89", 2),
+        song("e1", "t", "\xC3\x89mile", "E\xCC\x81", 1),
     };
     EXPECT_EQ(sortedIds(songs, SongSort::artist),
-              (Ids{"o2", "bm", "b0", "b1", "b2", "pre", "same1", "same2", "o1", "lower"}));
+              (Ids{"o2", "bm", "b0", "b1", "b2", "pre", "same1", "same2", "o1", "lower", "e1", "e2"}));
     EXPECT_EQ(sortedIds(songs, SongSort::album),
-              (Ids{"o1", "o2", "bm", "b0", "b1", "b2", "pre", "same1", "same2", "lower"}));
+              (Ids{"o1", "o2", "bm", "b0", "b1", "b2", "pre", "same1", "same2", "lower", "e1", "e2"}));
 }
 
 TEST(SongSorter, DateAddedIsNewestFirstWithUndatedLastInInputOrder)
