@@ -224,7 +224,7 @@ QCoro::Task<std::optional<QJsonObject>> MusicAPIClient::getObject(QUrl url, bool
 }
 
 QCoro::Task<MusicPage> MusicAPIClient::getItems(QUrl first, int maximumItems, std::shared_ptr<MusicPageTrail> trail,
-                                                bool notFoundIsEmpty)
+                                                bool notFoundIsEmpty, int pagesOf)
 {
     MusicPage result;
     std::optional<QUrl> next = first;
@@ -244,7 +244,7 @@ QCoro::Task<MusicPage> MusicAPIClient::getItems(QUrl first, int maximumItems, st
         QUrl page = *next;
         QUrlQuery query(page);
         query.removeAllQueryItems(QStringLiteral("limit"));
-        const int size = std::min<qsizetype>(pageSize, maximumItems - result.data.size());
+        const int size = static_cast<int>(std::min<qsizetype>(pagesOf, maximumItems - result.data.size()));
         query.addQueryItem(QStringLiteral("limit"), QString::number(size));
         page.setQuery(query);
 

@@ -83,10 +83,11 @@ public:
     // GET of a JSON object; a status outside 200 to 299 is an error, and so is a 404 unless
     // notFoundIsNone, which makes it none.
     QCoro::Task<std::optional<QJsonObject>> getObject(QUrl url, bool notFoundIsNone = false);
-    // Reads pages from first on until maximumItems items are read or the list ends. Pages hold at
-    // most pageSize items. A 404 of the first page is an empty list when notFoundIsEmpty.
+    // Reads pages from first on until maximumItems items are read or the list ends, asking for at
+    // most pagesOf items a page (the most the resource allows). A 404 of the first page is an
+    // empty list when notFoundIsEmpty.
     QCoro::Task<MusicPage> getItems(QUrl first, int maximumItems, std::shared_ptr<MusicPageTrail> trail,
-                                    bool notFoundIsEmpty = false);
+                                    bool notFoundIsEmpty = false, int pagesOf = pageSize);
 
     // The resources of the given ids under path ("/v1/..."), asked in groups of pageSize ids in
     // the order given; ids the server does not know are left out, and a 404 is an empty group.

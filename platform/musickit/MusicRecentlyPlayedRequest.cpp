@@ -8,7 +8,7 @@ QCoro::Task<std::vector<MusicItem>> MusicRecentlyPlayedRequest::response(MusicAP
 {
     const int count = limit.value_or(defaultLimit);
     const MusicPage page = co_await client.getItems(client.url(QStringLiteral("/v1/me/recent/played")), count,
-                                                    std::make_shared<MusicPageTrail>());
+                                                    std::make_shared<MusicPageTrail>(), false, pageSize);
     std::vector<MusicItem> items;
     for (const QJsonValue& value : page.data) {
         items.push_back(MusicItemDecoder::item(value));

@@ -10,8 +10,9 @@ namespace qf {
 
 // The albums, playlists and stations the account played last, newest first.
 struct MusicRecentlyPlayedRequest {
-    // The web API gives at most 10 per page, so this reads pages until it has this many.
+    // The web API gives at most 10 a page, so this reads pages until it has this many.
     static constexpr int defaultLimit = 25;
+    static constexpr int pageSize = 10;
 
     std::optional<int> limit;
 
