@@ -91,9 +91,10 @@ bool MusicAPIClient::isUnderRoot(const QUrl& url) const
         return false;
     }
     const QUrl normalized = url.adjusted(QUrl::NormalizePathSegments);
+    const int defaultPort = baseURL_->scheme() == QLatin1String("https") ? 443 : 80;
     return normalized.scheme() == baseURL_->scheme() &&
            normalized.host().compare(baseURL_->host(), Qt::CaseInsensitive) == 0 &&
-           normalized.port(-1) == baseURL_->port(-1) && normalized.userInfo().isEmpty() &&
+           normalized.port(defaultPort) == baseURL_->port(defaultPort) && normalized.userInfo().isEmpty() &&
            normalized.path(QUrl::FullyEncoded).startsWith(QLatin1String("/v1/")) &&
            !normalized.path(QUrl::FullyEncoded).contains(QLatin1String("/../"));
 }
