@@ -1,0 +1,139 @@
+#include "app/engine/NowPlayingPublisher.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+namespace qf {
+namespace {
+
+std::optional<std::string> templateOf(const std::optional<ArtworkRef>& ref)
+{
+    return ref ? std::optional<std::string>(ref->urlTemplate()) : std::nullopt;
+}
+
+// A stable text naming the track; the centre only ever shows a hash of it.
+QString identityOf(const ItemRef& ref)
+{
+    if (const CatalogID* id = ref.catalogID()) {
+        return QStringLiteral("catalog:") + QString::fromStdString(id->raw());
+    }
+    if (const LibraryID* id = ref.libraryID()) {
+        return QStringLiteral("library:") + QString::fromStdString(id->raw());
+    }
+    return QStringLiteral("local:") + QString::fromStdString(ref.localUrl()->relative());
+}
+
+} // namespace
+
+NowPlayingPublisher::NowPlayingPublisher(NowPlayingCenter& center, ArtworkSource artworkSource, Clock clock,
+                                         QObject* parent)
+    : QObject(parent), center_(center), artworkSource_(std::move(artworkSource)), clock_(std::move(clock))
+{}
+
+void NowPlayingPublisher::start(StoreAccess store)
+{
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    store_ = std::move(store);
+    on(RemoteCommand::togglePlayPause, [](const RemoteCommandEvent&) { return Action(Action::TogglePlayPause{}); });
+    on(RemoteCommand::play, [this](const RemoteCommandEvent&) -> std::optional<Action> {
+        if (store_.isPlaying()) {
+            return std::nullopt;
+        }
+        return Action(Action::TogglePlayPause{});
+    });
+    on(RemoteCommand::pause, [this](const RemoteCommandEvent&) -> std::optional<Action> {
+        if (!store_.isPlaying()) {
+            return std::nullopt;
+        }
+        return Action(Action::TogglePlayPause{});
+    });
+    on(RemoteCommand::nextTrack, [](const RemoteCommandEvent&) { return Action(Action::Next{}); });
+    on(RemoteCommand::previousTrack, [](const RemoteCommandEvent&) { return Action(Action::Previous{}); });
+    on(RemoteCommand::changePlaybackPosition, [](const RemoteCommandEvent& event) -> std::optional<Action> {
+        if (!event.positionTime) {
+            return std::nullopt;
+        }
+        return Action(Action::Seek{*event.positionTime});
+    });
+}
+
+void NowPlayingPublisher::on(RemoteCommand command,
+                             std::function<std::optional<Action>(const RemoteCommandEvent&)> decide)
+{
+    // The handler answers at once; the decision is taken in a later pass on the main thread,
+    // against the state as it is then.
+    center_.setHandler(command, [this, decide = std::move(decide)](const RemoteCommandEvent& event) {
+        QTimer::singleShot(0, this, [this, decide, event] {
+            if (std::optional<Action> action = decide(event)) {
+                store_.send(std::move(*action));
+            }
+        });
+    });
+}
+
+void NowPlayingPublisher::update(const PlaybackState& state)
+{
+    if (!started_) {
+        return;
+    }
+    if (!state.current) {
+        center_.setNowPlayingInfo(std::nullopt);
+        center_.setPlaybackState(NowPlayingPlaybackState::stopped);
+        return;
+    }
+    const Track& track = *state.current;
+    const std::optional<std::string> key = templateOf(track.artwork());
+
+    NowPlayingInfo info;
+    info.title = QString::fromStdString(track.title());
+    info.artist = QString::fromStdString(track.artist());
+    info.album = QString::fromStdString(track.album());
+    info.duration = track.duration();
+    info.elapsed = state.elapsed(clock_());
+    info.playbackRate = state.status == PlaybackStatus::playing ? 1.0 : 0.0;
+    info.trackIdentity = identityOf(track.ref());
+    if (artwork_ && key == artworkKey_) {
+        info.artwork = artwork_;
+    }
+    center_.setNowPlayingInfo(std::move(info));
+    center_.setPlaybackState(state.isPlaying() ? NowPlayingPlaybackState::playing : NowPlayingPlaybackState::paused);
+
+    if (key != artworkKey_) {
+        loadArtwork(track.artwork());
+    }
+}
+
+void NowPlayingPublisher::loadArtwork(const std::optional<ArtworkRef>& ref)
+{
+    artworkKey_ = templateOf(ref);
+    artwork_.reset();
+    if (!ref) {
+        return;
+    }
+    const std::optional<Url> url = ref->url(artworkPixels);
+    if (!url) {
+        return;
+    }
+    fetchArtwork(QUrl(QString::fromStdString(url->relative())), *artworkKey_);
+}
+
+QCoro::Task<> NowPlayingPublisher::fetchArtwork(QUrl url, std::string key)
+{
+    QPointer<NowPlayingPublisher> self(this);
+    std::optional<QImage> image = co_await artworkSource_(std::move(url), artworkPixels);
+    // A late image for a track that is no longer current changes nothing.
+    if (!self || !image || artworkKey_ != key) {
+        co_return;
+    }
+    artwork_ = std::move(image);
+    if (std::optional<NowPlayingInfo> info = center_.nowPlayingInfo()) {
+        info->artwork = artwork_;
+        center_.setNowPlayingInfo(std::move(info));
+    }
+}
+
+} // namespace qf

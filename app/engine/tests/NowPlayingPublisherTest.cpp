@@ -1,0 +1,211 @@
+#include "app/engine/NowPlayingPublisher.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <qcoro/qcorosignal.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace qf {
+namespace {
+
+class FakeCenter : public NowPlayingCenter {
+public:
+    void setNowPlayingInfo(std::optional<NowPlayingInfo> value) override
+    {
+        info = std::move(value);
+        ++infoWrites;
+    }
+    std::optional<NowPlayingInfo> nowPlayingInfo() const override { return info; }
+    void setPlaybackState(NowPlayingPlaybackState value) override
+    {
+        state = value;
+        ++stateWrites;
+    }
+    void setHandler(RemoteCommand command, Handler handler) override
+    {
+        handlers[command] = std::move(handler);
+        ++handlerRegistrations;
+    }
+    void press(RemoteCommand command, std::optional<double> position = std::nullopt)
+    {
+        handlers.at(command)({command, position});
+    }
+
+    std::optional<NowPlayingInfo> info;
+    NowPlayingPlaybackState state = NowPlayingPlaybackState::stopped;
+    std::map<RemoteCommand, Handler> handlers;
+    int infoWrites = 0;
+    int stateWrites = 0;
+    int handlerRegistrations = 0;
+};
+
+// Holds artwork requests until the test lets each one finish.
+class Gate : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+};
+
+struct FakeArtwork {
+    std::vector<QUrl> requests;
+    Gate gate;
+
+    NowPlayingPublisher::ArtworkSource source()
+    {
+        return [this](QUrl url, int) -> QCoro::Task<std::optional<QImage>> {
+            requests.push_back(url);
+            co_await qCoro(&gate, &Gate::opened);
+            QImage image(4, 4, QImage::Format_RGB32);
+            image.fill(QColor::fromRgb(static_cast<QRgb>(qHash(url.toString()))));
+            co_return image;
+        };
+    }
+};
+
+void drainEvents()
+{
+    const QDeadlineTimer deadline(50);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+Track song(std::string_view id, std::string_view album, std::optional<std::string> artwork)
+{
+    std::optional<ArtworkRef> ref;
+    if (artwork) {
+        ref = ArtworkRef(*artwork, std::nullopt, std::nullopt);
+    }
+    return Track(ItemRef::catalog(id), "Song " + std::string(id), "Artist", album, 200, ref);
+}
+
+PlaybackState stateWith(const Track& track, PlaybackStatus status, double anchor, double rate, double date)
+{
+    PlaybackState state;
+    state.status = status;
+    state.current = track;
+    state.position = Position{anchor, date, rate};
+    return state;
+}
+
+class NowPlayingPublisherTest : public ::testing::Test {
+protected:
+    void startPublisher()
+    {
+        publisher.start({[this] { return playing; }, [this](Action action) { sent.push_back(std::move(action)); }});
+    }
+
+    FakeCenter center;
+    FakeArtwork artwork;
+    double now = 1000;
+    NowPlayingPublisher publisher{center, artwork.source(), [this] { return now; }};
+    bool playing = false;
+    std::vector<Action> sent;
+};
+
+TEST_F(NowPlayingPublisherTest, NothingBeforeStartAndOneHandlerPerCommand)
+{
+    publisher.update(stateWith(song("1", "A", std::nullopt), PlaybackStatus::playing, 0, 1, now));
+    EXPECT_EQ(center.infoWrites + center.stateWrites + center.handlerRegistrations, 0);
+
+    startPublisher();
+    startPublisher();
+    EXPECT_EQ(center.handlerRegistrations, 6);
+}
+
+TEST_F(NowPlayingPublisherTest, CommandsBecomeActionsDecidedLater)
+{
+    startPublisher();
+    playing = true;
+    center.press(RemoteCommand::play);
+    center.press(RemoteCommand::pause);
+    center.press(RemoteCommand::nextTrack);
+    center.press(RemoteCommand::previousTrack);
+    center.press(RemoteCommand::changePlaybackPosition, 42.5);
+    center.press(RemoteCommand::changePlaybackPosition);
+    center.press(RemoteCommand::togglePlayPause);
+    EXPECT_TRUE(sent.empty());
+    // Pressing play while loading or playing sends nothing: the decision reads the state late.
+    playing = true;
+    drainEvents();
+
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_TRUE(std::holds_alternative<Action::TogglePlayPause>(sent[0].value));
+    EXPECT_TRUE(std::holds_alternative<Action::Next>(sent[1].value));
+    EXPECT_TRUE(std::holds_alternative<Action::Previous>(sent[2].value));
+    ASSERT_TRUE(std::holds_alternative<Action::Seek>(sent[3].value));
+    EXPECT_DOUBLE_EQ(std::get<Action::Seek>(sent[3].value).seconds, 42.5);
+    EXPECT_TRUE(std::holds_alternative<Action::TogglePlayPause>(sent[4].value));
+}
+
+TEST_F(NowPlayingPublisherTest, InformationFollowsTheState)
+{
+    startPublisher();
+    const Track track = song("1", "A", std::nullopt);
+
+    publisher.update(stateWith(track, PlaybackStatus::loading, 0, 0, now));
+    ASSERT_TRUE(center.info);
+    EXPECT_EQ(center.info->title, "Song 1");
+    EXPECT_EQ(center.info->album, "A");
+    EXPECT_DOUBLE_EQ(center.info->duration, 200);
+    EXPECT_DOUBLE_EQ(center.info->playbackRate, 0);
+    EXPECT_EQ(center.state, NowPlayingPlaybackState::playing);
+    EXPECT_FALSE(center.info->artwork);
+
+    publisher.update(stateWith(track, PlaybackStatus::playing, 10, 1, now - 5));
+    EXPECT_DOUBLE_EQ(center.info->elapsed, 15);
+    EXPECT_DOUBLE_EQ(center.info->playbackRate, 1);
+
+    publisher.update(stateWith(track, PlaybackStatus::paused, 15, 0, now));
+    now += 30;
+    publisher.update(stateWith(track, PlaybackStatus::paused, 15, 0, now - 30));
+    EXPECT_DOUBLE_EQ(center.info->elapsed, 15);
+    EXPECT_EQ(center.state, NowPlayingPlaybackState::paused);
+
+    publisher.update(PlaybackState());
+    EXPECT_FALSE(center.info);
+    EXPECT_EQ(center.state, NowPlayingPlaybackState::stopped);
+    EXPECT_TRUE(artwork.requests.empty());
+}
+
+TEST_F(NowPlayingPublisherTest, ArtworkLoadsOncePerTemplateAndLateImagesAreDropped)
+{
+    startPublisher();
+    const std::string coverA = "https://art.example/a/{w}x{h}.jpg";
+    const std::string coverB = "https://art.example/b/{w}x{h}.jpg";
+
+    publisher.update(stateWith(song("1", "A", coverA), PlaybackStatus::playing, 0, 1, now));
+    ASSERT_EQ(artwork.requests.size(), 1u);
+    EXPECT_EQ(artwork.requests[0].toString(), "https://art.example/a/600x600.jpg");
+
+    // The track changes while the first cover is still downloading.
+    publisher.update(stateWith(song("2", "B", coverB), PlaybackStatus::playing, 0, 1, now));
+    ASSERT_EQ(artwork.requests.size(), 2u);
+    emit artwork.gate.opened();
+    ASSERT_TRUE(center.info);
+    ASSERT_TRUE(center.info->artwork);
+    EXPECT_EQ(publisher.artworkKey(), coverB);
+    const qint64 coverBKey = center.info->artwork->cacheKey();
+
+    // Same album: the cached artwork goes out with the first write, and nothing is downloaded.
+    publisher.update(stateWith(song("3", "B", coverB), PlaybackStatus::playing, 0, 1, now));
+    EXPECT_EQ(artwork.requests.size(), 2u);
+    ASSERT_TRUE(center.info->artwork);
+    EXPECT_EQ(center.info->artwork->cacheKey(), coverBKey);
+
+    // No artwork: the cache is cleared and nothing is downloaded.
+    publisher.update(stateWith(song("4", "C", std::nullopt), PlaybackStatus::playing, 0, 1, now));
+    EXPECT_EQ(artwork.requests.size(), 2u);
+    EXPECT_FALSE(center.info->artwork);
+    EXPECT_FALSE(publisher.artworkKey());
+}
+
+} // namespace
+} // namespace qf
+
+#include "NowPlayingPublisherTest.moc"
