@@ -187,9 +187,13 @@ TEST_F(NowPlayingPublisherTest, ArtworkLoadsOncePerTemplateAndLateImagesAreDropp
     publisher.update(stateWith(song("2", "B", coverB), PlaybackStatus::playing, 0, 1, now));
     ASSERT_EQ(artwork.requests.size(), 2u);
     emit artwork.gate.opened();
+    drainEvents();
     ASSERT_TRUE(center.info);
     ASSERT_TRUE(center.info->artwork);
     EXPECT_EQ(publisher.artworkKey(), coverB);
+    // The first cover arrived too, but late: what shows is the second one.
+    const QRgb expected = static_cast<QRgb>(qHash(QStringLiteral("https://art.example/b/600x600.jpg"))) | 0xff000000u;
+    EXPECT_EQ(center.info->artwork->pixel(0, 0), expected);
     const qint64 coverBKey = center.info->artwork->cacheKey();
 
     // Same album: the cached artwork goes out with the first write, and nothing is downloaded.
