@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/Action.h"
+#include "core/AppState.h"
+#include "core/Effect.h"
+#include "core/RandomEngine.h"
+
+#include <vector>
+
+namespace qf {
+
+// The non-playback half of the reducer: restoring, authorization, navigation, library and Home
+// loads, search, playlists, loves and notices.
+class LibraryReducer {
+public:
+    LibraryReducer(AppState& state, double now, RandomEngine& random) : state_(state), now_(now), random_(random) {}
+
+    std::vector<Effect> operator()(const Action::Restored& action);
+    std::vector<Effect> operator()(const Action::AuthChanged& action);
+    std::vector<Effect> operator()(const Action::Navigate& action);
+    std::vector<Effect> operator()(const Action::SortSongs& action);
+    std::vector<Effect> operator()(const Action::LibraryLoaded& action);
+    std::vector<Effect> operator()(const Action::HomeLoaded& action);
+    std::vector<Effect> operator()(const Action::CollectionLoaded& action);
+    std::vector<Effect> operator()(const Action::SearchChanged& action);
+    std::vector<Effect> operator()(const Action::CatalogResults& action);
+    std::vector<Effect> operator()(const Action::CatalogSuggestions& action);
+    std::vector<Effect> operator()(const Action::CreatePlaylist& action);
+    std::vector<Effect> operator()(const Action::AddToPlaylist& action);
+    std::vector<Effect> operator()(const Action::PlaylistWriteFinished& action);
+    std::vector<Effect> operator()(const Action::PlaylistCreated& action);
+    std::vector<Effect> operator()(const Action::SetLoved& action);
+    std::vector<Effect> operator()(const Action::LoveFinished& action);
+    std::vector<Effect> operator()(const Action::LovedLoaded& action);
+    std::vector<Effect> operator()(const Action::ShowNotice& action);
+    std::vector<Effect> operator()(const Action::ConnectTapped& action);
+    std::vector<Effect> operator()(const Action::Back& action);
+    std::vector<Effect> operator()(const Action::DismissNotice& action);
+
+private:
+    void refreshLibrarySearch();
+    // Whether an answer for this (trimmed) query still belongs to the search field's text.
+    bool isCurrentQuery(const std::string& query) const;
+    void dropPlaylist(const ItemRef& ref);
+
+    AppState& state_;
+    double now_;
+    RandomEngine& random_;
+};
+
+} // namespace qf

@@ -1,0 +1,312 @@
+#include "core/Reducer.h"
+
+#include "QueueFixtures.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+using namespace qf::testing;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+Collection playlist(const std::string& raw, const std::string& title)
+{
+    return Collection(ItemRef::library(raw), ItemKind::playlist, title, "Playlist", std::nullopt, true);
+}
+
+std::vector<std::string> titlesOf(const std::vector<Collection>& collections)
+{
+    std::vector<std::string> result;
+    for (const Collection& c : collections) {
+        result.push_back(c.title());
+    }
+    return result;
+}
+
+class LibraryReducerTest : public ::testing::Test {
+protected:
+    std::vector<Effect> reduce(Action action, double at = 1000) { return Reducer::reduce(state, action, at, random); }
+
+    AppState state;
+    RandomEngine random{11};
+};
+
+TEST_F(LibraryReducerTest, RestoredRebuildsTheVisibleStatePausedAndAsksForNothing)
+{
+    Snapshot snapshot;
+    snapshot.library.songs = tracks({"b", "a"});
+    snapshot.nowPlaying = track("now");
+    snapshot.upNext = tracks({"x", "y"});
+    snapshot.elapsed = 42;
+    snapshot.shuffle = true;
+    snapshot.repeatMode = RepeatMode::one;
+    snapshot.createdPlaylists = std::vector{playlist("p9", "Made here")};
+    state.search.query = "kept";
+
+    EXPECT_THAT(reduce(Action::Restored{snapshot}, 500), IsEmpty());
+    EXPECT_EQ(*state.library, snapshot.library); // as stored, not re-sorted
+    EXPECT_TRUE(state.libraryLoaded);
+    EXPECT_EQ(state.createdPlaylists, *snapshot.createdPlaylists);
+    EXPECT_EQ(state.playback.status, PlaybackStatus::paused);
+    EXPECT_EQ(state.playback.position, (Position{42, 500, 0}));
+    EXPECT_THAT(describe(state.playback.upNext), ElementsAre("x", "y"));
+    EXPECT_TRUE(state.playback.shuffle);
+    EXPECT_EQ(state.playback.repeatMode, RepeatMode::one);
+    EXPECT_EQ(state.playback.generation, 0);
+    EXPECT_EQ(state.search.query, "kept");
+}
+
+TEST_F(LibraryReducerTest, RestoredWithOnlyArtistsAndNoTrackIsNotALoadedLibrary)
+{
+    Snapshot snapshot;
+    snapshot.library.artists = {Collection(ItemRef::library("r1"), ItemKind::artist, "Artist", "")};
+    reduce(Action::Restored{snapshot});
+    EXPECT_EQ(state.library->artists.size(), 1u);
+    EXPECT_FALSE(state.libraryLoaded);
+    EXPECT_EQ(state.playback.status, PlaybackStatus::stopped);
+    EXPECT_THAT(state.createdPlaylists, IsEmpty());
+}
+
+TEST_F(LibraryReducerTest, AuthorizationChangesStartLoadsOrExplain)
+{
+    EXPECT_EQ(reduce(Action::AuthChanged{AuthStatus::authorized}),
+              (std::vector<Effect>{Effect::LoadLibrary{}, Effect::LoadHome{}}));
+    EXPECT_THAT(reduce(Action::AuthChanged{AuthStatus::denied}), IsEmpty());
+    EXPECT_FALSE(state.notice);
+    EXPECT_THAT(reduce(Action::AuthChanged{AuthStatus::notDetermined}), IsEmpty()); // no library yet
+    EXPECT_EQ(reduce(Action::ConnectTapped{}), std::vector<Effect>{Effect::RequestAuthorization{}});
+
+    state.libraryLoaded = true;
+    reduce(Action::AuthChanged{AuthStatus::restricted});
+    EXPECT_EQ(state.notice, "Allow Apple Music in System Settings to play.");
+    EXPECT_EQ(reduce(Action::AuthChanged{AuthStatus::notDetermined}),
+              std::vector<Effect>{Effect::RequestAuthorization{}});
+    EXPECT_THAT(reduce(Action::AuthChanged{AuthStatus::notDetermined}), IsEmpty());
+    EXPECT_THAT(reduce(Action::AuthChanged{AuthStatus::unknown}), IsEmpty());
+    EXPECT_EQ(state.auth, AuthStatus::unknown);
+}
+
+TEST_F(LibraryReducerTest, NavigationKeepsABackStackAndLoadsUnknownCollections)
+{
+    const Collection mix = playlist("p1", "Mix");
+    EXPECT_THAT(reduce(Action::Navigate{Route::Home{}}), IsEmpty());
+    EXPECT_THAT(state.backStack, IsEmpty());
+
+    EXPECT_EQ(reduce(Action::Navigate{Route::Collection{mix}}), std::vector<Effect>{Effect::LoadCollection{mix}});
+    reduce(Action::CollectionLoaded{mix.ref(), {}});
+    reduce(Action::Navigate{Route::Library{LibraryTab::albums}});
+    // A list stored empty after a failed load counts as loaded.
+    EXPECT_THAT(reduce(Action::Navigate{Route::Collection{mix}}), IsEmpty());
+    EXPECT_EQ(state.backStack.size(), 3u);
+
+    reduce(Action::Back{});
+    EXPECT_EQ(state.route, Route(Route::Library{LibraryTab::albums}));
+    reduce(Action::Back{});
+    reduce(Action::Back{});
+    EXPECT_EQ(state.route, Route(Route::Home{}));
+    reduce(Action::Back{});
+    EXPECT_EQ(state.route, Route(Route::Home{}));
+    EXPECT_THAT(state.backStack, IsEmpty());
+}
+
+TEST_F(LibraryReducerTest, LibraryLoadKeepsCreatedAndProvisionalPlaylistsAndSortsSongs)
+{
+    state.songSort = SongSort::title;
+    reduce(Action::CreatePlaylist{"Waiting", tracks({"w"})});
+    reduce(Action::CreatePlaylist{"Made", {}});
+    reduce(Action::PlaylistCreated{Reducer::pendingPlaylistRef("Made"), playlist("p2", "Made")});
+    reduce(Action::CreatePlaylist{"Second", {}});
+    reduce(Action::PlaylistCreated{Reducer::pendingPlaylistRef("Second"), playlist("p3", "Second")});
+    state.search.query = "c";
+
+    Library loaded;
+    loaded.songs = tracks({"c", "b", "a"});
+    loaded.playlists = {playlist("p1", "Old"), playlist("p2", "Made")};
+    EXPECT_EQ(reduce(Action::LibraryLoaded{loaded}), std::vector<Effect>{Effect::SaveSnapshot{}});
+
+    EXPECT_THAT(titles(state.library->songs), ElementsAre("a", "b", "c"));
+    EXPECT_THAT(titlesOf(state.library->playlists), ElementsAre("Old", "Made", "Second", "Waiting"));
+    EXPECT_THAT(titlesOf(state.createdPlaylists), ElementsAre("Second"));
+    EXPECT_TRUE(state.libraryLoaded);
+    EXPECT_THAT(titles(state.search.library), ElementsAre("c"));
+
+    reduce(Action::SortSongs{SongSort::dateAdded});
+    EXPECT_EQ(state.songSort, SongSort::dateAdded);
+    EXPECT_THAT(titles(state.search.library), ElementsAre("c")); // search results stay as they were
+}
+
+TEST_F(LibraryReducerTest, SearchAsksTheCatalogForTheTrimmedQuery)
+{
+    Library library;
+    library.songs = tracks({"moon", "sun"});
+    library.albums = {Collection(ItemRef::library("al"), ItemKind::album, "Other", "Moon Live")};
+    reduce(Action::LibraryLoaded{library});
+
+    EXPECT_EQ(reduce(Action::SearchChanged{" moon "}), std::vector<Effect>{Effect::SearchCatalog{"moon"}});
+    EXPECT_TRUE(state.search.catalogPending);
+    EXPECT_THAT(titles(state.search.library), ElementsAre("moon"));
+    EXPECT_THAT(titlesOf(state.search.libraryCollections), ElementsAre("Other"));
+    // Tabs and every Unicode space separator are trimmed; line breaks are not.
+    EXPECT_EQ(reduce(Action::SearchChanged{"\t moon\u00a0\u3000"}), std::vector<Effect>{Effect::SearchCatalog{"moon"}});
+    EXPECT_EQ(reduce(Action::SearchChanged{"moon\n"}), std::vector<Effect>{Effect::SearchCatalog{"moon\n"}});
+
+    state.search.catalogSongs = tracks({"old"});
+    state.search.suggestions = {"old"};
+    EXPECT_THAT(reduce(Action::SearchChanged{"   "}), IsEmpty());
+    EXPECT_EQ(state.search.query, "   ");
+    EXPECT_THAT(state.search.library, IsEmpty());
+    EXPECT_THAT(state.search.catalogSongs, IsEmpty());
+    EXPECT_THAT(state.search.suggestions, IsEmpty());
+    EXPECT_FALSE(state.search.catalogPending);
+}
+
+TEST_F(LibraryReducerTest, CatalogAnswersForAnOlderQueryAreDropped)
+{
+    reduce(Action::SearchChanged{" moon "});
+    reduce(Action::CatalogResults{"Moon", tracks({"wrong"}), {}});
+    EXPECT_TRUE(state.search.catalogPending);
+    EXPECT_THAT(state.search.catalogSongs, IsEmpty());
+
+    reduce(Action::CatalogSuggestions{"moon", {"Moon", "moonlight", "MOON"}, tracks({"suggested"}), {}});
+    EXPECT_THAT(state.search.suggestions, ElementsAre("moonlight"));
+    EXPECT_THAT(titles(state.search.catalogSongs), ElementsAre("suggested"));
+    EXPECT_FALSE(state.search.catalogPending);
+
+    reduce(Action::CatalogResults{"moon", tracks({"result"}), {}});
+    EXPECT_THAT(titles(state.search.catalogSongs), ElementsAre("result"));
+    // Once results stand, later suggestions no longer replace them.
+    reduce(Action::CatalogSuggestions{"moon", {}, tracks({"late"}), {}});
+    EXPECT_THAT(titles(state.search.catalogSongs), ElementsAre("result"));
+}
+
+TEST_F(LibraryReducerTest, CreatingAPlaylistShowsItAtOnceUntilTheServiceAnswers)
+{
+    const ItemRef pending = Reducer::pendingPlaylistRef("Mix");
+    EXPECT_TRUE(Reducer::isPending(pending));
+    EXPECT_FALSE(Reducer::isPending(ItemRef::catalog("pending:Mix")));
+    EXPECT_FALSE(Reducer::isPending(ItemRef::library("Pending:Mix")));
+
+    EXPECT_EQ(reduce(Action::CreatePlaylist{"Mix", tracks({"a"})}),
+              std::vector<Effect>{(Effect::CreatePlaylist{"Mix", tracks({"a"})})});
+    reduce(Action::CreatePlaylist{"Mix", tracks({"b"})});
+    ASSERT_EQ(state.library->playlists.size(), 2u);
+    EXPECT_EQ(state.library->playlists[0], Collection(pending, ItemKind::playlist, "Mix", "Playlist"));
+    EXPECT_THAT(titles(state.collectionTracks->at(pending)), ElementsAre("b"));
+
+    reduce(Action::Navigate{Route::Collection{state.library->playlists[0]}});
+    const Collection real = playlist("p7", "Mix");
+    EXPECT_EQ(reduce(Action::PlaylistCreated{pending, real}), std::vector<Effect>{Effect::SaveSnapshot{}});
+    EXPECT_EQ(state.library->playlists[0], real);
+    EXPECT_TRUE(Reducer::isPending(state.library->playlists[1].ref()));
+    EXPECT_THAT(titles(state.collectionTracks->at(real.ref())), ElementsAre("b"));
+    EXPECT_FALSE(state.collectionTracks->contains(pending));
+    EXPECT_THAT(state.createdPlaylists, ElementsAre(real));
+    EXPECT_EQ(state.route, Route(Route::Collection{real}));
+}
+
+TEST_F(LibraryReducerTest, AddingToAPlaylistExtendsOnlyLoadedTracks)
+{
+    const Collection mix = playlist("p1", "Mix");
+    EXPECT_EQ(reduce(Action::AddToPlaylist{mix, tracks({"a"})}),
+              std::vector<Effect>{(Effect::AddToPlaylist{mix, tracks({"a"})})});
+    EXPECT_FALSE(state.collectionTracks->contains(mix.ref()));
+
+    reduce(Action::CollectionLoaded{mix.ref(), tracks({"x"})});
+    reduce(Action::AddToPlaylist{mix, tracks({"a", "b"})});
+    EXPECT_THAT(titles(state.collectionTracks->at(mix.ref())), ElementsAre("x", "a", "b"));
+}
+
+TEST_F(LibraryReducerTest, FailedPlaylistWritesUndoWhatWasShown)
+{
+    const Collection real = playlist("p1", "Real");
+    state.library.edit().playlists = {real};
+    reduce(Action::CollectionLoaded{real.ref(), tracks({"x"})});
+    reduce(Action::CreatePlaylist{"New", tracks({"a"})});
+
+    EXPECT_THAT(reduce(Action::PlaylistWriteFinished{real.ref(), "Could not add."}), IsEmpty());
+    EXPECT_THAT(titlesOf(state.library->playlists), ElementsAre("Real", "New"));
+    EXPECT_FALSE(state.collectionTracks->contains(real.ref()));
+    EXPECT_EQ(state.notice, "Could not add.");
+
+    reduce(Action::PlaylistWriteFinished{Reducer::pendingPlaylistRef("New"), "Could not create."});
+    EXPECT_THAT(titlesOf(state.library->playlists), ElementsAre("Real"));
+    EXPECT_FALSE(state.collectionTracks->contains(Reducer::pendingPlaylistRef("New")));
+    EXPECT_EQ(state.notice, "Could not create.");
+}
+
+TEST_F(LibraryReducerTest, FinishedWritesReloadTheLibraryWithoutKeepingAProvisionalPlaylist)
+{
+    EXPECT_EQ(reduce(Action::PlaylistWriteFinished{ItemRef::library("p1"), std::nullopt}),
+              std::vector<Effect>{Effect::LoadLibrary{}});
+
+    // A creation that ended without naming its playlist must not leave the provisional entry
+    // behind for every later load to carry over.
+    reduce(Action::CreatePlaylist{"New", tracks({"a"})});
+    EXPECT_EQ(reduce(Action::PlaylistWriteFinished{Reducer::pendingPlaylistRef("New"), std::nullopt}),
+              std::vector<Effect>{Effect::LoadLibrary{}});
+    Library loaded;
+    loaded.playlists = {playlist("p5", "New")};
+    reduce(Action::LibraryLoaded{loaded});
+    EXPECT_THAT(titlesOf(state.library->playlists), ElementsAre("New"));
+    EXPECT_FALSE(state.notice);
+}
+
+TEST_F(LibraryReducerTest, LoveFlagsTurnAtOnceAndRevertOnFailure)
+{
+    const Track song = track("s");
+    EXPECT_EQ(reduce(Action::SetLoved{song, true}), std::vector<Effect>{(Effect::Rate{song, true})});
+    EXPECT_TRUE(state.loved.contains(song.ref()));
+    EXPECT_TRUE(state.lovePending.contains(song.ref()));
+
+    reduce(Action::LovedLoaded{song.ref(), false}); // the write still runs: the user's choice wins
+    EXPECT_TRUE(state.loved.contains(song.ref()));
+
+    reduce(Action::LoveFinished{song.ref(), true, "Could not love."});
+    EXPECT_FALSE(state.loved.contains(song.ref()));
+    EXPECT_FALSE(state.lovePending.contains(song.ref()));
+    EXPECT_EQ(state.notice, "Could not love.");
+
+    reduce(Action::DismissNotice{});
+    reduce(Action::LovedLoaded{song.ref(), true});
+    EXPECT_TRUE(state.loved.contains(song.ref()));
+    EXPECT_FALSE(state.notice);
+}
+
+TEST_F(LibraryReducerTest, OverlappingLoveWritesKeepTheLatestChoice)
+{
+    const Track song = track("s");
+    reduce(Action::SetLoved{song, true});
+    reduce(Action::SetLoved{song, false});
+
+    // The first write fails after the user changed their mind: no revert, no notice, and the
+    // second write still counts as running.
+    reduce(Action::LoveFinished{song.ref(), true, "Could not love."});
+    EXPECT_FALSE(state.loved.contains(song.ref()));
+    EXPECT_FALSE(state.notice);
+    EXPECT_TRUE(state.lovePending.contains(song.ref()));
+    reduce(Action::LovedLoaded{song.ref(), true});
+    EXPECT_FALSE(state.loved.contains(song.ref()));
+
+    reduce(Action::LoveFinished{song.ref(), false, std::nullopt});
+    EXPECT_FALSE(state.lovePending.contains(song.ref()));
+}
+
+TEST_F(LibraryReducerTest, HomeLoadsAreSavedAndNoticesReplaceEachOther)
+{
+    Home home;
+    home.recentlyPlayed = {playlist("p1", "Mix")};
+    EXPECT_EQ(reduce(Action::HomeLoaded{home}), std::vector<Effect>{Effect::SaveSnapshot{}});
+    EXPECT_EQ(state.home, home);
+
+    reduce(Action::ShowNotice{"first"});
+    reduce(Action::ShowNotice{"second"});
+    EXPECT_EQ(state.notice, "second");
+    reduce(Action::DismissNotice{});
+    EXPECT_FALSE(state.notice);
+}
+
+} // namespace
+} // namespace qf
