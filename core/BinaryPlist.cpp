@@ -5,7 +5,6 @@
 #include <limits>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 
 namespace qf {
 namespace {
@@ -38,13 +37,6 @@ int bytesFor(std::uint64_t value)
         return 4;
     }
     return 8;
-}
-
-void appendBigEndian(std::vector<std::uint8_t>& out, std::uint64_t value, int size)
-{
-    for (int shift = (size - 1) * 8; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-    }
 }
 
 std::uint64_t readBigEndian(const std::uint8_t* at, std::size_t size)
@@ -139,12 +131,148 @@ void appendUtf8(std::string& out, char32_t code)
     }
 }
 
+std::uint64_t mix(std::uint64_t x)
+{
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    return x;
+}
+
+// Finds earlier objects equal to a new one: open addressing over object indices, sized once up front
+// from the number of candidates so that it never grows.
+class UniqueIndex {
+public:
+    explicit UniqueIndex(std::size_t expected) : slots(std::bit_ceil(expected * 2 + 2), none), mask(slots.size() - 1) {}
+
+    // The index of an equal earlier object, or `candidate` after remembering it.
+    template <typename Equal> std::uint32_t findOrAdd(std::size_t hash, std::uint32_t candidate, Equal isEqual)
+    {
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            if (slots[at] == none) {
+                slots[at] = candidate;
+                return candidate;
+            }
+            if (isEqual(slots[at])) {
+                return slots[at];
+            }
+        }
+    }
+
+private:
+    static constexpr std::uint32_t none = 0xFFFFFFFF;
+    std::vector<std::uint32_t> slots;
+    std::size_t mask;
+};
+
+struct TreeCount {
+    std::size_t objects = 0;
+    std::size_t refs = 0;
+    std::size_t strings = 0;
+    std::size_t numbers = 0;
+
+    void add(const KeyedValue& value)
+    {
+        ++objects;
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::string>) {
+                    ++strings;
+                } else if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, double> ||
+                                     std::is_same_v<T, KeyedValue::Date>) {
+                    ++numbers;
+                } else if constexpr (std::is_same_v<T, KeyedValue::Array>) {
+                    refs += v.size();
+                    for (const KeyedValue& child : v) {
+                        add(child);
+                    }
+                } else if constexpr (std::is_same_v<T, KeyedValue::Dictionary>) {
+                    refs += v.size() * 2;
+                    objects += v.size();
+                    strings += v.size();
+                    for (const auto& member : v) {
+                        add(member.second);
+                    }
+                }
+            },
+            value.storage());
+    }
+};
+
+// Appends to a byte buffer, growing it once per field rather than once per byte.
+class ByteSink {
+public:
+    std::vector<std::uint8_t> bytes;
+
+    std::uint8_t* grow(std::size_t size)
+    {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + size);
+        return bytes.data() + at;
+    }
+
+    void byte(std::uint8_t value) { bytes.push_back(value); }
+
+    void bigEndian(std::uint64_t value, int size)
+    {
+        std::uint8_t* at = grow(static_cast<std::size_t>(size));
+        for (int i = size - 1; i >= 0; --i) {
+            at[i] = static_cast<std::uint8_t>(value);
+            value >>= 8;
+        }
+    }
+
+    void raw(const void* data, std::size_t size)
+    {
+        if (size > 0) {
+            std::memcpy(grow(size), data, size);
+        }
+    }
+};
+
 class Writer {
 public:
-    std::vector<std::uint8_t> run(const KeyedValue& root)
+    explicit Writer(const KeyedValue& root)
     {
+        TreeCount count;
+        count.add(root);
+        if (count.objects >= std::numeric_limits<std::uint32_t>::max()) {
+            throw BinaryPlist::Error("The property list is too large.");
+        }
+        objects.reserve(count.objects);
+        refs.reserve(count.refs);
+        strings.emplace(count.strings);
+        integers.emplace(count.numbers);
+        reals.emplace(count.numbers);
+        dates.emplace(count.numbers);
         flatten(root, 0);
-        return serialize();
+    }
+
+    std::vector<std::uint8_t> serialize()
+    {
+        const int refSize = bytesFor(objects.size());
+        ByteSink out;
+        out.bytes.reserve(headerSize + objects.size() * 10 + refs.size() * refSize + trailerSize);
+        out.raw(magic.data(), magic.size());
+        std::vector<std::uint64_t> offsets;
+        offsets.reserve(objects.size());
+        for (const Object& object : objects) {
+            offsets.push_back(out.bytes.size());
+            appendObject(out, object, refSize);
+        }
+        const std::uint64_t tableOffset = out.bytes.size();
+        const int offsetSize = bytesFor(offsets.back());
+        for (std::uint64_t offset : offsets) {
+            out.bigEndian(offset, offsetSize);
+        }
+        out.bigEndian(0, 6);
+        out.byte(static_cast<std::uint8_t>(offsetSize));
+        out.byte(static_cast<std::uint8_t>(refSize));
+        out.bigEndian(objects.size(), 8);
+        out.bigEndian(0, 8);
+        out.bigEndian(tableOffset, 8);
+        return std::move(out.bytes);
     }
 
 private:
@@ -152,35 +280,47 @@ private:
     struct Object {
         const KeyedValue* value = nullptr;
         const std::string* key = nullptr;
-        std::size_t firstRef = 0;
-        std::size_t refCount = 0;
+        std::uint32_t firstRef = 0;
+        std::uint32_t refCount = 0;
     };
 
     std::vector<Object> objects;
-    std::vector<std::size_t> refs;
+    std::vector<std::uint32_t> refs;
     // Equal scalars are stored once, which keeps repeated keys and names small.
-    std::unordered_map<std::string_view, std::size_t> strings;
-    std::unordered_map<std::int64_t, std::size_t> integers;
-    std::unordered_map<std::uint64_t, std::size_t> reals;
-    std::unordered_map<std::uint64_t, std::size_t> dates;
-    std::optional<std::size_t> nullObject, falseObject, trueObject;
+    std::optional<UniqueIndex> strings, integers, reals, dates;
+    std::optional<std::uint32_t> nullObject, falseObject, trueObject;
 
-    std::size_t add(Object object)
+    std::uint32_t add(Object object)
     {
         objects.push_back(object);
-        return objects.size() - 1;
+        return static_cast<std::uint32_t>(objects.size() - 1);
     }
 
-    template <typename Map, typename Key> std::size_t unique(Map& map, const Key& key, Object object)
+    std::string_view textOf(std::uint32_t index) const
     {
-        auto [it, inserted] = map.try_emplace(key, objects.size());
-        if (inserted) {
-            add(object);
-        }
-        return it->second;
+        const Object& object = objects[index];
+        return object.key != nullptr ? *object.key : std::get<std::string>(object.value->storage());
     }
 
-    std::size_t uniqueFlag(std::optional<std::size_t>& slot, const KeyedValue& value)
+    std::uint32_t uniqueText(std::string_view text, Object object)
+    {
+        const auto candidate = static_cast<std::uint32_t>(objects.size());
+        const std::uint32_t found = strings->findOrAdd(std::hash<std::string_view>{}(text), candidate,
+                                                       [&](std::uint32_t index) { return textOf(index) == text; });
+        return found == candidate ? add(object) : found;
+    }
+
+    // Numbers of one kind compare by their bits, so 0.0 and -0.0 stay apart.
+    template <typename T> std::uint32_t uniqueNumber(UniqueIndex& index, std::uint64_t bits, const KeyedValue& value)
+    {
+        const auto candidate = static_cast<std::uint32_t>(objects.size());
+        const std::uint32_t found = index.findOrAdd(mix(bits), candidate, [&](std::uint32_t earlier) {
+            return std::bit_cast<std::uint64_t>(std::get<T>(objects[earlier].value->storage())) == bits;
+        });
+        return found == candidate ? add({&value}) : found;
+    }
+
+    std::uint32_t uniqueFlag(std::optional<std::uint32_t>& slot, const KeyedValue& value)
     {
         if (!slot) {
             slot = add({&value});
@@ -188,45 +328,43 @@ private:
         return *slot;
     }
 
-    std::size_t flatten(const KeyedValue& value, int depth)
+    std::uint32_t flatten(const KeyedValue& value, int depth)
     {
         if (depth > BinaryPlist::maxDepth) {
             throw BinaryPlist::Error("The property list is nested too deeply.");
         }
         return std::visit(
-            [&](const auto& v) -> std::size_t {
+            [&](const auto& v) -> std::uint32_t {
                 using T = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<T, KeyedValue::Null>) {
                     return uniqueFlag(nullObject, value);
                 } else if constexpr (std::is_same_v<T, bool>) {
                     return uniqueFlag(v ? trueObject : falseObject, value);
                 } else if constexpr (std::is_same_v<T, std::int64_t>) {
-                    return unique(integers, v, {&value});
+                    return uniqueNumber<T>(*integers, std::bit_cast<std::uint64_t>(v), value);
                 } else if constexpr (std::is_same_v<T, double>) {
-                    return unique(reals, std::bit_cast<std::uint64_t>(v), {&value});
+                    return uniqueNumber<T>(*reals, std::bit_cast<std::uint64_t>(v), value);
                 } else if constexpr (std::is_same_v<T, KeyedValue::Date>) {
-                    return unique(dates, std::bit_cast<std::uint64_t>(v.seconds), {&value});
+                    return uniqueNumber<T>(*dates, std::bit_cast<std::uint64_t>(v), value);
                 } else if constexpr (std::is_same_v<T, KeyedValue::Data>) {
                     return add({&value});
                 } else if constexpr (std::is_same_v<T, std::string>) {
-                    return unique(strings, std::string_view(v), {&value});
+                    return uniqueText(v, {&value});
                 } else if constexpr (std::is_same_v<T, KeyedValue::Array>) {
-                    const std::size_t index = add({&value, nullptr, refs.size(), v.size()});
-                    const std::size_t first = refs.size();
+                    const auto first = static_cast<std::uint32_t>(refs.size());
+                    const std::uint32_t index = add({&value, nullptr, first, static_cast<std::uint32_t>(v.size())});
                     refs.resize(first + v.size());
                     for (std::size_t i = 0; i < v.size(); ++i) {
                         refs[first + i] = flatten(v[i], depth + 1);
                     }
                     return index;
                 } else {
-                    const std::size_t index = add({&value, nullptr, refs.size(), v.size() * 2});
-                    const std::size_t first = refs.size();
+                    const auto first = static_cast<std::uint32_t>(refs.size());
+                    const std::uint32_t index = add({&value, nullptr, first, static_cast<std::uint32_t>(v.size() * 2)});
                     refs.resize(first + v.size() * 2);
-                    std::size_t i = 0;
-                    for (const auto& [key, child] : v) {
-                        refs[first + i] = unique(strings, std::string_view(key), {nullptr, &key});
-                        refs[first + v.size() + i] = flatten(child, depth + 1);
-                        ++i;
+                    for (std::size_t i = 0; i < v.size(); ++i) {
+                        refs[first + i] = uniqueText(v[i].first, {nullptr, &v[i].first});
+                        refs[first + v.size() + i] = flatten(v[i].second, depth + 1);
                     }
                     return index;
                 }
@@ -234,46 +372,48 @@ private:
             value.storage());
     }
 
-    void appendHeader(std::vector<std::uint8_t>& out, std::uint8_t marker, std::size_t count)
+    static void appendHeader(ByteSink& out, std::uint8_t marker, std::size_t count)
     {
         if (count < 15) {
-            out.push_back(static_cast<std::uint8_t>(marker | count));
+            out.byte(static_cast<std::uint8_t>(marker | count));
             return;
         }
-        out.push_back(static_cast<std::uint8_t>(marker | 0x0F));
+        out.byte(static_cast<std::uint8_t>(marker | 0x0F));
         appendInteger(out, static_cast<std::int64_t>(count));
     }
 
-    static void appendInteger(std::vector<std::uint8_t>& out, std::int64_t value)
+    static void appendInteger(ByteSink& out, std::int64_t value)
     {
         // Negative numbers only fit the signed eight-byte form; the shorter forms are unsigned.
         const int size = value < 0 ? 8 : bytesFor(static_cast<std::uint64_t>(value));
-        out.push_back(static_cast<std::uint8_t>(markerInt | std::countr_zero(static_cast<unsigned>(size))));
-        appendBigEndian(out, static_cast<std::uint64_t>(value), size);
+        out.byte(static_cast<std::uint8_t>(markerInt | std::countr_zero(static_cast<unsigned>(size))));
+        out.bigEndian(static_cast<std::uint64_t>(value), size);
     }
 
-    void appendString(std::vector<std::uint8_t>& out, const std::string& text)
+    static void appendString(ByteSink& out, const std::string& text)
     {
         if (isAscii(text)) {
             appendHeader(out, markerAscii, text.size());
-            out.insert(out.end(), text.begin(), text.end());
+            out.raw(text.data(), text.size());
             return;
         }
         const std::u16string units = utf16FromUtf8(text);
         appendHeader(out, markerUtf16, units.size());
+        std::uint8_t* at = out.grow(units.size() * 2);
         for (char16_t unit : units) {
-            appendBigEndian(out, unit, 2);
+            *at++ = static_cast<std::uint8_t>(unit >> 8);
+            *at++ = static_cast<std::uint8_t>(unit);
         }
     }
 
-    void appendRefs(std::vector<std::uint8_t>& out, const Object& object, int refSize)
+    void appendRefs(ByteSink& out, const Object& object, int refSize) const
     {
-        for (std::size_t i = 0; i < object.refCount; ++i) {
-            appendBigEndian(out, refs[object.firstRef + i], refSize);
+        for (std::uint32_t i = 0; i < object.refCount; ++i) {
+            out.bigEndian(refs[object.firstRef + i], refSize);
         }
     }
 
-    void appendObject(std::vector<std::uint8_t>& out, const Object& object, int refSize)
+    void appendObject(ByteSink& out, const Object& object, int refSize) const
     {
         if (object.key != nullptr) {
             appendString(out, *object.key);
@@ -283,20 +423,20 @@ private:
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<T, KeyedValue::Null>) {
-                    out.push_back(markerNull);
+                    out.byte(markerNull);
                 } else if constexpr (std::is_same_v<T, bool>) {
-                    out.push_back(v ? markerTrue : markerFalse);
+                    out.byte(v ? markerTrue : markerFalse);
                 } else if constexpr (std::is_same_v<T, std::int64_t>) {
                     appendInteger(out, v);
                 } else if constexpr (std::is_same_v<T, double>) {
-                    out.push_back(markerReal8);
-                    appendBigEndian(out, std::bit_cast<std::uint64_t>(v), 8);
+                    out.byte(markerReal8);
+                    out.bigEndian(std::bit_cast<std::uint64_t>(v), 8);
                 } else if constexpr (std::is_same_v<T, KeyedValue::Date>) {
-                    out.push_back(markerDate);
-                    appendBigEndian(out, std::bit_cast<std::uint64_t>(v.seconds), 8);
+                    out.byte(markerDate);
+                    out.bigEndian(std::bit_cast<std::uint64_t>(v.seconds), 8);
                 } else if constexpr (std::is_same_v<T, KeyedValue::Data>) {
                     appendHeader(out, markerData, v.size());
-                    out.insert(out.end(), v.begin(), v.end());
+                    out.raw(v.data(), v.size());
                 } else if constexpr (std::is_same_v<T, std::string>) {
                     appendString(out, v);
                 } else if constexpr (std::is_same_v<T, KeyedValue::Array>) {
@@ -308,31 +448,6 @@ private:
                 }
             },
             object.value->storage());
-    }
-
-    std::vector<std::uint8_t> serialize()
-    {
-        const int refSize = bytesFor(objects.size());
-        std::vector<std::uint8_t> out(magic.begin(), magic.end());
-        out.reserve(headerSize + objects.size() * 8 + refs.size() * refSize + trailerSize);
-        std::vector<std::uint64_t> offsets;
-        offsets.reserve(objects.size());
-        for (const Object& object : objects) {
-            offsets.push_back(out.size());
-            appendObject(out, object, refSize);
-        }
-        const std::uint64_t tableOffset = out.size();
-        const int offsetSize = bytesFor(offsets.back());
-        for (std::uint64_t offset : offsets) {
-            appendBigEndian(out, offset, offsetSize);
-        }
-        out.insert(out.end(), 6, 0);
-        out.push_back(static_cast<std::uint8_t>(offsetSize));
-        out.push_back(static_cast<std::uint8_t>(refSize));
-        appendBigEndian(out, objects.size(), 8);
-        appendBigEndian(out, 0, 8);
-        appendBigEndian(out, tableOffset, 8);
-        return out;
     }
 };
 
@@ -613,7 +728,7 @@ private:
 
 std::vector<std::uint8_t> BinaryPlist::write(const KeyedValue& root)
 {
-    return Writer().run(root);
+    return Writer(root).serialize();
 }
 
 KeyedValue BinaryPlist::read(std::span<const std::uint8_t> bytes)
