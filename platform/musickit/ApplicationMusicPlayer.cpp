@@ -1,8 +1,13 @@
 #include "platform/musickit/ApplicationMusicPlayer.h"
 
+#include "platform/audio/AudioError.h"
+#include "platform/audio/AudioPlayer.h"
 #include "platform/musickit/Deadline.h"
 #include "platform/musickit/SteadyPlayerClock.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QNetworkAccessManager>
 #include <QPointer>
 
 #include <algorithm>
@@ -31,19 +36,28 @@ std::optional<MusicTrack> asTrack(const ApplicationMusicPlayer::QueueItem& item)
 ApplicationMusicPlayer::ApplicationMusicPlayer(Options options, QObject* parent)
     : QObject(parent), state_(*this), queue_(*this),
       clock_(options.clock ? std::move(options.clock) : std::make_shared<SteadyPlayerClock>()),
-      containerLoader_(std::move(options.containerLoader)), containerLoadLimit_(options.containerLoadLimit),
-      random_(options.seed)
+      audioOutput_(std::move(options.audioOutput)), containerLoader_(std::move(options.containerLoader)),
+      containerLoadLimit_(options.containerLoadLimit), random_(options.seed)
 {}
 
 ApplicationMusicPlayer::~ApplicationMusicPlayer()
 {
     clock_->cancelWake();
+    stopPreview();
+}
+
+ApplicationMusicPlayer& ApplicationMusicPlayer::shared()
+{
+    // Owned by the application object, so it goes before Qt's own teardown.
+    static auto* player = new ApplicationMusicPlayer(Options{}, QCoreApplication::instance());
+    return *player;
 }
 
 void ApplicationMusicPlayer::setQueue(std::vector<QueueItem> items, std::optional<MusicItemID> startingAt)
 {
     ++queueGeneration_;
     clock_->cancelWake();
+    stopPreview();
     startingAt_ = std::move(startingAt);
     pending_.clear();
     bool holdsCollections = std::any_of(items.begin(), items.end(), [](const auto& item) { return !asTrack(item); });
@@ -58,8 +72,8 @@ void ApplicationMusicPlayer::setQueue(std::vector<QueueItem> items, std::optiona
         }
         makeEntries(tracks);
     }
-    anchor(0, clock_->now());
     state_.setPlaybackStatus(Status::stopped);
+    startCurrent(clock_->now());
     emit queue_.changed();
 }
 
@@ -68,6 +82,9 @@ double ApplicationMusicPlayer::playbackTime() const
     const Entry* entry = current();
     if (entry == nullptr) {
         return 0;
+    }
+    if (preview_) {
+        return preview_->token ? audio_->position() : anchorTime_;
     }
     double time = anchorTime_;
     if (state_.playbackStatus() == Status::playing) {
@@ -82,8 +99,9 @@ void ApplicationMusicPlayer::setPlaybackTime(double seconds)
     if (entry == nullptr) {
         return;
     }
-    anchor(std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, duration(*entry)), clock_->now());
-    scheduleEnd();
+    double time = std::max(std::isfinite(seconds) ? seconds : 0.0, 0.0);
+    // A preview may run longer or shorter than the song; the audio layer ends a seek past its end.
+    moveTo(preview_ ? time : std::min(time, duration(*entry)), clock_->now());
 }
 
 QCoro::Task<void> ApplicationMusicPlayer::prepareToPlay()
@@ -115,6 +133,7 @@ QCoro::Task<void> ApplicationMusicPlayer::prepareToPlay()
         }
         pending_.clear();
         makeEntries(tracks);
+        startCurrent(clock_->now());
         emit queue_.changed();
     }
     if (current() != nullptr && state_.playbackStatus() == Status::stopped) {
@@ -142,6 +161,9 @@ QCoro::Task<void> ApplicationMusicPlayer::play()
     }
     anchor(playbackTime(), clock_->now());
     state_.setPlaybackStatus(Status::playing);
+    if (preview_ && preview_->token) {
+        audio_->play();
+    }
     scheduleEnd();
 }
 
@@ -152,6 +174,9 @@ void ApplicationMusicPlayer::pause()
     }
     anchor(playbackTime(), clock_->now());
     clock_->cancelWake();
+    if (preview_ && preview_->token) {
+        audio_->pause();
+    }
     state_.setPlaybackStatus(Status::paused);
 }
 
@@ -190,8 +215,7 @@ void ApplicationMusicPlayer::restartCurrentEntry()
     if (current() == nullptr) {
         return;
     }
-    anchor(0, clock_->now());
-    scheduleEnd();
+    moveTo(0, clock_->now());
 }
 
 double ApplicationMusicPlayer::duration(const Entry& entry) const
@@ -245,17 +269,37 @@ void ApplicationMusicPlayer::makeEntries(const std::vector<MusicTrack>& tracks)
     }
 }
 
+void ApplicationMusicPlayer::startCurrent(double date)
+{
+    stopPreview();
+    anchor(0, date);
+    beginPreview();
+    scheduleEnd();
+}
+
 void ApplicationMusicPlayer::enterEntry(std::size_t index, double date)
 {
     queue_.current_ = index;
-    anchor(0, date);
-    scheduleEnd();
+    startCurrent(date);
     emit queue_.changed();
+}
+
+void ApplicationMusicPlayer::moveTo(double time, double date)
+{
+    anchor(time, date);
+    if (preview_ && preview_->token) {
+        preview_->token = audio_->seek(time);
+        if (state_.playbackStatus() == Status::playing) {
+            audio_->play();
+        }
+    }
+    scheduleEnd();
 }
 
 void ApplicationMusicPlayer::runOut()
 {
     clock_->cancelWake();
+    stopPreview();
     queue_.current_.reset();
     anchor(0, clock_->now());
     state_.setPlaybackStatus(Status::stopped);
@@ -272,7 +316,7 @@ void ApplicationMusicPlayer::scheduleEnd()
 {
     clock_->cancelWake();
     const Entry* entry = current();
-    if (entry == nullptr || state_.playbackStatus() != Status::playing) {
+    if (entry == nullptr || preview_ || state_.playbackStatus() != Status::playing) {
         return;
     }
     double end = anchorDate_ + std::max(0.0, duration(*entry) - anchorTime_);
@@ -286,8 +330,7 @@ void ApplicationMusicPlayer::entryEnded(double date)
     }
     std::size_t index = *queue_.current_;
     if (state_.repeatMode() == Repeat::one) {
-        anchor(0, date);
-        scheduleEnd();
+        moveTo(0, date);
     } else if (index + 1 < queue_.entries_.size()) {
         enterEntry(index + 1, date);
     } else if (state_.repeatMode() == Repeat::all) {
@@ -339,6 +382,74 @@ void ApplicationMusicPlayer::appendEntries(std::vector<MusicTrack> tracks)
         queue_.entries_.emplace_back(std::move(track));
     }
     emit queue_.changed();
+}
+
+void ApplicationMusicPlayer::beginPreview()
+{
+    const Entry* entry = current();
+    const Song* song = entry != nullptr ? std::get_if<Song>(&entry->item) : nullptr;
+    if (song == nullptr || !song->previewURL) {
+        return;
+    }
+    preview_ = Preview{entry->id, std::make_unique<PreviewDownload>(network(), *song->previewURL), std::nullopt};
+    connect(preview_->download.get(), &PreviewDownload::finished, this, &ApplicationMusicPlayer::previewDownloaded);
+}
+
+void ApplicationMusicPlayer::stopPreview()
+{
+    if (preview_ && preview_->token) {
+        audio_->stop();
+    }
+    preview_.reset();
+}
+
+void ApplicationMusicPlayer::previewDownloaded()
+{
+    if (!preview_ || preview_->token) {
+        return;
+    }
+    if (!preview_->download->succeeded()) {
+        previewFailed();
+        return;
+    }
+    try {
+        preview_->token = audio().open(QFile::encodeName(preview_->download->filePath()).toStdString(), anchorTime_);
+    } catch (const AudioError&) {
+        previewFailed();
+        return;
+    }
+    if (state_.playbackStatus() == Status::playing) {
+        audio_->play();
+    }
+}
+
+// The entry plays on silently from where its preview would have started.
+void ApplicationMusicPlayer::previewFailed()
+{
+    preview_.reset();
+    anchor(anchorTime_, clock_->now());
+    scheduleEnd();
+}
+
+AudioPlayer& ApplicationMusicPlayer::audio()
+{
+    if (!audio_) {
+        audio_ = std::make_unique<AudioPlayer>(audioOutput_);
+        audio_->setFinishedHandler([this](std::uint64_t token) {
+            if (preview_ && preview_->token == token) {
+                entryEnded(clock_->now());
+            }
+        });
+    }
+    return *audio_;
+}
+
+QNetworkAccessManager& ApplicationMusicPlayer::network()
+{
+    if (!network_) {
+        network_ = std::make_unique<QNetworkAccessManager>();
+    }
+    return *network_;
 }
 
 } // namespace qf

@@ -4,6 +4,7 @@
 #include "platform/musickit/MusicPlayerQueue.h"
 #include "platform/musickit/MusicPlayerState.h"
 #include "platform/musickit/PlayerClock.h"
+#include "platform/musickit/PreviewDownload.h"
 
 #include <QObject>
 
@@ -18,7 +19,12 @@
 #include <variant>
 #include <vector>
 
+class QNetworkAccessManager;
+
 namespace qf {
+
+class AudioOutput;
+class AudioPlayer;
 
 // The player that belongs to this application. Catalog streams cannot be played here, so an
 // entry whose song has a preview URL plays that preview, and any other entry plays silently: its
@@ -41,7 +47,10 @@ public:
     };
 
     struct Options {
+        // The steady clock when absent.
         std::shared_ptr<PlayerClock> clock;
+        // Where previews sound; the sound device when absent.
+        std::shared_ptr<AudioOutput> audioOutput;
         ContainerLoader containerLoader;
         // A collection that takes longer to list its tracks fails the preparation.
         std::chrono::milliseconds containerLoadLimit{30000};
@@ -50,6 +59,11 @@ public:
 
     explicit ApplicationMusicPlayer(Options options, QObject* parent = nullptr);
     ~ApplicationMusicPlayer() override;
+
+    // The one player of the application, on the steady clock and the sound device; made at the
+    // first call, which must come from the main thread once the application object exists.
+    static ApplicationMusicPlayer& shared();
+    void setContainerLoader(ContainerLoader loader) { containerLoader_ = std::move(loader); }
 
     State& state() { return state_; }
     const State& state() const { return state_; }
@@ -82,14 +96,31 @@ private:
     friend class MusicPlayerState;
     friend class MusicPlayerQueue;
 
+    // The preview of the current entry, from the start of its download until the entry changes;
+    // absent while the entry plays silently.
+    struct Preview {
+        QString entryId;
+        std::unique_ptr<PreviewDownload> download;
+        // Set once the audio layer has opened the file.
+        std::optional<std::uint64_t> token;
+    };
+
     double duration(const Entry& entry) const;
     const Entry* current() const;
     void shuffleAfterCurrent();
     void makeEntries(const std::vector<MusicTrack>& tracks);
+    void startCurrent(double date);
     void enterEntry(std::size_t index, double date);
+    void moveTo(double time, double date);
     void runOut();
     void anchor(double time, double date);
     void scheduleEnd();
+    void beginPreview();
+    void stopPreview();
+    void previewDownloaded();
+    void previewFailed();
+    AudioPlayer& audio();
+    QNetworkAccessManager& network();
     void entryEnded(double date);
     void replaceEntries(qsizetype first, qsizetype last, std::vector<Entry> replacement);
     void appendEntries(std::vector<MusicTrack> tracks);
@@ -97,6 +128,11 @@ private:
     State state_;
     Queue queue_;
     std::shared_ptr<PlayerClock> clock_;
+    std::shared_ptr<AudioOutput> audioOutput_;
+    // Made at the first preview, so a player that never meets one opens no sound device.
+    std::unique_ptr<AudioPlayer> audio_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    std::optional<Preview> preview_;
     ContainerLoader containerLoader_;
     std::chrono::milliseconds containerLoadLimit_;
     std::mt19937_64 random_;
@@ -105,8 +141,8 @@ private:
     std::optional<MusicItemID> startingAt_;
     // Raised by every setQueue(), so a preparation of an older queue is dropped.
     std::uint64_t queueGeneration_ = 0;
-    // The position: `anchorTime_` seconds into the entry at clock time `anchorDate_`, moving
-    // while playing.
+    // The position of a silent entry: `anchorTime_` seconds into the entry at clock time
+    // `anchorDate_`, moving while playing. A preview holds its position here while it downloads.
     double anchorTime_ = 0;
     double anchorDate_ = 0;
 };

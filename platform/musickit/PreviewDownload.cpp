@@ -1,0 +1,95 @@
+#include "platform/musickit/PreviewDownload.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace qf {
+
+PreviewDownload::PreviewDownload(QNetworkAccessManager& network, const QUrl& url, QObject* parent)
+    : QObject(parent), file_(std::make_unique<QTemporaryFile>(QDir::tempPath() + "/quillfern-preview-XXXXXX"))
+{
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, &PreviewDownload::fail);
+    QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != "http" && scheme != "https") || !file_->open()) {
+        // Reported from the event loop, as a download that ends later would be.
+        QTimer::singleShot(0, this, &PreviewDownload::fail);
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeLimitMs);
+    request.setMaximumRedirectsAllowed(3);
+    reply_ = network.get(request);
+    connect(reply_, &QNetworkReply::readyRead, this, &PreviewDownload::receive);
+    connect(reply_, &QNetworkReply::finished, this, &PreviewDownload::complete);
+    deadline_.start(timeLimitMs);
+}
+
+PreviewDownload::~PreviewDownload()
+{
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+        reply_->deleteLater();
+    }
+}
+
+QString PreviewDownload::filePath() const
+{
+    return succeeded_ ? file_->fileName() : QString();
+}
+
+void PreviewDownload::receive()
+{
+    if (done_ || !reply_) {
+        return;
+    }
+    QByteArray bytes = reply_->readAll();
+    if (file_->size() + bytes.size() > maximumBytes || file_->write(bytes) != bytes.size()) {
+        fail();
+    }
+}
+
+void PreviewDownload::complete()
+{
+    if (done_ || !reply_) {
+        return;
+    }
+    receive();
+    if (done_) {
+        return;
+    }
+    int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply_->error() != QNetworkReply::NoError || status < 200 || status > 299 || !file_->flush() ||
+        file_->size() == 0) {
+        fail();
+        return;
+    }
+    done_ = true;
+    succeeded_ = true;
+    deadline_.stop();
+    reply_->deleteLater();
+    reply_.clear();
+    emit finished();
+}
+
+void PreviewDownload::fail()
+{
+    if (done_) {
+        return;
+    }
+    done_ = true;
+    deadline_.stop();
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+        reply_->deleteLater();
+        reply_.clear();
+    }
+    file_->close();
+    emit finished();
+}
+
+} // namespace qf

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace qf {
+
+// Fetches one song preview into a temporary file that only this user can read. Only http and
+// https are fetched, the body is limited in size and the whole download in time; any problem
+// ends it as failed. finished() is emitted once, never from within the constructor.
+class PreviewDownload : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 maximumBytes = 20 * 1024 * 1024;
+    static constexpr int timeLimitMs = 20000;
+
+    PreviewDownload(QNetworkAccessManager& network, const QUrl& url, QObject* parent = nullptr);
+    ~PreviewDownload() override;
+
+    bool succeeded() const { return succeeded_; }
+    // The downloaded file; empty unless the download succeeded.
+    QString filePath() const;
+
+signals:
+    void finished();
+
+private:
+    void receive();
+    void complete();
+    void fail();
+
+    QPointer<QNetworkReply> reply_;
+    std::unique_ptr<QTemporaryFile> file_;
+    QTimer deadline_;
+    bool succeeded_ = false;
+    bool done_ = false;
+};
+
+} // namespace qf
