@@ -1,0 +1,91 @@
+#include "tools/fixture-api/ApiServer.h"
+
+#include <httplib.h>
+
+#include <cctype>
+#include <thread>
+
+namespace qf::fixture {
+
+namespace {
+
+// Request bodies are small JSON objects; anything larger is refused before it is read.
+constexpr std::size_t maxBodyBytes = 1 << 20;
+
+ApiRequest exchange(const httplib::Request& request)
+{
+    ApiRequest converted;
+    converted.method = request.method;
+    converted.path = request.path;
+    for (const auto& [name, value] : request.params) {
+        converted.query.emplace(name, value);
+    }
+    for (const auto& [name, value] : request.headers) {
+        std::string lower;
+        for (const auto character : name) {
+            lower += static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+        }
+        converted.headers.emplace(lower, value);
+    }
+    converted.body = request.body;
+    return converted;
+}
+
+void reply(const ApiResponse& response, httplib::Response& target)
+{
+    target.status = response.status;
+    for (const auto& [name, value] : response.headers) {
+        target.set_header(name, value);
+    }
+    if (!response.body.empty() || !response.contentType.empty()) {
+        target.set_content(response.body, response.contentType);
+    }
+}
+
+} // namespace
+
+ApiServer::ApiServer(const FixtureOptions& options) : server(std::make_unique<httplib::Server>()), host(options.host)
+{
+    for (const auto& rule : options.faults) {
+        faults.add(rule);
+    }
+    server->set_payload_max_length(maxBodyBytes);
+    boundPort = options.port == 0 ? server->bind_to_any_port(host) : options.port;
+    if (boundPort <= 0 || (options.port != 0 && !server->bind_to_port(host, options.port))) {
+        throw Error("Could not listen on " + host + " port " + std::to_string(options.port) + ".");
+    }
+    api = std::make_unique<FixtureApi>(DemoAccount::generate(options.seed, options.songs),
+                                       FixtureApi::Tokens{options.developerToken, options.userToken}, origin());
+    const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+        const auto outcome = faults.apply(request.target);
+        if (outcome.delay.count() > 0) {
+            std::this_thread::sleep_for(outcome.delay);
+        }
+        reply(outcome.response ? *outcome.response : api->handle(exchange(request)), response);
+    };
+    server->Get(".*", handler);
+    server->Post(".*", handler);
+    server->Put(".*", handler);
+    server->Delete(".*", handler);
+    server->Patch(".*", handler);
+}
+
+ApiServer::~ApiServer() = default;
+
+std::string ApiServer::origin() const
+{
+    const auto address = host.find(':') == std::string::npos ? host : "[" + host + "]";
+    return "http://" + address + ":" + std::to_string(boundPort);
+}
+
+void ApiServer::run()
+{
+    server->listen_after_bind();
+}
+
+void ApiServer::stop()
+{
+    server->stop();
+}
+
+} // namespace qf::fixture

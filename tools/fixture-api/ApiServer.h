@@ -1,0 +1,43 @@
+#pragma once
+
+#include "tools/fixture-api/FaultRules.h"
+#include "tools/fixture-api/FixtureApi.h"
+#include "tools/fixture-api/FixtureOptions.h"
+
+#include <memory>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace qf::fixture {
+
+// The HTTP side of the fixture account: binds a loopback port, applies the injected faults and
+// hands every request to FixtureApi.
+class ApiServer {
+public:
+    struct Error : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+
+    // Generates the account and binds the port; throws Error when the port cannot be bound.
+    explicit ApiServer(const FixtureOptions& options);
+    ~ApiServer();
+
+    int port() const { return boundPort; }
+    std::string origin() const;
+
+    // Serves until stop() is called from another thread.
+    void run();
+    void stop();
+
+private:
+    std::unique_ptr<httplib::Server> server;
+    std::unique_ptr<FixtureApi> api;
+    FaultRules faults;
+    std::string host;
+    int boundPort = 0;
+};
+
+} // namespace qf::fixture
