@@ -8,15 +8,35 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 namespace qf::fixture {
 
 namespace {
 
-QColor colour(std::uint32_t rgb)
+using Channels = std::array<double, 3>;
+
+Channels channels(std::uint32_t rgb)
 {
-    return QColor::fromRgb(rgb >> 16 & 0xff, rgb >> 8 & 0xff, rgb & 0xff);
+    return {static_cast<double>(rgb >> 16 & 0xff), static_cast<double>(rgb >> 8 & 0xff),
+            static_cast<double>(rgb & 0xff)};
+}
+
+// The colour at 70 % brightness, for the far end of the background gradient.
+std::uint32_t darker(std::uint32_t rgb)
+{
+    std::uint32_t result = 0;
+    for (int shift = 16; shift >= 0; shift -= 8) {
+        result |= static_cast<std::uint32_t>((rgb >> shift & 0xff) * 7 / 10) << shift;
+    }
+    return result;
+}
+
+Channels blend(const Channels& from, const Channels& to, double amount)
+{
+    return {from[0] + (to[0] - from[0]) * amount, from[1] + (to[1] - from[1]) * amount,
+            from[2] + (to[2] - from[2]) * amount};
 }
 
 std::uint64_t keyHash(std::string_view key)
@@ -42,10 +62,10 @@ std::string MediaAssets::artworkPng(std::string_view key, int width, int height)
     // Drawn pixel by pixel: QPainter would need a GUI application object for its default font.
     const auto palette = ArtworkPalette::forKey(key);
     const auto hash = keyHash(key);
-    const auto background = colour(palette.background);
-    const auto shade = background.darker(140);
-    const auto accent = colour(palette.accent);
-    const auto band = colour(palette.text2);
+    const auto background = channels(palette.background);
+    const auto shade = channels(darker(palette.background));
+    const auto accent = channels(palette.accent);
+    const auto band = channels(palette.text2);
     const double side = std::min(width, height);
     const double centreX = width * (0.3 + static_cast<double>(hash & 0xff) / 640.0);
     const double centreY = height * (0.3 + static_cast<double>(hash >> 8 & 0xff) / 640.0);
@@ -55,32 +75,27 @@ std::string MediaAssets::artworkPng(std::string_view key, int width, int height)
         radii[ring] =
             side * (0.17 + 0.09 * static_cast<double>(ring) + static_cast<double>(hash >> (17 + ring) & 0x7) / 200.0);
     }
-    const auto mixChannel = [](int from, int to, double amount) {
-        return static_cast<int>(from + (to - from) * amount + 0.5);
-    };
-    const auto mix = [&](QColor from, QColor to, double amount) {
-        return qRgb(mixChannel(from.red(), to.red(), amount), mixChannel(from.green(), to.green(), amount),
-                    mixChannel(from.blue(), to.blue(), amount));
-    };
     QImage image(width, height, QImage::Format_RGB32);
     const double bandTop = height * 0.78;
     const double bandBottom = height * 0.84;
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         const double dy = y + 0.5 - centreY;
+        const bool inBand = y + 0.5 >= bandTop && y + 0.5 < bandBottom;
         for (int x = 0; x < width; ++x) {
             const double along = (static_cast<double>(x) / width + static_cast<double>(y) / height) / 2;
-            auto pixel = QColor::fromRgb(mix(background, shade, along));
-            if (y + 0.5 >= bandTop && y + 0.5 < bandBottom) {
-                pixel = band;
-            }
+            auto pixel = inBand ? band : blend(background, shade, along);
             const double dx = x + 0.5 - centreX;
             const double distance = std::sqrt(dx * dx + dy * dy);
             double coverage = 0;
             for (const auto radius : radii) {
                 coverage = std::max(coverage, std::clamp(halfLine - std::fabs(distance - radius) + 0.5, 0.0, 1.0));
             }
-            line[x] = coverage > 0 ? mix(pixel, accent, coverage) : pixel.rgb();
+            if (coverage > 0) {
+                pixel = blend(pixel, accent, coverage);
+            }
+            line[x] = qRgb(static_cast<int>(pixel[0] + 0.5), static_cast<int>(pixel[1] + 0.5),
+                           static_cast<int>(pixel[2] + 0.5));
         }
     }
     QBuffer buffer;
@@ -91,9 +106,9 @@ std::string MediaAssets::artworkPng(std::string_view key, int width, int height)
 
 std::string MediaAssets::previewWav(std::string_view key)
 {
-    constexpr int channels = 2;
+    constexpr int channelCount = 2;
     constexpr int frames = previewSeconds * previewSampleRate;
-    constexpr std::uint32_t dataSize = frames * channels * 2;
+    constexpr std::uint32_t dataSize = frames * channelCount * 2;
     std::string bytes;
     bytes.reserve(44 + dataSize);
     bytes += "RIFF";
@@ -101,32 +116,40 @@ std::string MediaAssets::previewWav(std::string_view key)
     bytes += "WAVEfmt ";
     appendLittleEndian(bytes, 16, 4);
     appendLittleEndian(bytes, 1, 2);
-    appendLittleEndian(bytes, channels, 2);
+    appendLittleEndian(bytes, channelCount, 2);
     appendLittleEndian(bytes, previewSampleRate, 4);
-    appendLittleEndian(bytes, previewSampleRate * channels * 2, 4);
-    appendLittleEndian(bytes, channels * 2, 2);
+    appendLittleEndian(bytes, previewSampleRate * channelCount * 2, 4);
+    appendLittleEndian(bytes, channelCount * 2, 2);
     appendLittleEndian(bytes, 16, 2);
     bytes += "data";
     appendLittleEndian(bytes, dataSize, 4);
+    const auto header = bytes.size();
+    bytes.resize(header + dataSize);
 
-    // A major triad on a root between A2 and A4, with half-second fades at both ends.
+    // A major triad on a root between A2 and A4, with half-second fades at both ends. Each tone
+    // is a phasor turned by a fixed step per frame, which is far cheaper than a sine per sample.
     const auto hash = keyHash(key);
     const double root = 110.0 * std::pow(2.0, static_cast<double>(hash % 25) / 12.0);
     const std::array<double, 3> tones{root, root * std::pow(2.0, 4.0 / 12), root * std::pow(2.0, 7.0 / 12)};
+    std::array<std::complex<double>, 3> phase{1.0, 1.0, 1.0};
+    std::array<std::complex<double>, 3> step{};
+    for (std::size_t tone = 0; tone < tones.size(); ++tone) {
+        step[tone] = std::polar(1.0, 2 * std::numbers::pi * tones[tone] / previewSampleRate);
+    }
     const double fade = 0.5 * previewSampleRate;
+    auto* out = reinterpret_cast<unsigned char*>(bytes.data() + header);
     for (int frame = 0; frame < frames; ++frame) {
-        const double time = static_cast<double>(frame) / previewSampleRate;
         const double envelope = std::min({1.0, frame / fade, (frames - frame) / fade});
-        double left = 0;
-        double right = 0;
+        const double left = phase[0].imag() + phase[1].imag() + 0.6 * phase[2].imag();
+        const double right = phase[0].imag() + 0.6 * phase[1].imag() + phase[2].imag();
         for (std::size_t tone = 0; tone < tones.size(); ++tone) {
-            const auto wave = std::sin(2 * std::numbers::pi * tones[tone] * time);
-            left += wave * (tone == 2 ? 0.6 : 1.0);
-            right += wave * (tone == 1 ? 0.6 : 1.0);
+            phase[tone] *= step[tone];
         }
         for (const auto sample : {left, right}) {
-            const auto value = static_cast<std::int16_t>(std::lround(sample * envelope * 0.2 * 32767 / 3));
-            appendLittleEndian(bytes, static_cast<std::uint16_t>(value), 2);
+            const auto value =
+                static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(sample * envelope * 0.2 * 32767 / 3)));
+            *out++ = static_cast<unsigned char>(value & 0xff);
+            *out++ = static_cast<unsigned char>(value >> 8);
         }
     }
     return bytes;
