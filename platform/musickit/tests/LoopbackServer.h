@@ -26,6 +26,7 @@ public:
         std::string authorization;
         std::string userToken;
         std::string contentType;
+        std::string body;
     };
 
     LoopbackServer()
@@ -39,7 +40,8 @@ public:
                               request.target.substr(request.path.size()),
                               request.get_header_value("Authorization"),
                               request.get_header_value("Music-User-Token"),
-                              request.get_header_value("Content-Type")};
+                              request.get_header_value("Content-Type"),
+                              request.body};
             received_.push_back(std::move(received));
             return httplib::Server::HandlerResponse::Unhandled;
         });

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "app/data/QueueSource.h"
+#include "app/data/ServiceError.h"
+#include "core/Collection.h"
+#include "core/Home.h"
+#include "core/ItemRef.h"
+#include "core/Library.h"
+#include "core/Track.h"
+#include "platform/medialibrary/MediaLibrary.h"
+#include "platform/musickit/Album.h"
+#include "platform/musickit/Artist.h"
+#include "platform/musickit/Artwork.h"
+#include "platform/musickit/MusicAPIClient.h"
+#include "platform/musickit/MusicItem.h"
+#include "platform/musickit/Playlist.h"
+#include "platform/musickit/Song.h"
+#include "platform/musickit/Station.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QJsonObject>
+#include <QObject>
+#include <QThread>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace qf {
+
+// The one object through which the player reaches Apple Music, the web API and the local music
+// library. Its operations run on a worker thread of its own, one at a time between awaits, and
+// hand their results back to the thread that awaits them. Callers keep it alive until every
+// operation they started has finished. The operations are virtual so that callers' tests can
+// replace them.
+class MusicService {
+public:
+    using ServiceError = qf::ServiceError;
+
+    struct CatalogResults {
+        std::vector<Track> songs;
+        std::vector<Collection> collections;
+        bool operator==(const CatalogResults&) const = default;
+    };
+
+    struct Suggestions {
+        std::vector<std::string> terms;
+        std::vector<Track> songs;
+        std::vector<Collection> collections;
+        bool operator==(const Suggestions&) const = default;
+    };
+
+    // Pages of the library requests.
+    static constexpr int libraryBatch = 1000;
+
+    // The web API root from the environment and the music folder from the settings.
+    MusicService();
+    // No local library when localLibrary is none.
+    MusicService(std::optional<QUrl> apiBaseURL, std::optional<MediaLibrary> localLibrary);
+    virtual ~MusicService();
+    MusicService(const MusicService&) = delete;
+    MusicService& operator=(const MusicService&) = delete;
+
+    // "am-" + storefront country, with "-" + 12 hex digits of the library's identity when it has one.
+    virtual QCoro::Task<std::string> accountKey(std::optional<Library> library);
+    // The whole library, local files in place of the library songs they match. A failed load
+    // changes nothing.
+    virtual QCoro::Task<Library> loadLibrary();
+    // Recently played and recommendations; a failed half is empty.
+    virtual QCoro::Task<Home> loadHome();
+    // An album's tracks, an artist's top songs or a playlist's tracks.
+    virtual QCoro::Task<std::vector<Track>> tracks(Collection collection);
+    // The MusicKit songs that play the tracks, in track order; unresolved tracks are left out.
+    virtual QCoro::Task<std::vector<std::pair<Track, Song>>> songs(std::vector<Track> tracks);
+    virtual QCoro::Task<std::optional<Song>> song(Track track);
+    virtual QCoro::Task<std::optional<QueueSource>> queueSource(Collection collection);
+    // A new library playlist; none when the server's answer names none.
+    virtual QCoro::Task<std::optional<Collection>> createPlaylist(std::string name, std::vector<Track> tracks);
+    virtual QCoro::Task<> add(std::vector<Track> tracks, Collection playlist);
+    // Never fails: anything but a rating of 1 is false.
+    virtual QCoro::Task<bool> isLoved(Track track);
+    virtual QCoro::Task<> setLoved(bool loved, Track track);
+    virtual QCoro::Task<std::optional<Collection>> albumOf(Track track);
+    virtual QCoro::Task<std::optional<Collection>> artistOf(Track track);
+    virtual QCoro::Task<CatalogResults> searchCatalog(std::string term);
+    virtual QCoro::Task<Suggestions> searchSuggestions(std::string term);
+
+    // Songs the song request of the last successful library load returned; any thread.
+    std::int64_t indexedSongCount() const { return indexedSongCount_.load(); }
+
+    static Track track(const Song& song, bool library);
+    static Collection collection(const Album& album, bool library);
+    static Collection collection(const Artist& artist, bool library);
+    static Collection collection(const Playlist& playlist, bool library);
+    static std::optional<ArtworkRef> artwork(const std::optional<Artwork>& artwork);
+    // 0xRRGGBB of an sRGB colour, components truncated toward zero; none for an invalid colour.
+    static std::optional<std::uint32_t> rgb(const QColor& color);
+    // The playable song files of the local library; any failure gives an empty list.
+    static std::vector<Track> localFiles(const MediaLibrary& library);
+    // The library songs in order, each that matches a local file by title, artist, album and
+    // rounded duration carrying the file's ref.
+    static std::vector<Track> preferLocalFiles(const std::vector<Track>& songs, const std::vector<Track>& local);
+    static std::string matchKey(const Track& track);
+    static std::optional<std::string> ratingPath(const Track& track);
+    static QJsonArray trackData(const std::vector<Track>& tracks);
+
+private:
+    struct Caches;
+
+    // Runs body on the worker and comes back to the calling thread with its result or error.
+    template <typename T> QCoro::Task<T> onWorker(std::function<QCoro::Task<T>()> body);
+    QCoro::Task<> onWorker(std::function<QCoro::Task<>()> body);
+
+    // The rest run on the worker only.
+    MusicAPIClient& client();
+    QCoro::Task<Library> decodeLibrary();
+    QCoro::Task<std::vector<Track>> scanLocalFiles();
+    // A request to a path under the web API root; a status outside 200 to 299 is ServiceError::Http.
+    QCoro::Task<QByteArray> send(QString path, QByteArray method, std::optional<QJsonObject> body);
+    QCoro::Task<std::vector<Track>> serverTracks(LibraryID playlist);
+    QCoro::Task<std::optional<Song>> resolve(Track track);
+    template <typename Item> QCoro::Task<std::optional<Item>> lookup(ItemRef ref);
+    QCoro::Task<std::optional<Album>> album(ItemRef ref);
+    QCoro::Task<std::optional<Artist>> artist(ItemRef ref);
+    QCoro::Task<std::optional<Playlist>> playlist(ItemRef ref);
+    // The songs of a track list as tracks, each written to the song cache.
+    std::vector<Track> cacheSongs(const std::vector<MusicTrack>& entries, bool library);
+    std::optional<Collection> homeEntry(const MusicItem& item);
+
+    std::optional<QUrl> apiBaseURL_;
+    std::optional<MediaLibrary> localLibrary_;
+    std::unique_ptr<Caches> caches_;
+    std::atomic<std::int64_t> indexedSongCount_{0};
+    QThread worker_;
+    // Lives on the worker, so that work can be handed to it.
+    std::unique_ptr<QObject> workerContext_;
+    // Made and destroyed on the worker, which owns its network connections.
+    std::unique_ptr<MusicAPIClient> client_;
+};
+
+} // namespace qf

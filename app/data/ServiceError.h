@@ -1,0 +1,35 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+namespace qf {
+
+// A failure of the music service's own web API writes; its text is shown to the user as it is.
+class ServiceError : public std::runtime_error {
+public:
+    struct Http {
+        int status = 0;
+        bool operator==(const Http&) const = default;
+    };
+    struct NotEditable {
+        bool operator==(const NotEditable&) const = default;
+    };
+    struct BadURL {
+        bool operator==(const BadURL&) const = default;
+    };
+    using Reason = std::variant<Http, NotEditable, BadURL>;
+
+    explicit ServiceError(Reason reason);
+
+    const Reason& reason() const { return reason_; }
+    std::string description() const { return what(); }
+
+    static std::string describe(const Reason& reason);
+
+private:
+    Reason reason_;
+};
+
+} // namespace qf

@@ -1,0 +1,166 @@
+#include "app/data/MusicService.h"
+#include "app/data/tests/ServiceTesting.h"
+#include "platform/musickit/MusicKitError.h"
+#include "platform/musickit/tests/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+namespace qf {
+namespace {
+
+using test::LoopbackServer;
+using test::run;
+
+std::string songJSON(int index)
+{
+    const std::string n = std::to_string(index);
+    return R"({"id": "i.)" + n + R"(", "type": "library-songs", "attributes": {"name": "Song )" + n +
+           R"(", "artistName": "Artist", "albumName": "Album", "durationInMillis": 200000}})";
+}
+
+// A paged list of `total` items at the offset and limit the client asks for.
+void serveList(httplib::Server& server, const std::string& path, std::function<int()> count, std::string (*item)(int))
+{
+    server.Get(path, [path, count, item](const httplib::Request& request, httplib::Response& response) {
+        const int total = count();
+        const int offset = request.has_param("offset") ? std::stoi(request.get_param_value("offset")) : 0;
+        const int limit = request.has_param("limit") ? std::stoi(request.get_param_value("limit")) : 25;
+        const int end = std::min(total, offset + limit);
+        std::string data;
+        for (int index = offset; index < end; ++index) {
+            data += (data.empty() ? "" : ",") + item(index);
+        }
+        const std::string next = end < total ? R"(, "next": ")" + path + "?offset=" + std::to_string(end) + "\"" : "";
+        response.set_content(R"({"data": [)" + data + "]" + next + "}", "application/json");
+    });
+}
+
+std::string albumJSON(int index)
+{
+    return R"({"id": "l.)" + std::to_string(index) +
+           R"(", "type": "library-albums", "attributes": {"name": "Album", "artistName": "Artist"}})";
+}
+
+std::string artistJSON(int index)
+{
+    return R"({"id": "r.)" + std::to_string(index) + R"(", "type": "library-artists", "attributes": {"name": "A"}})";
+}
+
+std::string playlistJSON(int index)
+{
+    return R"({"id": "p.)" + std::to_string(index) +
+           R"(", "type": "library-playlists", "attributes": {"name": "Mix"}})";
+}
+
+std::function<int()> fixed(int count)
+{
+    return [count] { return count; };
+}
+
+void serveLibrary(httplib::Server& server, int songs, int others)
+{
+    serveList(server, "/v1/me/library/songs", fixed(songs), songJSON);
+    serveList(server, "/v1/me/library/albums", fixed(others > 0 ? others + 1 : 0), albumJSON);
+    serveList(server, "/v1/me/library/artists", fixed(others), artistJSON);
+    serveList(server, "/v1/me/library/playlists", fixed(others), playlistJSON);
+}
+
+class LibraryLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::useTestTokens(); }
+};
+
+TEST_F(LibraryLoadTest, LoadsEveryPageInOrder)
+{
+    LoopbackServer server;
+    serveLibrary(server.server(), 2500, 2);
+    MusicService service(server.baseURL(), std::nullopt);
+
+    const Library library = run(service.loadLibrary());
+
+    ASSERT_EQ(library.songs.size(), 2500u);
+    for (std::size_t index = 0; index < library.songs.size(); ++index) {
+        ASSERT_EQ(library.songs[index].ref(), ItemRef::library("i." + std::to_string(index)));
+    }
+    EXPECT_EQ(library.songs[7].title(), "Song 7");
+    EXPECT_EQ(library.songs[7].duration(), 200.0);
+    EXPECT_EQ(service.indexedSongCount(), 2500);
+    ASSERT_EQ(library.albums.size(), 3u);
+    EXPECT_EQ(library.albums[2].subtitle(), "Artist");
+    ASSERT_EQ(library.artists.size(), 2u);
+    EXPECT_EQ(library.artists[0].subtitle(), "Artist");
+    ASSERT_EQ(library.playlists.size(), 2u);
+    EXPECT_TRUE(library.playlists[1].isEditable());
+    EXPECT_EQ(library.playlists[1].subtitle(), "Playlist");
+
+    std::vector<int> offsets;
+    for (const LoopbackServer::Received& received : server.received()) {
+        if (received.path == "/v1/me/library/songs") {
+            const auto offset = received.params.find("offset");
+            offsets.push_back(offset == received.params.end() ? 0 : std::stoi(offset->second));
+        }
+    }
+    ASSERT_EQ(offsets.size(), 25u);
+    for (std::size_t page = 0; page < offsets.size(); ++page) {
+        EXPECT_EQ(offsets[page], static_cast<int>(page) * 100);
+    }
+}
+
+TEST_F(LibraryLoadTest, EmptyLibraryGivesFourEmptyLists)
+{
+    LoopbackServer server;
+    serveLibrary(server.server(), 0, 0);
+    MusicService service(server.baseURL(), std::nullopt);
+    const Library library = run(service.loadLibrary());
+    EXPECT_TRUE(library.songs.empty());
+    EXPECT_TRUE(library.albums.empty());
+    EXPECT_EQ(service.indexedSongCount(), 0);
+}
+
+// A later request of the load fails: the load fails with that request's error, the song pages
+// still to come are not fetched, and the count of the earlier load stays.
+TEST_F(LibraryLoadTest, FailingRequestFailsTheLoadAndChangesNothing)
+{
+    LoopbackServer server;
+    std::atomic<bool> failPlaylists = false;
+    std::atomic<int> songs = 1500;
+    serveList(
+        server.server(), "/v1/me/library/songs", [&] { return songs.load(); }, songJSON);
+    serveList(server.server(), "/v1/me/library/albums", fixed(3), albumJSON);
+    serveList(server.server(), "/v1/me/library/artists", fixed(2), artistJSON);
+    server.server().Get("/v1/me/library/playlists", [&](const httplib::Request&, httplib::Response& response) {
+        if (failPlaylists) {
+            response.status = 500;
+            return;
+        }
+        response.set_content(R"({"data": [)" + playlistJSON(1) + "]}", "application/json");
+    });
+    MusicService service(server.baseURL(), std::nullopt);
+    run(service.loadLibrary());
+    ASSERT_EQ(service.indexedSongCount(), 1500);
+
+    songs = 40000;
+    failPlaylists = true;
+    const std::size_t before = server.received().size();
+    try {
+        run(service.loadLibrary());
+        FAIL() << "the load succeeded";
+    } catch (const MusicKitError& error) {
+        EXPECT_EQ(error.kind(), MusicKitError::Kind::http);
+        EXPECT_EQ(error.status(), 500);
+    }
+    EXPECT_EQ(service.indexedSongCount(), 1500);
+    std::size_t songPages = 0;
+    const auto received = server.received();
+    for (std::size_t index = before; index < received.size(); ++index) {
+        songPages += received[index].path == "/v1/me/library/songs" ? 1 : 0;
+    }
+    EXPECT_LT(songPages, 50u) << "the song pages went on after the load failed";
+}
+
+} // namespace
+} // namespace qf
