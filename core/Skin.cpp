@@ -406,12 +406,12 @@ std::optional<Skin::Mask> Skin::parseRegion(std::string_view text, std::string_v
 
 Skin::Mask::Mask(int width, int height, const std::vector<Polygon>& polygons) : width(width), height(height)
 {
-    const int columns = std::max(width, 0);
-    std::vector<bool> opaque;
+    const double columns = std::max(width, 0);
     std::vector<double> crossings;
+    std::vector<Range> spans;
     for (int y = 0; y < height; ++y) {
-        opaque.assign(static_cast<std::size_t>(columns), false);
         const double line = y + 0.5;
+        spans.clear();
         for (const auto& polygon : polygons) {
             if (polygon.size() < 3) {
                 continue;
@@ -435,21 +435,20 @@ Skin::Mask::Mask(int width, int height, const std::vector<Polygon>& polygons) : 
             for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
                 // Clamped in floating point before conversion, as crossings may lie far outside the row.
                 const double first = std::max(0.0, std::ceil(crossings[i] - 0.5));
-                const double last = std::min<double>(columns, std::max(0.0, std::ceil(crossings[i + 1] - 0.5)));
-                for (double x = first; x < last; ++x) {
-                    opaque[static_cast<std::size_t>(x)] = true;
+                const double last = std::min(columns, std::max(0.0, std::ceil(crossings[i + 1] - 0.5)));
+                if (first < last) {
+                    spans.push_back({static_cast<int>(first), static_cast<int>(last)});
                 }
             }
         }
+        // The union of the spans of all polygons, as runs of touching or overlapping spans.
+        std::ranges::sort(spans, {}, &Range::start);
         std::vector<Range> runs;
-        for (int x = 0; x < columns; ++x) {
-            if (!opaque[static_cast<std::size_t>(x)]) {
-                continue;
-            }
-            if (!runs.empty() && runs.back().end == x) {
-                ++runs.back().end;
+        for (const Range& span : spans) {
+            if (!runs.empty() && span.start <= runs.back().end) {
+                runs.back().end = std::max(runs.back().end, span.end);
             } else {
-                runs.push_back({x, x + 1});
+                runs.push_back(span);
             }
         }
         rows.push_back(std::move(runs));

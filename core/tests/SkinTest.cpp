@@ -263,6 +263,9 @@ TEST(SkinTest, RegionPolygonsFollowTheirPointCounts)
     ASSERT_TRUE(overlapping);
     EXPECT_EQ(overlapping->rows[5], (std::vector<Range>{{0, 30}}));
     EXPECT_TRUE(overlapping->rows[10].empty());
+    const auto touching = parse("4 4", "10,0 20,0 20,10 10,10  0,0 10,0 10,10 0,10");
+    ASSERT_TRUE(touching);
+    EXPECT_EQ(touching->rows[5], (std::vector<Range>{{0, 20}}));
 
     // Coordinates far outside the window are clamped to it; numbers beyond 32 bits are dropped.
     const auto huge = parse("4", "-2147483648,0 2147483647,0 99999999999 2147483647,116 -2147483648,116");

@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QImage>
 #include <QImageReader>
 
 #include <cstring>
@@ -35,6 +34,17 @@ std::optional<SkinImage> QtSkinImageDecoder::decode(std::span<const std::uint8_t
     for (int y = 0; y < image.height(); ++y) {
         std::memcpy(result.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width()),
                     image.constScanLine(y), static_cast<std::size_t>(image.width()) * sizeof(std::uint32_t));
+    }
+    return result;
+}
+
+QImage QtSkinImageDecoder::toQImage(const SkinImage& image)
+{
+    QImage result(image.width, image.height, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height; ++y) {
+        std::memcpy(result.scanLine(y),
+                    image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width),
+                    static_cast<std::size_t>(image.width) * sizeof(std::uint32_t));
     }
     return result;
 }

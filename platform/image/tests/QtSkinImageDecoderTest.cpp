@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace qf {
@@ -136,6 +138,10 @@ TEST(QtSkinImageDecoderTest, ReadsAWinampStyleSkinArchive)
     ASSERT_TRUE(at);
     EXPECT_EQ(at->pixel(0, 0), 0xFF00FF00u);
     EXPECT_EQ(at->pixel(1, 0), 0xFF000000u);
+    const QImage drawable = QtSkinImageDecoder::toQImage(*play);
+    EXPECT_EQ(drawable.size(), QSize(23, 18));
+    EXPECT_EQ(drawable.pixel(22, 17), qRgb(45, 35, 7));
+
     const auto nine = skin.image(Sprite::digit(9, false));
     ASSERT_TRUE(nine);
     EXPECT_EQ(nine->pixel(0, 0), 0xFF510007u); // from nums_ex, standing in for numbers
@@ -146,6 +152,52 @@ TEST(QtSkinImageDecoderTest, ReadsAWinampStyleSkinArchive)
     EXPECT_EQ(skin.mask()->rows[0], (std::vector<Skin::Mask::Range>{{0, 275}}));
     EXPECT_EQ(skin.mask()->rows[50], (std::vector<Skin::Mask::Range>{{3, 272}}));
     EXPECT_FALSE(skin.mask()->contains(1, 100));
+}
+
+// Damaged archives of real bitmaps reach Qt's readers with broken headers and pixel data; they must
+// fail cleanly or parse.
+TEST(QtSkinImageDecoderTest, DamagedBitmapArchivesNeverCrash)
+{
+    QImage indexed(68, 433, QImage::Format_Indexed8);
+    QList<QRgb> palette(40);
+    for (int i = 0; i < palette.size(); ++i) {
+        palette[i] = qRgb(i * 6, 255 - i * 6, 9);
+    }
+    indexed.setColorTable(palette);
+    for (int y = 0; y < indexed.height(); ++y) {
+        for (int x = 0; x < indexed.width(); ++x) {
+            indexed.setPixel(x, y, static_cast<uint>((x + y) % palette.size()));
+        }
+    }
+    const Bytes valid = test::TestZip()
+                            .stored("main.bmp", encoded(gradient(275, 116), "BMP"))
+                            .stored("volume.bmp", encoded(indexed, "BMP"))
+                            .stored("text.png", encoded(gradient(155, 18), "PNG"))
+                            .bytes();
+    const QtSkinImageDecoder decoder;
+    ASSERT_NO_THROW(Skin("valid", valid, decoder));
+
+    std::mt19937 random(1214);
+    int parsed = 0;
+    for (int iteration = 0; iteration < 1000; ++iteration) {
+        Bytes bytes = valid;
+        std::uniform_int_distribution<std::size_t> position(0, bytes.size() - 1);
+        // Mostly early bytes, where the headers are.
+        std::uniform_int_distribution<std::size_t> header(0, 200);
+        for (int i = 0; i < 4; ++i) {
+            const std::size_t at = iteration % 2 == 0 ? header(random) : position(random);
+            bytes[at] ^= static_cast<std::uint8_t>(1 + random() % 255);
+        }
+        try {
+            const Skin skin("mutated", bytes, decoder);
+            ++parsed;
+            for (const auto& [sheet, image] : skin.sheets()) {
+                EXPECT_EQ(image.pixels.size(), static_cast<std::size_t>(image.width) * image.height);
+            }
+        } catch (const Skin::Failure&) {
+        }
+    }
+    EXPECT_GT(parsed, 0);
 }
 
 } // namespace
