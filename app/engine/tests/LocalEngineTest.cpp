@@ -83,15 +83,27 @@ protected:
         return renderUntil([&] { return engine.report().elapsed >= target; });
     }
 
-    double rmsOfNextBuffers(int buffers)
+    // RMS of the next `buffers` buffers that were all file content; a buffer in which decoding
+    // had not kept up (the clock advanced by less) is left out.
+    double rmsOfPlayedBuffers(int buffers)
     {
         double sum = 0;
-        for (int i = 0; i < buffers; ++i) {
+        int counted = 0;
+        QElapsedTimer timer;
+        timer.start();
+        while (counted < buffers && timer.elapsed() < 15000) {
+            const double before = engine.report().elapsed;
             const auto planes = output->render(1024);
+            if (engine.report().elapsed - before < 1023.5 / 44100) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
             for (const float sample : planes.at(0)) {
                 sum += double(sample) * sample;
             }
+            ++counted;
         }
+        EXPECT_EQ(counted, buffers);
         return std::sqrt(sum / (buffers * 1024));
     }
 
@@ -314,11 +326,11 @@ TEST_F(LocalEngineTest, TheEqualizerShapesPlaybackAndKeepsBandsThatGetNoGain)
     engine.setEQ(gains, 0);
     perform(Command::Load{sine, {}, true});
     ASSERT_TRUE(playFor(0.5));
-    EXPECT_NEAR(rmsOfNextBuffers(8), 0.0884 / 3.98, 0.002);
+    EXPECT_NEAR(rmsOfPlayedBuffers(8), 0.0884 / 3.98, 0.002);
 
     engine.setEQ({0, 0, 0}, 6); // bands 0 to 2 only: the 1 kHz cut stays, the preamp lifts by 6 dB
     output->render(1024);
-    EXPECT_NEAR(rmsOfNextBuffers(8), 0.0884 / 3.98 * 2, 0.003);
+    EXPECT_NEAR(rmsOfPlayedBuffers(8), 0.0884 / 3.98 * 2, 0.003);
 }
 
 TEST_F(LocalEngineTest, EveryOutputBufferReachesTheTapAndItsRing)

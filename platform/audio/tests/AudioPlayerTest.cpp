@@ -171,10 +171,18 @@ TEST_F(AudioPlayerTest, TheEqualizerShapesWhatIsPlayed)
     player.equalizer().setGain(4, -12);
     player.play();
     ASSERT_TRUE(renderSeconds(0.5)); // let the decoder run ahead and the filter settle
+    // Only buffers that were all file content count: decoding may fall behind on a busy machine.
     double sum = 0;
     int frames = 0;
-    while (frames < 8192) {
+    QElapsedTimer timer;
+    timer.start();
+    while (frames < 8192 && timer.elapsed() < 15000) {
+        const double before = player.position();
         const auto planes = output->render(1024);
+        if (player.position() - before < 1023.5 / 44100) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
         for (const float sample : planes.at(0)) {
             sum += double(sample) * sample;
         }
