@@ -71,17 +71,37 @@ void EqualizerUnit::process(float* const* planes, int channels, int frames) noex
         if (!f.active) {
             continue;
         }
-        for (int c = 0; c < channels; ++c) {
-            State& s = states_[band][c];
-            float* samples = planes[c];
+        if (channels == 2) {
+            // Both channels in one pass: two independent recursions keep the pipeline busy.
+            State l = states_[band][0];
+            State r = states_[band][1];
+            float* left = planes[0];
+            float* right = planes[1];
             for (int i = 0; i < frames; ++i) {
-                const double x = samples[i];
-                const double y = f.b0 * x + s.z1;
-                s.z1 = f.b1 * x - f.a1 * y + s.z2;
-                s.z2 = f.b2 * x - f.a2 * y;
-                samples[i] = static_cast<float>(y);
+                const double xl = left[i];
+                const double xr = right[i];
+                const double yl = f.b0 * xl + l.z1;
+                const double yr = f.b0 * xr + r.z1;
+                l.z1 = f.b1 * xl - f.a1 * yl + l.z2;
+                r.z1 = f.b1 * xr - f.a1 * yr + r.z2;
+                l.z2 = f.b2 * xl - f.a2 * yl;
+                r.z2 = f.b2 * xr - f.a2 * yr;
+                left[i] = static_cast<float>(yl);
+                right[i] = static_cast<float>(yr);
             }
+            states_[band] = {l, r};
+            continue;
         }
+        State s = states_[band][0];
+        float* samples = planes[0];
+        for (int i = 0; i < frames; ++i) {
+            const double x = samples[i];
+            const double y = f.b0 * x + s.z1;
+            s.z1 = f.b1 * x - f.a1 * y + s.z2;
+            s.z2 = f.b2 * x - f.a2 * y;
+            samples[i] = static_cast<float>(y);
+        }
+        states_[band][0] = s;
     }
     if (linearGain_ != 1.0F) {
         for (int c = 0; c < channels; ++c) {
