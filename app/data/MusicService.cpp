@@ -81,6 +81,11 @@ QCoro::Task<std::vector<Item>> loadAll(MusicAPIClient& api, std::shared_ptr<Load
     }
 }
 
+template <typename Task> struct TaskValue;
+template <typename T> struct TaskValue<QCoro::Task<T>> {
+    using type = T;
+};
+
 template <typename T> struct Outcome {
     std::optional<T> value;
     std::exception_ptr error;
@@ -134,10 +139,13 @@ std::vector<std::string> libraryIDs(const auto& items, std::size_t limit)
 
 } // namespace
 
-MusicService::MusicService() : MusicService(MusicAPIClient::defaultBaseURL(), MediaLibrary::fromSettings()) {}
+MusicService::MusicService()
+    : MusicService(MusicAPIClient::defaultBaseURL(),
+                   [library = MediaLibrary::fromSettings()] { return library.allMediaItems(); })
+{}
 
-MusicService::MusicService(std::optional<QUrl> apiBaseURL, std::optional<MediaLibrary> localLibrary)
-    : apiBaseURL_(std::move(apiBaseURL)), localLibrary_(std::move(localLibrary)), caches_(std::make_unique<Caches>())
+MusicService::MusicService(std::optional<QUrl> apiBaseURL, LocalItems localItems)
+    : apiBaseURL_(std::move(apiBaseURL)), localItems_(std::move(localItems)), caches_(std::make_unique<Caches>())
 {
     worker_.setObjectName(QString::fromLatin1("MusicService"));
     workerContext_ = std::make_unique<QObject>();
@@ -154,37 +162,34 @@ MusicService::~MusicService()
     worker_.wait();
 }
 
-template <typename T> QCoro::Task<T> MusicService::onWorker(std::function<QCoro::Task<T>()> body)
+template <typename Body> std::invoke_result_t<Body&> MusicService::onWorker(Body& body)
 {
-    QThread* caller = QThread::currentThread();
-    co_await QCoro::moveToThread(&worker_);
-    std::optional<T> result;
-    std::exception_ptr error;
-    try {
-        result.emplace(co_await body());
-    } catch (...) {
-        error = std::current_exception();
-    }
-    co_await QCoro::moveToThread(caller);
-    if (error) {
-        std::rethrow_exception(error);
-    }
-    co_return std::move(*result);
-}
-
-QCoro::Task<> MusicService::onWorker(std::function<QCoro::Task<>()> body)
-{
+    using Value = typename TaskValue<std::invoke_result_t<Body&>>::type;
     QThread* caller = QThread::currentThread();
     co_await QCoro::moveToThread(&worker_);
     std::exception_ptr error;
-    try {
-        co_await body();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    co_await QCoro::moveToThread(caller);
-    if (error) {
-        std::rethrow_exception(error);
+    if constexpr (std::is_void_v<Value>) {
+        try {
+            co_await body();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        co_await QCoro::moveToThread(caller);
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    } else {
+        std::optional<Value> result;
+        try {
+            result.emplace(co_await body());
+        } catch (...) {
+            error = std::current_exception();
+        }
+        co_await QCoro::moveToThread(caller);
+        if (error) {
+            std::rethrow_exception(error);
+        }
+        co_return std::move(*result);
     }
 }
 
@@ -199,7 +204,7 @@ MusicAPIClient& MusicService::client()
 
 QCoro::Task<std::string> MusicService::accountKey(std::optional<Library> library)
 {
-    co_return co_await onWorker<std::string>([this, library = std::move(library)]() -> QCoro::Task<std::string> {
+    auto body = [this, library = std::move(library)]() -> QCoro::Task<std::string> {
         std::string country = "xx";
         try {
             country = text(co_await MusicDataRequest::currentCountryCode(client()));
@@ -226,16 +231,18 @@ QCoro::Task<std::string> MusicService::accountKey(std::optional<Library> library
         }
         const QByteArray digest = QCryptographicHash::hash(joined, QCryptographicHash::Sha256).left(6);
         co_return key + "-" + digest.toHex().toStdString();
-    });
+    };
+    co_return co_await onWorker(body);
 }
 
 QCoro::Task<Library> MusicService::loadLibrary()
 {
-    co_return co_await onWorker<Library>([this]() -> QCoro::Task<Library> {
+    auto body = [this]() -> QCoro::Task<Library> {
         Library library = co_await decodeLibrary();
         malloc_trim(0);
         co_return library;
-    });
+    };
+    co_return co_await onWorker(body);
 }
 
 QCoro::Task<Library> MusicService::decodeLibrary()
@@ -289,15 +296,22 @@ QCoro::Task<Library> MusicService::decodeLibrary()
 
 QCoro::Task<std::vector<Track>> MusicService::scanLocalFiles()
 {
-    if (!localLibrary_) {
+    if (!localItems_) {
         co_return std::vector<Track>{};
     }
     auto promise = std::make_shared<QPromise<std::vector<Track>>>();
     QFuture<std::vector<Track>> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, library = *localLibrary_] {
+    QThreadPool::globalInstance()->start([promise, items = localItems_] {
         QThread::currentThread()->setPriority(QThread::LowPriority);
-        promise->addResult(localFiles(library));
+        std::vector<Track> files;
+        try {
+            files = localFiles(items());
+        } catch (const std::exception&) {
+            // Without a readable local library the load goes on without local files.
+            files.clear();
+        }
+        promise->addResult(std::move(files));
         promise->finish();
         QThread::currentThread()->setPriority(QThread::InheritPriority);
     });
@@ -404,7 +418,8 @@ QJsonArray MusicService::trackData(const std::vector<Track>& tracks)
     return data;
 }
 
-QCoro::Task<QByteArray> MusicService::send(QString path, QByteArray method, std::optional<QJsonObject> body)
+QCoro::Task<QByteArray> MusicService::send(const QString& path, const QByteArray& method,
+                                           const std::optional<QJsonObject>& body)
 {
     MusicAPIClient& api = client();
     const QUrl url = apiBaseURL_ ? QUrl(apiBaseURL_->toString() + QLatin1Char('/') + path, QUrl::StrictMode) : QUrl();
@@ -435,7 +450,7 @@ QCoro::Task<QByteArray> MusicService::send(QString path, QByteArray method, std:
 
 QCoro::Task<bool> MusicService::isLoved(Track track)
 {
-    co_return co_await onWorker<bool>([this, track]() -> QCoro::Task<bool> {
+    auto body = [this, track]() -> QCoro::Task<bool> {
         const std::optional<std::string> path = ratingPath(track);
         if (!path || !apiBaseURL_) {
             co_return false;
@@ -454,40 +469,44 @@ QCoro::Task<bool> MusicService::isLoved(Track track)
             QJsonDocument::fromJson(response.data).object().value(QLatin1String("data")).toArray().first();
         const QJsonValue value = member(member(first, QLatin1String("attributes")), QLatin1String("value"));
         co_return integer(value) == 1;
-    });
+    };
+    co_return co_await onWorker(body);
 }
 
 QCoro::Task<> MusicService::setLoved(bool loved, Track track)
 {
-    co_await onWorker([this, loved, track]() -> QCoro::Task<> {
+    auto body = [this, loved, track]() -> QCoro::Task<> {
         const std::optional<std::string> path = ratingPath(track);
         if (!path) {
             throw ServiceError(track.ref().isLocal() ? ServiceError::Reason(ServiceError::NotEditable{})
                                                      : ServiceError::Reason(ServiceError::BadURL{}));
         }
+        const QString target = QString::fromStdString(*path);
+        const QByteArray method(loved ? "PUT" : "DELETE");
+        std::optional<QJsonObject> rating;
         if (loved) {
-            const QJsonObject body{{QString::fromLatin1("type"), QString::fromLatin1("rating")},
-                                   {QString::fromLatin1("attributes"), QJsonObject{{QString::fromLatin1("value"), 1}}}};
-            co_await send(QString::fromStdString(*path), QByteArray("PUT"), body);
-        } else {
-            co_await send(QString::fromStdString(*path), QByteArray("DELETE"), std::nullopt);
+            rating = QJsonObject{{QString::fromLatin1("type"), QString::fromLatin1("rating")},
+                                 {QString::fromLatin1("attributes"), QJsonObject{{QString::fromLatin1("value"), 1}}}};
         }
-    });
+        co_await send(target, method, rating);
+    };
+    co_await onWorker(body);
 }
 
 QCoro::Task<std::optional<Collection>> MusicService::createPlaylist(std::string name, std::vector<Track> tracks)
 {
-    co_return co_await onWorker<std::optional<Collection>>([this, name,
-                                                            tracks]() -> QCoro::Task<std::optional<Collection>> {
-        QJsonObject body{{QString::fromLatin1("attributes"),
-                          QJsonObject{{QString::fromLatin1("name"), QString::fromStdString(name)}}}};
+    auto body = [this, name, tracks]() -> QCoro::Task<std::optional<Collection>> {
+        std::optional<QJsonObject> content =
+            QJsonObject{{QString::fromLatin1("attributes"),
+                         QJsonObject{{QString::fromLatin1("name"), QString::fromStdString(name)}}}};
         if (!tracks.empty()) {
-            body.insert(QString::fromLatin1("relationships"),
-                        QJsonObject{{QString::fromLatin1("tracks"),
-                                     QJsonObject{{QString::fromLatin1("data"), trackData(tracks)}}}});
+            content->insert(QString::fromLatin1("relationships"),
+                            QJsonObject{{QString::fromLatin1("tracks"),
+                                         QJsonObject{{QString::fromLatin1("data"), trackData(tracks)}}}});
         }
-        const QByteArray reply =
-            co_await send(QString::fromLatin1("v1/me/library/playlists"), QByteArray("POST"), body);
+        const QString target = QString::fromLatin1("v1/me/library/playlists");
+        const QByteArray method("POST");
+        const QByteArray reply = co_await send(target, method, content);
         const QJsonValue first = QJsonDocument::fromJson(reply).object().value(QLatin1String("data")).toArray().first();
         const QJsonValue id = member(first, QLatin1String("id"));
         if (!id.isString()) {
@@ -495,24 +514,28 @@ QCoro::Task<std::optional<Collection>> MusicService::createPlaylist(std::string 
         }
         co_return Collection(ItemRef::library(text(id.toString())), ItemKind::playlist, name, "Playlist", std::nullopt,
                              true);
-    });
+    };
+    co_return co_await onWorker(body);
 }
 
 QCoro::Task<> MusicService::add(std::vector<Track> tracks, Collection playlist)
 {
-    co_await onWorker([this, tracks, playlist]() -> QCoro::Task<> {
+    auto body = [this, tracks, playlist]() -> QCoro::Task<> {
         const LibraryID* id = playlist.ref().libraryID();
         const std::optional<QString> segment = id ? pathSegment(id->raw()) : std::nullopt;
         if (!segment) {
             throw ServiceError(ServiceError::NotEditable{});
         }
-        const QJsonObject body{{QString::fromLatin1("data"), trackData(tracks)}};
-        co_await send(QString::fromLatin1("v1/me/library/playlists/") + *segment + QString::fromLatin1("/tracks"),
-                      QByteArray("POST"), body);
-    });
+        const std::optional<QJsonObject> content = QJsonObject{{QString::fromLatin1("data"), trackData(tracks)}};
+        const QString target =
+            QString::fromLatin1("v1/me/library/playlists/") + *segment + QString::fromLatin1("/tracks");
+        const QByteArray method("POST");
+        co_await send(target, method, content);
+    };
+    co_await onWorker(body);
 }
 
-QCoro::Task<std::vector<Track>> MusicService::serverTracks(LibraryID playlist)
+QCoro::Task<std::vector<Track>> MusicService::serverTracks(const LibraryID& playlist)
 {
     std::vector<Track> result;
     const std::optional<QString> segment = pathSegment(playlist.raw());
@@ -521,6 +544,8 @@ QCoro::Task<std::vector<Track>> MusicService::serverTracks(LibraryID playlist)
     }
     std::optional<QString> next =
         QString::fromLatin1("v1/me/library/playlists/") + *segment + QString::fromLatin1("/tracks?limit=100");
+    const QByteArray method("GET");
+    const std::optional<QJsonObject> none;
     QSet<QString> visited;
     while (next) {
         QString path = *next;
@@ -532,7 +557,7 @@ QCoro::Task<std::vector<Track>> MusicService::serverTracks(LibraryID playlist)
             throw MusicKitError::malformed(QString::fromLatin1("a page link leads back to an earlier page"));
         }
         visited.insert(path);
-        const QByteArray reply = co_await send(path, QByteArray("GET"), std::nullopt);
+        const QByteArray reply = co_await send(path, method, none);
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(reply, &error);
         if (error.error != QJsonParseError::NoError) {
@@ -555,27 +580,23 @@ QCoro::Task<std::vector<Track>> MusicService::serverTracks(LibraryID playlist)
     co_return result;
 }
 
-std::vector<Track> MusicService::localFiles(const MediaLibrary& library)
+std::vector<Track> MusicService::localFiles(const std::vector<MediaLibrary::Item>& items)
 {
     std::vector<Track> tracks;
-    try {
-        for (const MediaLibrary::Item& item : library.allMediaItems()) {
-            if (item.mediaKind != MediaLibrary::MediaKind::song ||
-                item.locationType != MediaLibrary::LocationType::file || item.isDRMProtected || !item.location) {
-                continue;
-            }
-            const std::optional<Url> url = Url::parse(*item.location);
-            const std::optional<std::string> path = url ? url->localPath() : std::nullopt;
-            if (!path || !QFileInfo::exists(QString::fromStdString(*path))) {
-                continue;
-            }
-            tracks.emplace_back(
-                ItemRef::local(*url), item.title, item.artistName.value_or(""), item.albumTitle.value_or(""),
-                static_cast<double>(item.totalTime) / 1000.0, std::nullopt,
-                item.trackNumber >= 1 ? std::optional<std::int64_t>(item.trackNumber) : std::nullopt, item.addedDate);
+    for (const MediaLibrary::Item& item : items) {
+        if (item.mediaKind != MediaLibrary::MediaKind::song || item.locationType != MediaLibrary::LocationType::file ||
+            item.isDRMProtected || !item.location) {
+            continue;
         }
-    } catch (const std::exception&) {
-        return {};
+        const std::optional<Url> url = Url::parse(*item.location);
+        const std::optional<std::string> path = url ? url->localPath() : std::nullopt;
+        if (!path || !QFileInfo::exists(QString::fromStdString(*path))) {
+            continue;
+        }
+        tracks.emplace_back(ItemRef::local(*url), item.title, item.artistName.value_or(""),
+                            item.albumTitle.value_or(""), static_cast<double>(item.totalTime) / 1000.0, std::nullopt,
+                            item.trackNumber >= 1 ? std::optional<std::int64_t>(item.trackNumber) : std::nullopt,
+                            item.addedDate);
     }
     return tracks;
 }
@@ -684,7 +705,7 @@ std::optional<Collection> MusicService::homeEntry(const MusicItem& item)
 
 QCoro::Task<Home> MusicService::loadHome()
 {
-    co_return co_await onWorker<Home>([this]() -> QCoro::Task<Home> {
+    auto body = [this]() -> QCoro::Task<Home> {
         MusicAPIClient& api = client();
         const MusicRecentlyPlayedRequest recentRequest;
         const MusicPersonalRecommendationsRequest recommendationsRequest;
@@ -723,62 +744,63 @@ QCoro::Task<Home> MusicService::loadHome()
             home.recommendations.erase(home.recommendations.begin() + 20, home.recommendations.end());
         }
         co_return home;
-    });
+    };
+    co_return co_await onWorker(body);
 }
 
 QCoro::Task<std::vector<std::pair<Track, Song>>> MusicService::songs(std::vector<Track> tracks)
 {
-    co_return co_await onWorker<std::vector<std::pair<Track, Song>>>(
-        [this, tracks]() -> QCoro::Task<std::vector<std::pair<Track, Song>>> {
-            std::vector<MusicItemID> libraryIDs;
-            std::vector<MusicItemID> catalogIDs;
-            for (const Track& track : tracks) {
-                if (caches_->find(&Caches::songs, track.ref())) {
-                    continue;
-                }
-                if (const CatalogID* id = track.ref().catalogID()) {
-                    catalogIDs.push_back(MusicItemID{QString::fromStdString(id->raw())});
-                } else if (const LibraryID* id = track.ref().libraryID()) {
-                    libraryIDs.push_back(MusicItemID{QString::fromStdString(id->raw())});
-                }
+    auto body = [this, tracks]() -> QCoro::Task<std::vector<std::pair<Track, Song>>> {
+        std::vector<MusicItemID> libraryIDs;
+        std::vector<MusicItemID> catalogIDs;
+        for (const Track& track : tracks) {
+            if (caches_->find(&Caches::songs, track.ref())) {
+                continue;
             }
-            MusicAPIClient& api = client();
-            if (!libraryIDs.empty()) {
-                MusicLibraryRequest<Song> request;
-                request.filterMemberOf(libraryIDs);
-                MusicItemCollection<Song> response = co_await request.response(api);
-                for (Song& song : response.items) {
-                    const ItemRef ref = refOf(song.id, true);
-                    caches_->store(&Caches::songs, ref, std::move(song));
-                }
+            if (const CatalogID* id = track.ref().catalogID()) {
+                catalogIDs.push_back(MusicItemID{QString::fromStdString(id->raw())});
+            } else if (const LibraryID* id = track.ref().libraryID()) {
+                libraryIDs.push_back(MusicItemID{QString::fromStdString(id->raw())});
             }
-            for (std::size_t start = 0; start < catalogIDs.size(); start += 100) {
-                const auto end =
-                    catalogIDs.begin() + static_cast<std::ptrdiff_t>(std::min(catalogIDs.size(), start + 100));
-                const auto request = MusicCatalogResourceRequest<Song>::memberOf(
-                    std::vector<MusicItemID>(catalogIDs.begin() + static_cast<std::ptrdiff_t>(start), end));
-                MusicItemCollection<Song> response = co_await request.response(api);
-                for (Song& song : response.items) {
-                    const ItemRef ref = refOf(song.id, false);
-                    caches_->store(&Caches::songs, ref, std::move(song));
-                }
+        }
+        MusicAPIClient& api = client();
+        if (!libraryIDs.empty()) {
+            MusicLibraryRequest<Song> request;
+            request.filterMemberOf(libraryIDs);
+            MusicItemCollection<Song> response = co_await request.response(api);
+            for (Song& song : response.items) {
+                const ItemRef ref = refOf(song.id, true);
+                caches_->store(&Caches::songs, ref, std::move(song));
             }
-            std::vector<std::pair<Track, Song>> result;
-            for (const Track& track : tracks) {
-                if (std::optional<Song> song = caches_->find(&Caches::songs, track.ref())) {
-                    result.emplace_back(track, std::move(*song));
-                }
+        }
+        for (std::size_t start = 0; start < catalogIDs.size(); start += 100) {
+            const auto end = catalogIDs.begin() + static_cast<std::ptrdiff_t>(std::min(catalogIDs.size(), start + 100));
+            const auto request = MusicCatalogResourceRequest<Song>::memberOf(
+                std::vector<MusicItemID>(catalogIDs.begin() + static_cast<std::ptrdiff_t>(start), end));
+            MusicItemCollection<Song> response = co_await request.response(api);
+            for (Song& song : response.items) {
+                const ItemRef ref = refOf(song.id, false);
+                caches_->store(&Caches::songs, ref, std::move(song));
             }
-            co_return result;
-        });
+        }
+        std::vector<std::pair<Track, Song>> result;
+        for (const Track& track : tracks) {
+            if (std::optional<Song> song = caches_->find(&Caches::songs, track.ref())) {
+                result.emplace_back(track, std::move(*song));
+            }
+        }
+        co_return result;
+    };
+    co_return co_await onWorker(body);
 }
 
 QCoro::Task<std::optional<Song>> MusicService::song(Track track)
 {
-    co_return co_await onWorker<std::optional<Song>>([this, track] { return resolve(track); });
+    auto body = [this, track] { return resolve(track); };
+    co_return co_await onWorker(body);
 }
 
-QCoro::Task<std::optional<Song>> MusicService::resolve(Track track)
+QCoro::Task<std::optional<Song>> MusicService::resolve(const Track& track)
 {
     if (std::optional<Song> cached = caches_->find(&Caches::songs, track.ref())) {
         co_return cached;
@@ -790,7 +812,7 @@ QCoro::Task<std::optional<Song>> MusicService::resolve(Track track)
     co_return found;
 }
 
-template <typename Item> QCoro::Task<std::optional<Item>> MusicService::lookup(ItemRef ref)
+template <typename Item> QCoro::Task<std::optional<Item>> MusicService::lookup(const ItemRef& ref)
 {
     if (const CatalogID* id = ref.catalogID()) {
         const auto request = MusicCatalogResourceRequest<Item>::equalTo(MusicItemID{QString::fromStdString(id->raw())});
@@ -808,7 +830,7 @@ template <typename Item> QCoro::Task<std::optional<Item>> MusicService::lookup(I
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<Album>> MusicService::album(ItemRef ref)
+QCoro::Task<std::optional<Album>> MusicService::album(const ItemRef& ref)
 {
     if (std::optional<Album> cached = caches_->find(&Caches::albums, ref)) {
         co_return cached;
@@ -816,7 +838,7 @@ QCoro::Task<std::optional<Album>> MusicService::album(ItemRef ref)
     co_return co_await lookup<Album>(ref);
 }
 
-QCoro::Task<std::optional<Artist>> MusicService::artist(ItemRef ref)
+QCoro::Task<std::optional<Artist>> MusicService::artist(const ItemRef& ref)
 {
     if (std::optional<Artist> cached = caches_->find(&Caches::artists, ref)) {
         co_return cached;
@@ -824,7 +846,7 @@ QCoro::Task<std::optional<Artist>> MusicService::artist(ItemRef ref)
     co_return co_await lookup<Artist>(ref);
 }
 
-QCoro::Task<std::optional<Playlist>> MusicService::playlist(ItemRef ref)
+QCoro::Task<std::optional<Playlist>> MusicService::playlist(const ItemRef& ref)
 {
     if (std::optional<Playlist> cached = caches_->find(&Caches::playlists, ref)) {
         co_return cached;
@@ -834,36 +856,36 @@ QCoro::Task<std::optional<Playlist>> MusicService::playlist(ItemRef ref)
 
 QCoro::Task<std::optional<QueueSource>> MusicService::queueSource(Collection collection)
 {
-    co_return co_await onWorker<std::optional<QueueSource>>(
-        [this, collection]() -> QCoro::Task<std::optional<QueueSource>> {
-            switch (collection.kind()) {
-            case ItemKind::album:
-                if (std::optional<Album> found = co_await album(collection.ref())) {
-                    co_return QueueSource(std::move(*found));
-                }
-                break;
-            case ItemKind::playlist:
-                if (std::optional<Playlist> found = co_await playlist(collection.ref())) {
-                    co_return QueueSource(std::move(*found));
-                }
-                break;
-            case ItemKind::station:
-                // Stations come only from Home; none is ever requested.
-                if (std::optional<Station> found = caches_->find(&Caches::stations, collection.ref())) {
-                    co_return QueueSource(std::move(*found));
-                }
-                break;
-            case ItemKind::song:
-            case ItemKind::artist:
-                break;
+    auto body = [this, collection]() -> QCoro::Task<std::optional<QueueSource>> {
+        switch (collection.kind()) {
+        case ItemKind::album:
+            if (std::optional<Album> found = co_await album(collection.ref())) {
+                co_return QueueSource(std::move(*found));
             }
-            co_return std::nullopt;
-        });
+            break;
+        case ItemKind::playlist:
+            if (std::optional<Playlist> found = co_await playlist(collection.ref())) {
+                co_return QueueSource(std::move(*found));
+            }
+            break;
+        case ItemKind::station:
+            // Stations come only from Home; none is ever requested.
+            if (std::optional<Station> found = caches_->find(&Caches::stations, collection.ref())) {
+                co_return QueueSource(std::move(*found));
+            }
+            break;
+        case ItemKind::song:
+        case ItemKind::artist:
+            break;
+        }
+        co_return std::nullopt;
+    };
+    co_return co_await onWorker(body);
 }
 
 QCoro::Task<std::optional<Collection>> MusicService::albumOf(Track track)
 {
-    co_return co_await onWorker<std::optional<Collection>>([this, track]() -> QCoro::Task<std::optional<Collection>> {
+    auto body = [this, track]() -> QCoro::Task<std::optional<Collection>> {
         const std::optional<Song> song = co_await resolve(track);
         if (!song) {
             co_return std::nullopt;
@@ -875,12 +897,13 @@ QCoro::Task<std::optional<Collection>> MusicService::albumOf(Track track)
         Collection result = collection(albums.front(), track.ref().isLibrary());
         caches_->store(&Caches::albums, result.ref(), std::move(albums.front()));
         co_return result;
-    });
+    };
+    co_return co_await onWorker(body);
 }
 
 QCoro::Task<std::optional<Collection>> MusicService::artistOf(Track track)
 {
-    co_return co_await onWorker<std::optional<Collection>>([this, track]() -> QCoro::Task<std::optional<Collection>> {
+    auto body = [this, track]() -> QCoro::Task<std::optional<Collection>> {
         const std::optional<Song> song = co_await resolve(track);
         if (!song) {
             co_return std::nullopt;
@@ -892,7 +915,8 @@ QCoro::Task<std::optional<Collection>> MusicService::artistOf(Track track)
         Collection result = collection(artists.front(), track.ref().isLibrary());
         caches_->store(&Caches::artists, result.ref(), std::move(artists.front()));
         co_return result;
-    });
+    };
+    co_return co_await onWorker(body);
 }
 
 std::vector<Track> MusicService::cacheSongs(const std::vector<MusicTrack>& entries, bool library)
@@ -909,7 +933,7 @@ std::vector<Track> MusicService::cacheSongs(const std::vector<MusicTrack>& entri
 
 QCoro::Task<std::vector<Track>> MusicService::tracks(Collection collection)
 {
-    co_return co_await onWorker<std::vector<Track>>([this, collection]() -> QCoro::Task<std::vector<Track>> {
+    auto body = [this, collection]() -> QCoro::Task<std::vector<Track>> {
         const bool library = collection.ref().isLibrary();
         switch (collection.kind()) {
         case ItemKind::album:
@@ -926,7 +950,8 @@ QCoro::Task<std::vector<Track>> MusicService::tracks(Collection collection)
                 co_return cacheSongs(co_await MusicRelationships::tracks(client(), *found), library);
             }
             if (const LibraryID* id = collection.ref().libraryID()) {
-                co_return co_await serverTracks(*id);
+                const LibraryID playlistID = *id;
+                co_return co_await serverTracks(playlistID);
             }
             break;
         case ItemKind::artist:
@@ -943,12 +968,13 @@ QCoro::Task<std::vector<Track>> MusicService::tracks(Collection collection)
             break;
         }
         co_return std::vector<Track>{};
-    });
+    };
+    co_return co_await onWorker(body);
 }
 
 QCoro::Task<MusicService::CatalogResults> MusicService::searchCatalog(std::string term)
 {
-    co_return co_await onWorker<CatalogResults>([this, term]() -> QCoro::Task<CatalogResults> {
+    auto body = [this, term]() -> QCoro::Task<CatalogResults> {
         const MusicCatalogSearchRequest request{QString::fromStdString(term), 10};
         const MusicCatalogSearchRequest::Response response = co_await request.response(client());
         CatalogResults results;
@@ -969,12 +995,13 @@ QCoro::Task<MusicService::CatalogResults> MusicService::searchCatalog(std::strin
             caches_->store(&Caches::playlists, results.collections.back().ref(), response.playlists[index]);
         }
         co_return results;
-    });
+    };
+    co_return co_await onWorker(body);
 }
 
 QCoro::Task<MusicService::Suggestions> MusicService::searchSuggestions(std::string term)
 {
-    co_return co_await onWorker<Suggestions>([this, term]() -> QCoro::Task<Suggestions> {
+    auto body = [this, term]() -> QCoro::Task<Suggestions> {
         const MusicCatalogSearchSuggestionsRequest request{QString::fromStdString(term), 5};
         const MusicCatalogSearchSuggestionsRequest::Response response = co_await request.response(client());
         Suggestions results;
@@ -997,7 +1024,8 @@ QCoro::Task<MusicService::Suggestions> MusicService::searchSuggestions(std::stri
             results.terms.push_back(text(suggestion.searchTerm));
         }
         co_return results;
-    });
+    };
+    co_return co_await onWorker(body);
 }
 
 } // namespace qf

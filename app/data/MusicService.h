@@ -33,6 +33,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -64,10 +65,13 @@ public:
     // Pages of the library requests.
     static constexpr int libraryBatch = 1000;
 
+    // The items of the local music library; called on a background thread.
+    using LocalItems = std::function<std::vector<MediaLibrary::Item>()>;
+
     // The web API root from the environment and the music folder from the settings.
     MusicService();
-    // No local library when localLibrary is none.
-    MusicService(std::optional<QUrl> apiBaseURL, std::optional<MediaLibrary> localLibrary);
+    // No local library when localItems is empty.
+    MusicService(std::optional<QUrl> apiBaseURL, LocalItems localItems);
     virtual ~MusicService();
     MusicService(const MusicService&) = delete;
     MusicService& operator=(const MusicService&) = delete;
@@ -107,7 +111,7 @@ public:
     // 0xRRGGBB of an sRGB colour, components truncated toward zero; none for an invalid colour.
     static std::optional<std::uint32_t> rgb(const QColor& color);
     // The playable song files of the local library; any failure gives an empty list.
-    static std::vector<Track> localFiles(const MediaLibrary& library);
+    static std::vector<Track> localFiles(const std::vector<MediaLibrary::Item>& items);
     // The library songs in order, each that matches a local file by title, artist, album and
     // rounded duration carrying the file's ref.
     static std::vector<Track> preferLocalFiles(const std::vector<Track>& songs, const std::vector<Track>& local);
@@ -118,28 +122,28 @@ public:
 private:
     struct Caches;
 
-    // Runs body on the worker and comes back to the calling thread with its result or error.
-    template <typename T> QCoro::Task<T> onWorker(std::function<QCoro::Task<T>()> body);
-    QCoro::Task<> onWorker(std::function<QCoro::Task<>()> body);
+    // Runs body on the worker and comes back to the calling thread with its result or error. The
+    // body lives in the caller's frame until the task ends.
+    template <typename Body> std::invoke_result_t<Body&> onWorker(Body& body);
 
-    // The rest run on the worker only.
+    // The rest run on the worker only; their arguments live in the caller's frame until they end.
     MusicAPIClient& client();
     QCoro::Task<Library> decodeLibrary();
     QCoro::Task<std::vector<Track>> scanLocalFiles();
     // A request to a path under the web API root; a status outside 200 to 299 is ServiceError::Http.
-    QCoro::Task<QByteArray> send(QString path, QByteArray method, std::optional<QJsonObject> body);
-    QCoro::Task<std::vector<Track>> serverTracks(LibraryID playlist);
-    QCoro::Task<std::optional<Song>> resolve(Track track);
-    template <typename Item> QCoro::Task<std::optional<Item>> lookup(ItemRef ref);
-    QCoro::Task<std::optional<Album>> album(ItemRef ref);
-    QCoro::Task<std::optional<Artist>> artist(ItemRef ref);
-    QCoro::Task<std::optional<Playlist>> playlist(ItemRef ref);
+    QCoro::Task<QByteArray> send(const QString& path, const QByteArray& method, const std::optional<QJsonObject>& body);
+    QCoro::Task<std::vector<Track>> serverTracks(const LibraryID& playlist);
+    QCoro::Task<std::optional<Song>> resolve(const Track& track);
+    template <typename Item> QCoro::Task<std::optional<Item>> lookup(const ItemRef& ref);
+    QCoro::Task<std::optional<Album>> album(const ItemRef& ref);
+    QCoro::Task<std::optional<Artist>> artist(const ItemRef& ref);
+    QCoro::Task<std::optional<Playlist>> playlist(const ItemRef& ref);
     // The songs of a track list as tracks, each written to the song cache.
     std::vector<Track> cacheSongs(const std::vector<MusicTrack>& entries, bool library);
     std::optional<Collection> homeEntry(const MusicItem& item);
 
     std::optional<QUrl> apiBaseURL_;
-    std::optional<MediaLibrary> localLibrary_;
+    LocalItems localItems_;
     std::unique_ptr<Caches> caches_;
     std::atomic<std::int64_t> indexedSongCount_{0};
     QThread worker_;

@@ -78,7 +78,7 @@ TEST_F(LibraryLoadTest, LoadsEveryPageInOrder)
 {
     LoopbackServer server;
     serveLibrary(server.server(), 2500, 2);
-    MusicService service(server.baseURL(), std::nullopt);
+    MusicService service(server.baseURL(), {});
 
     const Library library = run(service.loadLibrary());
 
@@ -114,7 +114,7 @@ TEST_F(LibraryLoadTest, EmptyLibraryGivesFourEmptyLists)
 {
     LoopbackServer server;
     serveLibrary(server.server(), 0, 0);
-    MusicService service(server.baseURL(), std::nullopt);
+    MusicService service(server.baseURL(), {});
     const Library library = run(service.loadLibrary());
     EXPECT_TRUE(library.songs.empty());
     EXPECT_TRUE(library.albums.empty());
@@ -139,7 +139,7 @@ TEST_F(LibraryLoadTest, FailingRequestFailsTheLoadAndChangesNothing)
         }
         response.set_content(R"({"data": [)" + playlistJSON(1) + "]}", "application/json");
     });
-    MusicService service(server.baseURL(), std::nullopt);
+    MusicService service(server.baseURL(), {});
     run(service.loadLibrary());
     ASSERT_EQ(service.indexedSongCount(), 1500);
 

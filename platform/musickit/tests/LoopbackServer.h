@@ -26,7 +26,8 @@ public:
         std::string authorization;
         std::string userToken;
         std::string contentType;
-        std::string body;
+        // As sent, with its percent-encoding.
+        std::string target;
     };
 
     LoopbackServer()
@@ -41,7 +42,7 @@ public:
                               request.get_header_value("Authorization"),
                               request.get_header_value("Music-User-Token"),
                               request.get_header_value("Content-Type"),
-                              request.body};
+                              request.target};
             received_.push_back(std::move(received));
             return httplib::Server::HandlerResponse::Unhandled;
         });

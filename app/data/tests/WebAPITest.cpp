@@ -1,0 +1,216 @@
+#include "app/data/MusicService.h"
+#include "app/data/tests/ServiceTesting.h"
+#include "platform/musickit/tests/LoopbackServer.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+
+namespace qf {
+namespace {
+
+using test::LoopbackServer;
+using test::run;
+
+const Track catalogSong(ItemRef::catalog("1440"), "One", "A", "B", 60);
+const Track librarySong(ItemRef::library("i.a/b?c"), "Two", "A", "B", 60);
+const Track localSong(ItemRef::local(Url::fromLocalPath("/music/x.mp3")), "Three", "A", "B", 60);
+
+QJsonObject json(const std::string& body)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();
+}
+
+std::string errorText(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+class WebAPITest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::useTestTokens();
+        server.server().set_error_handler([this](const httplib::Request&, httplib::Response& response) {
+            response.status = status;
+            response.set_content(reply, "application/json");
+        });
+        // The body arrives after the request is recorded, so writes keep their own list.
+        const auto write = [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(mutex);
+            bodies.push_back(request.body);
+            response.status = status;
+            response.set_content(reply, "application/json");
+        };
+        server.server().Post(".*", write);
+        server.server().Put(".*", write);
+        server.server().Delete(".*", write);
+    }
+
+    // Everything the server got, apart from the storefront.
+    std::vector<LoopbackServer::Received> requests() { return server.received(); }
+
+    LoopbackServer server;
+    MusicService service{server.baseURL(), {}};
+    int status = 200;
+    std::string reply = "{}";
+    std::mutex mutex;
+    std::vector<std::string> bodies;
+};
+
+TEST_F(WebAPITest, WritesSendTheExactMethodPathAndBody)
+{
+    reply = R"({"data": [{"id": "p.new"}]})";
+    run(service.setLoved(true, catalogSong));
+    run(service.setLoved(false, librarySong));
+    const std::optional<Collection> created =
+        run(service.createPlaylist("Road & Rail", {catalogSong, localSong, librarySong}));
+    run(service.createPlaylist("Empty", {}));
+    run(service.add({librarySong, localSong}, Collection(ItemRef::library("p.1/x"), ItemKind::playlist, "Mine", "")));
+    run(service.add({}, Collection(ItemRef::library("p.2"), ItemKind::playlist, "Mine", "")));
+
+    const auto received = requests();
+    ASSERT_EQ(received.size(), 6u);
+    ASSERT_EQ(bodies.size(), 6u);
+    const struct {
+        const char* method;
+        const char* path;
+        const char* body;
+    } expected[] = {
+        {"PUT", "/v1/me/ratings/songs/1440", R"({"type":"rating","attributes":{"value":1}})"},
+        {"DELETE", "/v1/me/ratings/library-songs/i.a%2Fb%3Fc", ""},
+        {"POST", "/v1/me/library/playlists",
+         R"({"attributes":{"name":"Road & Rail"},"relationships":{"tracks":{"data":[{"id":"1440","type":"songs"},{"id":"i.a/b?c","type":"library-songs"}]}}})"},
+        {"POST", "/v1/me/library/playlists", R"({"attributes":{"name":"Empty"}})"},
+        {"POST", "/v1/me/library/playlists/p.1%2Fx/tracks", R"({"data":[{"id":"i.a/b?c","type":"library-songs"}]})"},
+        {"POST", "/v1/me/library/playlists/p.2/tracks", R"({"data":[]})"},
+    };
+    for (std::size_t index = 0; index < received.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(received[index].method, expected[index].method);
+        EXPECT_EQ(received[index].target, expected[index].path);
+        if (*expected[index].body) {
+            EXPECT_EQ(received[index].contentType, "application/json");
+            EXPECT_EQ(json(bodies[index]), json(expected[index].body)) << bodies[index];
+        } else {
+            EXPECT_EQ(bodies[index], "");
+        }
+    }
+    ASSERT_TRUE(created);
+    EXPECT_EQ(*created,
+              Collection(ItemRef::library("p.new"), ItemKind::playlist, "Road & Rail", "Playlist", std::nullopt, true));
+}
+
+TEST_F(WebAPITest, StatusesOutsideTwoHundredsAreRefusals)
+{
+    const struct {
+        int status;
+        const char* error;
+    } cases[] = {
+        {199, "Apple Music refused the change (HTTP 199)."},
+        {200, "no error"},
+        {299, "no error"},
+        {300, "Apple Music refused the change (HTTP 300)."},
+        {404, "Apple Music refused the change (HTTP 404)."},
+    };
+    for (const auto& example : cases) {
+        status = example.status;
+        EXPECT_EQ(errorText([&] { run(service.setLoved(true, catalogSong)); }), example.error) << example.status;
+    }
+}
+
+TEST_F(WebAPITest, RefusedWithoutARequest)
+{
+    const Collection pending(ItemRef::library("pending:Road"), ItemKind::playlist, "Road", "Playlist", std::nullopt,
+                             true);
+    const struct {
+        std::function<void()> call;
+        const char* error;
+    } cases[] = {
+        {[&] { run(service.setLoved(true, localSong)); }, "Only your own library playlists can be changed."},
+        {[&] { run(service.add({catalogSong}, pending)); }, "Only your own library playlists can be changed."},
+        {[&] { run(service.add({catalogSong}, Collection(ItemRef::catalog("pl.1"), ItemKind::playlist, "P", ""))); },
+         "Only your own library playlists can be changed."},
+        {[&] { run(service.setLoved(true, Track(ItemRef::catalog(".."), "X", "", "", 1))); },
+         "That request could not be built."},
+    };
+    for (const auto& example : cases) {
+        EXPECT_EQ(errorText(example.call), example.error);
+    }
+    EXPECT_TRUE(run(service.tracks(pending)).empty());
+    EXPECT_FALSE(run(service.isLoved(localSong)));
+    EXPECT_TRUE(requests().empty());
+}
+
+TEST_F(WebAPITest, LovedOnlyForARatingOfOne)
+{
+    const struct {
+        int status;
+        const char* reply;
+        bool loved;
+    } cases[] = {
+        {200, R"({"data": [{"attributes": {"value": 1}}]})", true},
+        {404, R"({"data": [{"attributes": {"value": 1}}]})", true},
+        {200, R"({"data": [{"attributes": {"value": -1}}]})", false},
+        {200, R"({"data": [{"attributes": {"value": 0}}]})", false},
+        {200, R"({"data": []})", false},
+        {404, R"({"errors": [{"status": "404"}]})", false},
+        {200, "not json", false},
+    };
+    for (const auto& example : cases) {
+        status = example.status;
+        reply = example.reply;
+        EXPECT_EQ(run(service.isLoved(librarySong)), example.loved) << example.reply;
+    }
+    EXPECT_EQ(requests().back().target, "/v1/me/ratings/library-songs/i.a%2Fb%3Fc");
+}
+
+TEST_F(WebAPITest, PlaylistTracksFollowEveryPage)
+{
+    server.server().Get("/v1/me/library/playlists", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"data": []})", "application/json");
+    });
+    server.server().Get(R"(/v1/me/library/playlists/p\.9/tracks)",
+                        [](const httplib::Request& request, httplib::Response& response) {
+                            const std::string offset = request.get_param_value("offset");
+                            if (offset.empty()) {
+                                response.set_content(R"({"data": [{"id": "i.1", "attributes": {"name": "First",
+                                    "artistName": "A", "albumName": "B", "durationInMillis": 61500, "trackNumber": 2,
+                                    "artwork": {"url": "https://art/{w}x{h}.jpg"}}}, {"id": "i.skip"}],
+                                    "next": "/v1/me/library/playlists/p.9/tracks?offset=1"})",
+                                                     "application/json");
+                            } else if (offset == "1") {
+                                response.set_content(R"({"data": [{"id": "i.2", "attributes": {}}],
+                                    "next": "v1/me/library/playlists/p.9/tracks?offset=2"})",
+                                                     "application/json");
+                            } else {
+                                response.set_content(R"({"data": [{"id": "i.3", "attributes": {"trackNumber": 1.5}}]})",
+                                                     "application/json");
+                            }
+                        });
+    const std::vector<Track> tracks =
+        run(service.tracks(Collection(ItemRef::library("p.9"), ItemKind::playlist, "Mine", "")));
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_EQ(tracks[0], Track(ItemRef::library("i.1"), "First", "A", "B", 61.5,
+                               ArtworkRef("https://art/{w}x{h}.jpg", std::nullopt, std::nullopt), 2));
+    EXPECT_EQ(tracks[1], Track(ItemRef::library("i.2"), "", "", "", 0));
+    EXPECT_EQ(tracks[2].trackNumber(), std::nullopt);
+    std::vector<std::string> pages;
+    for (const auto& received : requests()) {
+        if (received.path == "/v1/me/library/playlists/p.9/tracks") {
+            pages.push_back(received.target.substr(received.path.size()));
+        }
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{"?limit=100", "?offset=1", "?offset=2"}));
+}
+
+} // namespace
+} // namespace qf
