@@ -18,13 +18,13 @@ constexpr std::size_t libraryCollectionLimit = 24;
 
 } // namespace
 
-std::vector<Effect> LibraryReducer::operator()(const Action::Restored& action)
+std::vector<Effect> LibraryReducer::operator()(Action::Restored&& action)
 {
-    const Snapshot& snapshot = action.snapshot;
-    state_.library = snapshot.library;
-    state_.createdPlaylists = snapshot.createdPlaylists.value_or(std::vector<Collection>{});
+    Snapshot& snapshot = action.snapshot;
     state_.libraryLoaded = !snapshot.library.isEmpty();
-    state_.home = snapshot.home;
+    state_.library = std::move(snapshot.library);
+    state_.createdPlaylists = std::move(snapshot.createdPlaylists).value_or(std::vector<Collection>{});
+    state_.home = std::move(snapshot.home);
 
     // The queue comes back paused, as plain context entries; the engines learn of it on play.
     PlaybackState& playback = state_.playback;
@@ -104,9 +104,9 @@ std::vector<Effect> LibraryReducer::operator()(const Action::SortSongs& action)
     return {};
 }
 
-std::vector<Effect> LibraryReducer::operator()(const Action::LibraryLoaded& action)
+std::vector<Effect> LibraryReducer::operator()(Action::LibraryLoaded&& action)
 {
-    const Library& loaded = action.library;
+    Library& loaded = action.library;
     std::unordered_set<ItemRef> loadedRefs;
     for (const Collection& playlist : loaded.playlists) {
         loadedRefs.insert(playlist.ref());
@@ -114,7 +114,8 @@ std::vector<Effect> LibraryReducer::operator()(const Action::LibraryLoaded& acti
     std::erase_if(state_.createdPlaylists,
                   [&](const Collection& playlist) { return loadedRefs.contains(playlist.ref()); });
 
-    Library library{SongSorter::sorted(loaded.songs, state_.songSort), loaded.albums, loaded.artists, loaded.playlists};
+    Library library{SongSorter::sorted(std::move(loaded.songs), state_.songSort), std::move(loaded.albums),
+                    std::move(loaded.artists), std::move(loaded.playlists)};
     library.playlists.insert(library.playlists.end(), state_.createdPlaylists.begin(), state_.createdPlaylists.end());
     // Playlists still waiting for the service's answer stay visible across loads.
     std::copy_if(state_.library->playlists.begin(), state_.library->playlists.end(),
@@ -134,9 +135,9 @@ std::vector<Effect> LibraryReducer::operator()(const Action::HomeLoaded& action)
     return {Effect::SaveSnapshot{}};
 }
 
-std::vector<Effect> LibraryReducer::operator()(const Action::CollectionLoaded& action)
+std::vector<Effect> LibraryReducer::operator()(Action::CollectionLoaded&& action)
 {
-    state_.collectionTracks.edit().insert_or_assign(action.ref, action.tracks);
+    state_.collectionTracks.edit().insert_or_assign(action.ref, std::move(action.tracks));
     return {};
 }
 

@@ -15,13 +15,13 @@ class LibraryReducer {
 public:
     LibraryReducer(AppState& state, double now, RandomEngine& random) : state_(state), now_(now), random_(random) {}
 
-    std::vector<Effect> operator()(const Action::Restored& action);
+    std::vector<Effect> operator()(Action::Restored&& action);
     std::vector<Effect> operator()(const Action::AuthChanged& action);
     std::vector<Effect> operator()(const Action::Navigate& action);
     std::vector<Effect> operator()(const Action::SortSongs& action);
-    std::vector<Effect> operator()(const Action::LibraryLoaded& action);
+    std::vector<Effect> operator()(Action::LibraryLoaded&& action);
     std::vector<Effect> operator()(const Action::HomeLoaded& action);
-    std::vector<Effect> operator()(const Action::CollectionLoaded& action);
+    std::vector<Effect> operator()(Action::CollectionLoaded&& action);
     std::vector<Effect> operator()(const Action::SearchChanged& action);
     std::vector<Effect> operator()(const Action::CatalogResults& action);
     std::vector<Effect> operator()(const Action::CatalogSuggestions& action);

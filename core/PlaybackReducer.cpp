@@ -58,30 +58,30 @@ std::vector<Effect> PlaybackReducer::loadCurrent()
     return issue(EngineCommand::Load{*playback.current, tracksOf(playback.upNext), true});
 }
 
-std::vector<Effect> PlaybackReducer::play(const std::vector<Track>& tracks, std::int64_t at,
+std::vector<Effect> PlaybackReducer::play(std::vector<Track> tracks, std::int64_t at,
                                           const std::optional<Collection>& context)
 {
     // A rejected index changes nothing; reloading the current track would restart its audio.
     if (at < 0 || static_cast<std::uint64_t>(at) >= tracks.size()) {
         return {};
     }
-    QueueRules::start(state_.playback, tracks, at, context, now_, random_);
+    QueueRules::start(state_.playback, std::move(tracks), at, context, now_, random_);
     return loadCurrent();
 }
 
-std::vector<Effect> PlaybackReducer::operator()(const Action::Play& action)
+std::vector<Effect> PlaybackReducer::operator()(Action::Play&& action)
 {
-    return play(action.tracks, action.at, action.context);
+    return play(std::move(action.tracks), action.at, action.context);
 }
 
-std::vector<Effect> PlaybackReducer::operator()(const Action::ShuffleAll& action)
+std::vector<Effect> PlaybackReducer::operator()(Action::ShuffleAll&& action)
 {
     if (action.tracks.empty()) {
         return {};
     }
     // The list comes shuffled already; starting with shuffle off keeps its order.
     state_.playback.shuffle = false;
-    auto effects = play(action.tracks, 0, std::nullopt);
+    auto effects = play(std::move(action.tracks), 0, std::nullopt);
     state_.playback.shuffle = true;
     return effects;
 }
@@ -118,19 +118,19 @@ std::vector<Effect> PlaybackReducer::operator()(const Action::Seek& action)
     return issue(EngineCommand::Seek{target});
 }
 
-std::vector<Effect> PlaybackReducer::operator()(const Action::PlayNext& action)
+std::vector<Effect> PlaybackReducer::operator()(Action::PlayNext&& action)
 {
     if (!state_.playback.current) {
-        return play(action.tracks, 0, std::nullopt);
+        return play(std::move(action.tracks), 0, std::nullopt);
     }
     QueueRules::playNext(state_.playback, action.tracks, random_);
     return syncQueue();
 }
 
-std::vector<Effect> PlaybackReducer::operator()(const Action::PlayLater& action)
+std::vector<Effect> PlaybackReducer::operator()(Action::PlayLater&& action)
 {
     if (!state_.playback.current) {
-        return play(action.tracks, 0, std::nullopt);
+        return play(std::move(action.tracks), 0, std::nullopt);
     }
     QueueRules::playLater(state_.playback, action.tracks, random_);
     return syncQueue();

@@ -19,12 +19,12 @@ class PlaybackReducer {
 public:
     PlaybackReducer(AppState& state, double now, RandomEngine& random) : state_(state), now_(now), random_(random) {}
 
-    std::vector<Effect> operator()(const Action::Play& action);
-    std::vector<Effect> operator()(const Action::ShuffleAll& action);
+    std::vector<Effect> operator()(Action::Play&& action);
+    std::vector<Effect> operator()(Action::ShuffleAll&& action);
     std::vector<Effect> operator()(const Action::PlayCollection& action);
     std::vector<Effect> operator()(const Action::Seek& action);
-    std::vector<Effect> operator()(const Action::PlayNext& action);
-    std::vector<Effect> operator()(const Action::PlayLater& action);
+    std::vector<Effect> operator()(Action::PlayNext&& action);
+    std::vector<Effect> operator()(Action::PlayLater&& action);
     std::vector<Effect> operator()(const Action::RemoveFromQueue& action);
     std::vector<Effect> operator()(const Action::MoveInQueue& action);
     std::vector<Effect> operator()(const Action::EngineReport& action);
@@ -39,8 +39,7 @@ private:
     // Folds an engine's report into the playback state.
     static void apply(const EngineReport& report, PlaybackState& playback, RandomEngine& random);
 
-    std::vector<Effect> play(const std::vector<Track>& tracks, std::int64_t at,
-                             const std::optional<Collection>& context);
+    std::vector<Effect> play(std::vector<Track> tracks, std::int64_t at, const std::optional<Collection>& context);
     std::vector<Effect> loadCurrent();
     std::vector<Effect> syncQueue();
     std::vector<Effect> issue(EngineCommand command);

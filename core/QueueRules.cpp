@@ -1,6 +1,7 @@
 #include "core/QueueRules.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <unordered_set>
 
@@ -20,9 +21,20 @@ std::vector<QueueEntry> freshEntries(const std::vector<Track>& tracks, bool isUs
 
 } // namespace
 
+Uuid QueueRules::freshId(RandomEngine& random)
+{
+    // Two whole 64-bit draws: a queue of thousands of tracks needs thousands of ids at once.
+    Uuid::Bytes bytes;
+    const std::uint64_t halves[2] = {random(), random()};
+    std::memcpy(bytes.data(), halves, bytes.size());
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40); // version 4
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+    return Uuid(bytes);
+}
+
 QueueEntry QueueRules::freshEntry(const Track& track, bool isUserQueued, RandomEngine& random)
 {
-    return QueueEntry{Uuid::random(random), track, isUserQueued};
+    return QueueEntry{freshId(random), track, isUserQueued};
 }
 
 std::size_t QueueRules::leadingUserQueued(const std::vector<QueueEntry>& entries)
@@ -32,7 +44,7 @@ std::size_t QueueRules::leadingUserQueued(const std::vector<QueueEntry>& entries
     return static_cast<std::size_t>(firstContext - entries.begin());
 }
 
-void QueueRules::start(PlaybackState& state, const std::vector<Track>& tracks, std::int64_t at,
+void QueueRules::start(PlaybackState& state, std::vector<Track> tracks, std::int64_t at,
                        const std::optional<Collection>& context, double now, RandomEngine& random)
 {
     if (at < 0 || static_cast<std::uint64_t>(at) >= tracks.size()) {
@@ -52,18 +64,21 @@ void QueueRules::start(PlaybackState& state, const std::vector<Track>& tracks, s
         std::shuffle(rest.begin(), rest.end(), random);
     }
 
-    state.current = tracks[chosen];
-    state.context = context;
-    state.upNext.clear();
-    state.upNext.reserve(rest.size());
+    // Each track is moved into its one place; only tracks wrapped under repeat all stand twice.
+    std::vector<QueueEntry> upNext;
+    upNext.reserve(rest.size());
     for (std::size_t index : rest) {
-        state.upNext.push_back(freshEntry(tracks[index], false, random));
+        upNext.push_back(QueueEntry{freshId(random), index < chosen ? tracks[index] : std::move(tracks[index]), false});
     }
-    state.history.clear();
-    state.history.reserve(chosen);
+    std::vector<QueueEntry> history;
+    history.reserve(chosen);
     for (std::size_t i = 0; i < chosen; ++i) {
-        state.history.push_back(freshEntry(tracks[i], false, random));
+        history.push_back(QueueEntry{freshId(random), std::move(tracks[i]), false});
     }
+    state.current = std::move(tracks[chosen]);
+    state.context = context;
+    state.upNext = std::move(upNext);
+    state.history = std::move(history);
     state.status = PlaybackStatus::loading;
     state.position = Position{0, now, 0};
     state.error.reset();

@@ -21,7 +21,7 @@ struct QueueRules {
 
     // A new queue with tracks[at] current, the tracks after it next (wrapped once under repeat
     // all, shuffled when shuffle is on) and the tracks before it as history; status loading.
-    static void start(PlaybackState& state, const std::vector<Track>& tracks, std::int64_t at,
+    static void start(PlaybackState& state, std::vector<Track> tracks, std::int64_t at,
                       const std::optional<Collection>& context, double now, RandomEngine& random);
     // The tracks become the first entries of upNext, user-queued.
     static void playNext(PlaybackState& state, const std::vector<Track>& tracks, RandomEngine& random);
@@ -36,6 +36,8 @@ struct QueueRules {
 
     // The run of user-queued entries that leads upNext.
     static std::size_t leadingUserQueued(const std::vector<QueueEntry>& entries);
+    // A random (version 4) id for a new queue entry.
+    static Uuid freshId(RandomEngine& random);
     static QueueEntry freshEntry(const Track& track, bool isUserQueued, RandomEngine& random);
 };
 

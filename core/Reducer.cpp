@@ -19,10 +19,10 @@ struct CaseReducer : LibraryReducer, PlaybackReducer {
 
 } // namespace
 
-std::vector<Effect> Reducer::reduce(AppState& state, const Action& action, double now, RandomEngine& random)
+std::vector<Effect> Reducer::reduce(AppState& state, Action action, double now, RandomEngine& random)
 {
     return std::visit(CaseReducer{LibraryReducer(state, now, random), PlaybackReducer(state, now, random)},
-                      action.value);
+                      std::move(action.value));
 }
 
 ItemRef Reducer::pendingPlaylistRef(std::string_view name)

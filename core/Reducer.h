@@ -15,7 +15,9 @@ namespace qf {
 // It reads nothing but its arguments; fresh queue-entry ids, shuffles and random start indexes
 // come from the given generator.
 struct Reducer {
-    static std::vector<Effect> reduce(AppState& state, const Action& action, double now, RandomEngine& random);
+    // Takes the action by value so that large payloads (a played list, a loaded library) move
+    // into the state instead of being copied.
+    static std::vector<Effect> reduce(AppState& state, Action action, double now, RandomEngine& random);
 
     // The library ref of a playlist created but not yet confirmed: "pending:" + name.
     static ItemRef pendingPlaylistRef(std::string_view name);
