@@ -15,34 +15,33 @@ namespace qf {
 
 namespace {
 
-// UTF-8 with invalid sequences replaced by U+FFFD, byte-order marks removed wherever they stand.
-std::u32string decodeText(std::string_view bytes)
+std::u32string scalarsOf(const icu::UnicodeString& text)
 {
-    const auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(
-        bytes.data(),
-        static_cast<std::int32_t>(std::min<std::size_t>(bytes.size(), std::numeric_limits<std::int32_t>::max()))));
     std::u32string result;
     result.reserve(static_cast<std::size_t>(text.length()));
     for (std::int32_t i = 0; i < text.length();) {
         const UChar32 scalar = text.char32At(i);
         i += U16_LENGTH(scalar);
-        if (scalar != 0xFEFF) {
-            result.push_back(static_cast<char32_t>(scalar));
-        }
+        result.push_back(static_cast<char32_t>(scalar));
     }
     return result;
+}
+
+// UTF-8 with invalid sequences replaced by U+FFFD, byte-order marks removed wherever they stand.
+std::u32string decodeText(std::string_view bytes)
+{
+    auto text = scalarsOf(icu::UnicodeString::fromUTF8(icu::StringPiece(
+        bytes.data(),
+        static_cast<std::int32_t>(std::min<std::size_t>(bytes.size(), std::numeric_limits<std::int32_t>::max())))));
+    std::erase(text, U'\uFEFF');
+    return text;
 }
 
 std::u32string lowered(std::u32string_view text)
 {
     auto unicode = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.data()),
                                                  static_cast<std::int32_t>(text.size()));
-    unicode.toLower(icu::Locale::getRoot());
-    return decodeText([&] {
-        std::string utf8;
-        unicode.toUTF8String(utf8);
-        return utf8;
-    }());
+    return scalarsOf(unicode.toLower(icu::Locale::getRoot()));
 }
 
 bool isNewline(char32_t c)
