@@ -139,64 +139,78 @@ std::uint64_t mix(std::uint64_t x)
     return x;
 }
 
-// Finds earlier objects equal to a new one: open addressing over object indices, sized once up front
-// from the number of candidates so that it never grows.
+// Finds earlier objects equal to a new one: open addressing over object indices. Each slot keeps the
+// low bits of its hash, so most probes are settled without touching the object itself, and the
+// table grows by rehashing those bits alone.
 class UniqueIndex {
 public:
-    explicit UniqueIndex(std::size_t expected) : slots(std::bit_ceil(expected * 2 + 2), none), mask(slots.size() - 1) {}
-
     // The index of an equal earlier object, or `candidate` after remembering it.
-    template <typename Equal> std::uint32_t findOrAdd(std::size_t hash, std::uint32_t candidate, Equal isEqual)
+    template <typename Equal> std::uint32_t findOrAdd(std::uint64_t fullHash, std::uint32_t candidate, Equal isEqual)
     {
+        if ((used + 1) * 2 > slots.size()) {
+            grow();
+        }
+        const auto hash = static_cast<std::uint32_t>(fullHash);
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-            if (slots[at] == none) {
-                slots[at] = candidate;
+            Slot& slot = slots[at];
+            if (slot.index == none) {
+                slot = {candidate, hash};
+                ++used;
                 return candidate;
             }
-            if (isEqual(slots[at])) {
-                return slots[at];
+            if (slot.hash == hash && isEqual(slot.index)) {
+                return slot.index;
             }
         }
     }
 
 private:
     static constexpr std::uint32_t none = 0xFFFFFFFF;
-    std::vector<std::uint32_t> slots;
-    std::size_t mask;
+    struct Slot {
+        std::uint32_t index = none;
+        std::uint32_t hash = 0;
+    };
+    std::vector<Slot> slots;
+    std::size_t mask = 0;
+    std::size_t used = 0;
+
+    void grow()
+    {
+        std::vector<Slot> old(std::max<std::size_t>(slots.size() * 2, 1024));
+        old.swap(slots);
+        mask = slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.index != none) {
+                std::size_t at = slot.hash & mask;
+                while (slots[at].index != none) {
+                    at = (at + 1) & mask;
+                }
+                slots[at] = slot;
+            }
+        }
+    }
 };
 
+// The number of objects and references a tree will need, so that their lists are allocated once.
 struct TreeCount {
     std::size_t objects = 0;
     std::size_t refs = 0;
-    std::size_t strings = 0;
-    std::size_t numbers = 0;
 
     void add(const KeyedValue& value)
     {
         ++objects;
-        std::visit(
-            [&](const auto& v) {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, std::string>) {
-                    ++strings;
-                } else if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, double> ||
-                                     std::is_same_v<T, KeyedValue::Date>) {
-                    ++numbers;
-                } else if constexpr (std::is_same_v<T, KeyedValue::Array>) {
-                    refs += v.size();
-                    for (const KeyedValue& child : v) {
-                        add(child);
-                    }
-                } else if constexpr (std::is_same_v<T, KeyedValue::Dictionary>) {
-                    refs += v.size() * 2;
-                    objects += v.size();
-                    strings += v.size();
-                    for (const auto& member : v) {
-                        add(member.second);
-                    }
-                }
-            },
-            value.storage());
+        if (const auto* array = std::get_if<KeyedValue::Array>(&value.storage())) {
+            refs += array->size();
+            for (const KeyedValue& child : *array) {
+                add(child);
+            }
+        } else if (const auto* dictionary = std::get_if<KeyedValue::Dictionary>(&value.storage())) {
+            refs += dictionary->size() * 2;
+            objects += dictionary->size();
+            for (const auto& member : *dictionary) {
+                add(member.second);
+            }
+        }
     }
 };
 
@@ -242,10 +256,6 @@ public:
         }
         objects.reserve(count.objects);
         refs.reserve(count.refs);
-        strings.emplace(count.strings);
-        integers.emplace(count.numbers);
-        reals.emplace(count.numbers);
-        dates.emplace(count.numbers);
         flatten(root, 0);
     }
 
@@ -287,7 +297,7 @@ private:
     std::vector<Object> objects;
     std::vector<std::uint32_t> refs;
     // Equal scalars are stored once, which keeps repeated keys and names small.
-    std::optional<UniqueIndex> strings, integers, reals, dates;
+    UniqueIndex strings, integers, reals, dates;
     std::optional<std::uint32_t> nullObject, falseObject, trueObject;
 
     std::uint32_t add(Object object)
@@ -305,8 +315,8 @@ private:
     std::uint32_t uniqueText(std::string_view text, Object object)
     {
         const auto candidate = static_cast<std::uint32_t>(objects.size());
-        const std::uint32_t found = strings->findOrAdd(std::hash<std::string_view>{}(text), candidate,
-                                                       [&](std::uint32_t index) { return textOf(index) == text; });
+        const std::uint32_t found = strings.findOrAdd(std::hash<std::string_view>{}(text), candidate,
+                                                      [&](std::uint32_t index) { return textOf(index) == text; });
         return found == candidate ? add(object) : found;
     }
 
@@ -341,11 +351,11 @@ private:
                 } else if constexpr (std::is_same_v<T, bool>) {
                     return uniqueFlag(v ? trueObject : falseObject, value);
                 } else if constexpr (std::is_same_v<T, std::int64_t>) {
-                    return uniqueNumber<T>(*integers, std::bit_cast<std::uint64_t>(v), value);
+                    return uniqueNumber<T>(integers, std::bit_cast<std::uint64_t>(v), value);
                 } else if constexpr (std::is_same_v<T, double>) {
-                    return uniqueNumber<T>(*reals, std::bit_cast<std::uint64_t>(v), value);
+                    return uniqueNumber<T>(reals, std::bit_cast<std::uint64_t>(v), value);
                 } else if constexpr (std::is_same_v<T, KeyedValue::Date>) {
-                    return uniqueNumber<T>(*dates, std::bit_cast<std::uint64_t>(v), value);
+                    return uniqueNumber<T>(dates, std::bit_cast<std::uint64_t>(v), value);
                 } else if constexpr (std::is_same_v<T, KeyedValue::Data>) {
                     return add({&value});
                 } else if constexpr (std::is_same_v<T, std::string>) {

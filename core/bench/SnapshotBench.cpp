@@ -1,4 +1,5 @@
-// Writing and reading the snapshot of a 50,000-song library with Home and a 200-track queue.
+// Writing and reading the snapshot of a 50,000-song library with Home and a 200-track queue. Each
+// benchmark runs its operation once before timing, so first-touch page faults are not counted.
 #include "core/AppState.h"
 #include "core/BinaryPlist.h"
 #include "core/SnapshotStore.h"
@@ -51,6 +52,7 @@ const Snapshot& snapshot()
 void BM_SnapshotMake(benchmark::State& run)
 {
     const AppState& source = state();
+    Snapshot::make("am-us-0123456789ab", 1000, source, 1010);
     for (auto _ : run) {
         benchmark::DoNotOptimize(Snapshot::make("am-us-0123456789ab", 1000, source, 1010));
     }
@@ -61,7 +63,7 @@ BENCHMARK(BM_SnapshotMake)->Unit(benchmark::kMillisecond);
 void BM_SnapshotEncode(benchmark::State& run)
 {
     const Snapshot& source = snapshot();
-    std::size_t size = 0;
+    std::size_t size = BinaryPlist::write(source.encode()).size();
     for (auto _ : run) {
         size = BinaryPlist::write(source.encode()).size();
     }
@@ -72,6 +74,7 @@ BENCHMARK(BM_SnapshotEncode)->Unit(benchmark::kMillisecond);
 void BM_SnapshotDecode(benchmark::State& run)
 {
     const std::vector<std::uint8_t> bytes = BinaryPlist::write(snapshot().encode());
+    Snapshot::decode(BinaryPlist::read(bytes));
     for (auto _ : run) {
         benchmark::DoNotOptimize(Snapshot::decode(BinaryPlist::read(bytes)));
     }
@@ -84,6 +87,7 @@ void BM_SnapshotWrite(benchmark::State& run)
     test::TempDir dir;
     const auto file = dir.path() / "com.tolvane.quillfern" / "snapshot-am-us-0123456789ab.plist";
     const Snapshot& source = snapshot();
+    SnapshotStore::write(source, file);
     for (auto _ : run) {
         SnapshotStore::write(source, file);
     }
@@ -95,6 +99,7 @@ void BM_SnapshotRead(benchmark::State& run)
     test::TempDir dir;
     const auto file = dir.path() / "snapshot-am-us-0123456789ab.plist";
     SnapshotStore::write(snapshot(), file);
+    SnapshotStore::read(file, "am-us-0123456789ab", 1010);
     for (auto _ : run) {
         if (!SnapshotStore::read(file, "am-us-0123456789ab", 1010)) {
             run.SkipWithError("the snapshot did not read back");
