@@ -15,7 +15,8 @@ constexpr std::size_t maxBodyBytes = 1 << 20;
 ApiRequest exchange(const httplib::Request& request)
 {
     ApiRequest converted;
-    converted.method = request.method;
+    // A HEAD request is answered like GET; the socket layer leaves out the body.
+    converted.method = request.method == "HEAD" ? "GET" : request.method;
     converted.path = request.path;
     for (const auto& [name, value] : request.params) {
         converted.query.emplace(name, value);

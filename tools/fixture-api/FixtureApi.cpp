@@ -130,7 +130,7 @@ ApiResponse FixtureApi::route(const ApiRequest& request)
 
 ApiResponse FixtureApi::media(const ApiRequest& request, const std::vector<std::string>& segments)
 {
-    ApiShapes::requireMethod(request, {"GET", "HEAD"});
+    ApiShapes::requireMethod(request, {"GET"});
     if (segments[0] == "artwork" && segments.size() == 3 && segments[2].ends_with(".png")) {
         const auto size = segments[2].substr(0, segments[2].size() - 4);
         const auto cross = size.find('x');

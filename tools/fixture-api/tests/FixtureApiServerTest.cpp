@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <set>
+#include <thread>
 
 namespace qf::fixture {
 namespace {
@@ -216,6 +218,37 @@ TEST(FixtureApiServer, createdPlaylistsAndAddedTracksAreListedAndReadOnlyPlaylis
     EXPECT_EQ(api.send("POST", tracksPath, R"({"data":[{"id":"i.missing","type":"library-songs"}]})").status, 400);
     EXPECT_EQ(api.send("POST", tracksPath, "not json").status, 400);
     EXPECT_EQ(api.send("POST", "/v1/me/library/playlists", R"({"attributes":{"name":"  "}})").status, 400);
+}
+
+// A bounded burst from several clients at once: every write lands once and reads stay whole.
+TEST(FixtureApiServer, concurrentWritesAndReadsAllLand)
+{
+    FixtureServer server;
+    const auto songs = Api(server).get("/v1/me/library/songs?limit=8")["data"].toArray();
+    const auto created = Api(server).send("POST", "/v1/me/library/playlists", R"({"attributes":{"name":"Burst"}})");
+    ASSERT_EQ(created.status, 201);
+    const auto tracksPath =
+        "/v1/me/library/playlists/" + created.json["data"][0]["id"].toString().toStdString() + "/tracks";
+    constexpr int clients = 8;
+    constexpr int writesEach = 15;
+    std::atomic<int> failures = 0;
+    std::vector<std::thread> threads;
+    for (int client = 0; client < clients; ++client) {
+        const auto body =
+            R"({"data":[{"id":")" + songs[client]["id"].toString().toStdString() + R"(","type":"library-songs"}]})";
+        threads.emplace_back([&, body] {
+            Api api(server);
+            for (int write = 0; write < writesEach; ++write) {
+                failures += api.send("POST", tracksPath, body).status != 204;
+                failures += api.send("GET", "/v1/me/library/songs?limit=25").json["data"].toArray().size() != 25;
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(Api(server).all(tracksPath + "?limit=100").size(), clients * writesEach);
 }
 
 TEST(FixtureApiServer, injectsFailuresStatusesMalformedBodiesRedirectsAndDelays)
