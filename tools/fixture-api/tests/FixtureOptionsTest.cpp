@@ -1,0 +1,63 @@
+#include "tools/fixture-api/FixtureOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace qf::fixture {
+namespace {
+
+TEST(FixtureOptions, readsEveryOptionAndKeepsRedirectUrlsWhole)
+{
+    const auto options = FixtureOptions::parse({"--port",
+                                                "0",
+                                                "--host",
+                                                "::1",
+                                                "--seed",
+                                                "9",
+                                                "--songs",
+                                                "50000",
+                                                "--developer-token",
+                                                "d",
+                                                "--user-token",
+                                                "u",
+                                                "--status",
+                                                "ratings=503",
+                                                "--redirect",
+                                                "played=http://127.0.0.1:1/x?a=b",
+                                                "--delay-ms",
+                                                "songs=25",
+                                                "--fail",
+                                                "x",
+                                                "--malformed",
+                                                "y"});
+    EXPECT_EQ(options.port, 0);
+    EXPECT_EQ(options.host, "::1");
+    EXPECT_EQ(options.seed, 9u);
+    EXPECT_EQ(options.songs, 50000u);
+    EXPECT_EQ(options.developerToken, "d");
+    EXPECT_EQ(options.userToken, "u");
+    ASSERT_EQ(options.faults.size(), 5u);
+    EXPECT_EQ(options.faults[0].pattern, "ratings");
+    EXPECT_EQ(options.faults[0].status, 503);
+    EXPECT_EQ(options.faults[1].pattern, "played");
+    EXPECT_EQ(options.faults[1].location, "http://127.0.0.1:1/x?a=b");
+    EXPECT_EQ(options.faults[2].delay, std::chrono::milliseconds(25));
+}
+
+TEST(FixtureOptions, refusesBadCommandLines)
+{
+    const std::vector<std::vector<std::string>> refused{
+        {"--host", "0.0.0.0"},     {"--host", "192.168.1.4"},
+        {"--port", "70000"},       {"--port", "12ab"},
+        {"--songs", "50001"},      {"--songs", "-1"},
+        {"--fail", "("},           {"--status", "x=99"},
+        {"--status", "nocode"},    {"--delay-ms", "x=-5"},
+        {"--developer-token", ""}, {"--seed"},
+        {"--unknown", "1"},        {"stray"},
+    };
+    for (const auto& arguments : refused) {
+        EXPECT_THROW(FixtureOptions::parse(arguments), FixtureOptions::Error) << arguments[0];
+    }
+}
+
+} // namespace
+} // namespace qf::fixture
