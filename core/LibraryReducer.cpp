@@ -250,11 +250,14 @@ std::vector<Effect> LibraryReducer::operator()(const Action::PlaylistCreated& ac
         playlists.push_back(playlist);
     }
 
+    // The provisional tracks move to the real ref; without any, the real ref has none either.
     if (state_.collectionTracks->contains(action.pending)) {
         auto& cache = state_.collectionTracks.edit();
         auto tracks = std::move(cache.at(action.pending));
         cache.erase(action.pending);
         cache.insert_or_assign(playlist.ref(), std::move(tracks));
+    } else if (state_.collectionTracks->contains(playlist.ref())) {
+        state_.collectionTracks.edit().erase(playlist.ref());
     }
     state_.createdPlaylists.push_back(playlist);
 

@@ -153,6 +153,10 @@ TEST_F(LibraryReducerTest, SearchAsksTheCatalogForTheTrimmedQuery)
     EXPECT_EQ(reduce(Action::SearchChanged{"\t moon\u00a0\u3000"}), std::vector<Effect>{Effect::SearchCatalog{"moon"}});
     EXPECT_EQ(reduce(Action::SearchChanged{"moon\n"}), std::vector<Effect>{Effect::SearchCatalog{"moon\n"}});
 
+    // Bytes that are not UTF-8 are kept, not trimmed past.
+    EXPECT_EQ(reduce(Action::SearchChanged{" \xff moon\xe2"}),
+              std::vector<Effect>{Effect::SearchCatalog{"\xff moon\xe2"}});
+
     state.search.catalogSongs = tracks({"old"});
     state.search.suggestions = {"old"};
     EXPECT_THAT(reduce(Action::SearchChanged{"   "}), IsEmpty());
@@ -205,6 +209,13 @@ TEST_F(LibraryReducerTest, CreatingAPlaylistShowsItAtOnceUntilTheServiceAnswers)
     EXPECT_FALSE(state.collectionTracks->contains(pending));
     EXPECT_THAT(state.createdPlaylists, ElementsAre(real));
     EXPECT_EQ(state.route, Route(Route::Collection{real}));
+
+    // Without provisional tracks, the real playlist has no cached list afterwards either.
+    const Collection other = playlist("p8", "Other");
+    reduce(Action::CollectionLoaded{other.ref(), tracks({"stale"})});
+    reduce(Action::PlaylistCreated{Reducer::pendingPlaylistRef("Other"), other});
+    EXPECT_FALSE(state.collectionTracks->contains(other.ref()));
+    EXPECT_EQ(state.library->playlists.back(), other);
 }
 
 TEST_F(LibraryReducerTest, AddingToAPlaylistExtendsOnlyLoadedTracks)
