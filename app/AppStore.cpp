@@ -1,0 +1,567 @@
+#include "app/AppStore.h"
+
+#include "app/RunLoopPass.h"
+#include "app/ui/Equalizer.h"
+#include "core/Reducer.h"
+#include "core/Snapshot.h"
+
+#include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <chrono>
+
+namespace qf {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto lastAccountKey = "lastAccount";
+
+std::string describe(const std::exception& error)
+{
+    return error.what();
+}
+
+// The leading run of `rest` whose tracks are of the same kind (local file or not) as `first`.
+std::vector<Track> sameKindRun(const std::vector<Track>& rest, const Track& first)
+{
+    const bool local = first.ref().isLocal();
+    const auto end =
+        std::find_if(rest.begin(), rest.end(), [local](const Track& track) { return track.ref().isLocal() != local; });
+    return std::vector<Track>(rest.begin(), end);
+}
+
+} // namespace
+
+AppStore::AppStore(Dependencies dependencies, QObject* parent)
+    : QObject(parent), service_(std::move(dependencies.service)), makeEngine_(std::move(dependencies.makeEngine)),
+      clock_(std::move(dependencies.clock)), snapshotFolder_(std::move(dependencies.snapshotFolder)),
+      random_(dependencies.randomSeed)
+{
+    if (snapshotFolder_.empty()) {
+        snapshotFolder_ = defaultSnapshotFolder();
+    }
+    nowPlaying_ =
+        std::make_unique<NowPlayingPublisher>(*dependencies.nowPlayingCenter, std::move(dependencies.artwork), clock_);
+}
+
+AppStore::~AppStore() = default;
+
+// MARK: send and effects
+
+void AppStore::send(Action action)
+{
+    const PlaybackState before = state_.playback;
+    std::vector<Effect> effects = Reducer::reduce(state_, action, now(), random_);
+    emit changed();
+
+    if (state_.playback != before) {
+        const std::optional<Track>& current = state_.playback.current;
+        if (current && !current->ref().isLocal() && (!before.current || before.current->ref() != current->ref())) {
+            launch([track = *current](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {
+                std::shared_ptr<AppStoreService> service = self->service_;
+                const bool loved = co_await service->isLoved(track);
+                if (self) {
+                    self->send(Action::LovedLoaded{track.ref(), loved});
+                }
+            });
+        }
+        nowPlaying_->update(state_.playback);
+        // Observers may be appended while they run; index rather than iterate.
+        for (std::size_t i = 0; i < playbackObservers.size(); ++i) {
+            playbackObservers[i](state_.playback);
+        }
+    }
+    for (Effect& effect : effects) {
+        run(std::move(effect));
+    }
+}
+
+TaskHandle AppStore::launch(std::function<QCoro::Task<>(QPointer<AppStore>, TaskHandle)> body)
+{
+    QPointer<AppStore> self(this);
+    return TaskHandle::launch([self, body = std::move(body)](TaskHandle handle) -> QCoro::Task<> {
+        if (self) {
+            co_await body(self, std::move(handle));
+        }
+    });
+}
+
+void AppStore::run(Effect effect)
+{
+    std::visit(
+        [this](auto& value) {
+            using Case = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Case, Effect::RequestAuthorization>) {
+                requestAuthorization();
+            } else if constexpr (std::is_same_v<Case, Effect::LoadLibrary>) {
+                launch([](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> { co_await self->loadLibrary(); });
+            } else if constexpr (std::is_same_v<Case, Effect::LoadHome>) {
+                launch([](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {
+                    std::shared_ptr<AppStoreService> service = self->service_;
+                    std::optional<Home> home;
+                    try {
+                        home = co_await service->loadHome();
+                    } catch (const std::exception&) {
+                        // Home keeps what it shows.
+                    }
+                    if (self && home) {
+                        self->send(Action::HomeLoaded{std::move(*home)});
+                    }
+                });
+            } else if constexpr (std::is_same_v<Case, Effect::LoadCollection>) {
+                launch([collection = value.collection](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {
+                    std::shared_ptr<AppStoreService> service = self->service_;
+                    std::vector<Track> tracks;
+                    try {
+                        tracks = co_await service->tracks(collection);
+                    } catch (const std::exception&) {
+                        tracks.clear();
+                    }
+                    if (self) {
+                        self->send(Action::CollectionLoaded{collection.ref(), std::move(tracks)});
+                    }
+                });
+            } else if constexpr (std::is_same_v<Case, Effect::SearchCatalog>) {
+                searchCatalog(value.query);
+            } else if constexpr (std::is_same_v<Case, Effect::Engine>) {
+                runEngine(value.command, value.generation);
+            } else if constexpr (std::is_same_v<Case, Effect::CreatePlaylist>) {
+                launch(
+                    [name = value.name, tracks = value.tracks](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {
+                        const ItemRef pending = Reducer::pendingPlaylistRef(name);
+                        std::shared_ptr<AppStoreService> service = self->service_;
+                        std::optional<Collection> playlist;
+                        std::optional<std::string> error;
+                        try {
+                            playlist = co_await service->createPlaylist(name, tracks);
+                        } catch (const std::exception& failure) {
+                            error = describe(failure);
+                        }
+                        if (!self) {
+                            co_return;
+                        }
+                        if (playlist) {
+                            self->send(Action::PlaylistCreated{pending, std::move(*playlist)});
+                        } else {
+                            self->send(Action::PlaylistWriteFinished{pending, error});
+                        }
+                    });
+            } else if constexpr (std::is_same_v<Case, Effect::AddToPlaylist>) {
+                launch([playlist = value.playlist, tracks = value.tracks](QPointer<AppStore> self,
+                                                                          TaskHandle) -> QCoro::Task<> {
+                    std::shared_ptr<AppStoreService> service = self->service_;
+                    std::optional<std::string> error;
+                    try {
+                        co_await service->add(tracks, playlist);
+                    } catch (const std::exception& failure) {
+                        error = describe(failure);
+                    }
+                    if (self) {
+                        self->send(Action::PlaylistWriteFinished{playlist.ref(), error});
+                    }
+                });
+            } else if constexpr (std::is_same_v<Case, Effect::Rate>) {
+                launch(
+                    [track = value.track, loved = value.loved](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {
+                        std::shared_ptr<AppStoreService> service = self->service_;
+                        std::optional<std::string> error;
+                        try {
+                            co_await service->setLoved(loved, track);
+                        } catch (const std::exception& failure) {
+                            error = describe(failure);
+                        }
+                        if (self) {
+                            self->send(Action::LoveFinished{track.ref(), loved, error});
+                        }
+                    });
+            } else if constexpr (std::is_same_v<Case, Effect::SaveSnapshot>) {
+                scheduleSave();
+            }
+        },
+        effect.value);
+}
+
+void AppStore::searchCatalog(std::string query)
+{
+    if (searchTask_) {
+        searchTask_->cancel();
+    }
+    searchTask_ = launch([query = std::move(query)](QPointer<AppStore> self, TaskHandle handle) -> QCoro::Task<> {
+        co_await handle.sleep(50ms);
+        if (handle.isCancelled() || !self) {
+            co_return;
+        }
+        self->launch(
+            [query](QPointer<AppStore> store, TaskHandle) -> QCoro::Task<> { co_await store->suggest(query); });
+        std::shared_ptr<AppStoreService> service = self->service_;
+        AppStoreService::CatalogResults results;
+        try {
+            results = co_await service->searchCatalog(query);
+        } catch (const std::exception&) {
+            results = {};
+        }
+        if (handle.isCancelled() || !self) {
+            co_return;
+        }
+        self->send(Action::CatalogResults{query, std::move(results.songs), std::move(results.collections)});
+    });
+}
+
+QCoro::Task<> AppStore::suggest(std::string query)
+{
+    QPointer<AppStore> self(this);
+    std::shared_ptr<AppStoreService> service = service_;
+    std::optional<AppStoreService::Suggestions> suggestions;
+    try {
+        suggestions = co_await service->searchSuggestions(query);
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (self) {
+        self->send(Action::CatalogSuggestions{query, std::move(suggestions->terms), std::move(suggestions->songs),
+                                              std::move(suggestions->collections)});
+    }
+}
+
+AuthStatus AppStore::authStatusOrDenied(AuthStatus status)
+{
+    // The store never reports "unknown": that is only the state's initial value.
+    return status == AuthStatus::unknown ? AuthStatus::denied : status;
+}
+
+void AppStore::requestAuthorization()
+{
+    launch([](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {
+        std::shared_ptr<AppStoreService> service = self->service_;
+        const AuthStatus status = authStatusOrDenied(co_await service->requestAuthorization());
+        if (!self) {
+            co_return;
+        }
+        self->send(Action::AuthChanged{status});
+        if (status == AuthStatus::authorized && self) {
+            co_await self->provisionalAccount();
+        }
+    });
+}
+
+QCoro::Task<> AppStore::provisionalAccount()
+{
+    if (account_) {
+        co_return;
+    }
+    QPointer<AppStore> self(this);
+    std::shared_ptr<AppStoreService> service = service_;
+    const std::string key = co_await service->accountKey(std::nullopt);
+    if (self && !self->account_) {
+        self->switchAccount(key);
+    }
+}
+
+QCoro::Task<> AppStore::loadLibrary()
+{
+    QPointer<AppStore> self(this);
+    std::shared_ptr<AppStoreService> service = service_;
+    std::optional<Library> library;
+    std::string failure;
+    try {
+        library = co_await service->loadLibrary();
+    } catch (const std::exception& error) {
+        failure = describe(error);
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!library) {
+        self->send(Action::ShowNotice{"Your library could not be loaded. " + failure});
+        co_return;
+    }
+    const std::string key = co_await service->accountKey(*library);
+    if (!self) {
+        co_return;
+    }
+    self->switchAccount(key);
+    self->send(Action::LibraryLoaded{std::move(*library)});
+    self->stageLikely({}, 0, false);
+}
+
+// MARK: engine command chain
+
+AppStoreEngine& AppStore::engine()
+{
+    if (!engine_) {
+        engine_ = makeEngine_();
+    }
+    return *engine_;
+}
+
+void AppStore::runEngine(EngineCommand command, std::int64_t generation)
+{
+    const std::optional<TaskHandle> previous = engineTail_;
+    engineTail_ = launch(
+        [previous, command = std::move(command), generation](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {
+            if (previous) {
+                co_await previous->finished();
+            }
+            co_await RunLoopPass::end();
+            if (!self) {
+                co_return;
+            }
+            std::optional<EngineReport> report;
+            std::string failure;
+            try {
+                report = co_await self->perform(command);
+            } catch (const std::exception& error) {
+                failure = describe(error);
+            }
+            if (!self) {
+                co_return;
+            }
+            self->lastCompletedGeneration_ = generation;
+            if (report) {
+                self->send(Action::EngineReport{std::move(*report), generation});
+            } else {
+                self->send(Action::EngineFailed{failure, generation});
+            }
+        });
+}
+
+QCoro::Task<EngineReport> AppStore::perform(EngineCommand command)
+{
+    const PlaybackState playback = state_.playback;
+    AppStoreEngine& router = engine();
+    if (std::holds_alternative<EngineCommand::Resume>(command.value) && !router.report().current && playback.current) {
+        // After a restored launch no engine holds the track yet: load the restored queue and go
+        // to where the user left off.
+        std::vector<Track> upNext;
+        upNext.reserve(playback.upNext.size());
+        for (const QueueEntry& entry : playback.upNext) {
+            upNext.push_back(entry.track);
+        }
+        // Commands are named before they are awaited: GCC 12 destroys temporaries inside a
+        // co_await expression twice.
+        EngineCommand load = EngineCommand::Load{*playback.current, std::move(upNext), true};
+        EngineReport report = co_await router.perform(std::move(load));
+        if (playback.position.anchor > 1.0) {
+            EngineCommand seek = EngineCommand::Seek{playback.position.anchor};
+            report = co_await router.perform(std::move(seek));
+        }
+        co_return report;
+    }
+    co_return co_await router.perform(std::move(command));
+}
+
+void AppStore::startAfterFirstFrame()
+{
+    const QString stored = QSettings().value(lastAccountKey).toString();
+    if (!stored.isEmpty() && isValidAccountKey(stored.toStdString())) {
+        account_ = stored.toStdString();
+        writer_.setAccount(account_);
+    }
+    QPointer<AppStore> self(this);
+    nowPlaying_->start({[self] { return self && self->state_.playback.isPlaying(); },
+                        [self](Action action) {
+                            if (self) {
+                                self->send(std::move(action));
+                            }
+                        }});
+    Equalizer::shared().engine = engine().localEngine();
+    Equalizer::shared().apply();
+    engine().onSpontaneousChange = [self](const EngineReport& report) {
+        if (self) {
+            self->send(Action::EngineReport{report, self->lastCompletedGeneration_});
+        }
+    };
+    const AuthStatus status = authStatusOrDenied(service_->currentAuthorization());
+    send(Action::AuthChanged{status});
+    if (status == AuthStatus::authorized) {
+        launch([](QPointer<AppStore> store, TaskHandle) -> QCoro::Task<> { co_await store->provisionalAccount(); });
+    }
+}
+
+// MARK: snapshots and accounts
+
+bool AppStore::isValidAccountKey(std::string_view key)
+{
+    // The key becomes part of a file name: letters, digits and "-" only.
+    return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    });
+}
+
+std::filesystem::path AppStore::defaultSnapshotFolder()
+{
+    return std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).toStdString()) /
+           "com.tolvane.quillfern";
+}
+
+std::optional<std::filesystem::path> AppStore::snapshotURL(std::string_view account,
+                                                           const std::filesystem::path& folder)
+{
+    if (!isValidAccountKey(account)) {
+        return std::nullopt;
+    }
+    return (folder.empty() ? defaultSnapshotFolder() : folder) / ("snapshot-" + std::string(account) + ".plist");
+}
+
+void AppStore::scheduleSave()
+{
+    if (!account_) {
+        return;
+    }
+    const std::string key = *account_;
+    if (saveTask_) {
+        saveTask_->cancel();
+    }
+    saveTask_ = launch([key](QPointer<AppStore> self, TaskHandle handle) -> QCoro::Task<> {
+        co_await handle.sleep(1000ms);
+        if (handle.isCancelled() || !self) {
+            co_return;
+        }
+        const std::optional<std::filesystem::path> file = snapshotURL(key, self->snapshotFolder_);
+        if (!file) {
+            co_return;
+        }
+        const double now = self->now();
+        self->writer_.write(Snapshot::make(key, now, self->state_, now), *file);
+    });
+}
+
+void AppStore::saveNow()
+{
+    if (!account_) {
+        return;
+    }
+    const std::optional<std::filesystem::path> file = snapshotURL(*account_, snapshotFolder_);
+    if (!file) {
+        return;
+    }
+    const double now = this->now();
+    std::shared_future<void> written = writer_.write(Snapshot::make(*account_, now, state_, now), *file);
+    written.wait_for(500ms);
+}
+
+void AppStore::switchAccount(const std::string& key)
+{
+    if (!isValidAccountKey(key)) {
+        return;
+    }
+    const std::optional<std::string> previous = account_;
+    account_ = key;
+    writer_.setAccount(account_);
+    QSettings().setValue(lastAccountKey, QString::fromStdString(key));
+    if (previous && *previous != key) {
+        // The prepared shuffle holds the previous account's songs.
+        likelyShuffle_.clear();
+        if (const auto file = snapshotURL(*previous, snapshotFolder_)) {
+            writer_.remove(*file);
+        }
+    }
+}
+
+// MARK: staging, shuffle and lookups
+
+std::vector<Track> AppStore::shuffled(std::vector<Track> tracks)
+{
+    std::shuffle(tracks.begin(), tracks.end(), random_);
+    if (tracks.size() > shuffleLimit) {
+        tracks.erase(tracks.begin() + static_cast<std::ptrdiff_t>(shuffleLimit), tracks.end());
+    }
+    const auto firstPlayable =
+        std::find_if(tracks.begin(), tracks.end(), [](const Track& track) { return !track.ref().isLocal(); });
+    if (firstPlayable != tracks.end() && firstPlayable != tracks.begin()) {
+        std::iter_swap(tracks.begin(), firstPlayable);
+    }
+    return tracks;
+}
+
+TaskHandle AppStore::stageLikely(std::vector<Track> selection, std::int64_t row, bool shuffle)
+{
+    if (stageTask_) {
+        stageTask_->cancel();
+    }
+    stageTask_ = launch(
+        [selection = std::move(selection), row, shuffle](QPointer<AppStore> self, TaskHandle handle) -> QCoro::Task<> {
+            co_await handle.sleep(selection.empty() ? 1000ms : 150ms);
+            if (handle.isCancelled() || !self || self->engine().report().current) {
+                co_return;
+            }
+            std::vector<Track> likely;
+            if (row >= 0 && row < static_cast<std::int64_t>(selection.size())) {
+                likely.assign(selection.begin() + row, selection.end());
+            } else if (!shuffle && self->state_.playback.current) {
+                likely.push_back(*self->state_.playback.current);
+                for (const QueueEntry& entry : self->state_.playback.upNext) {
+                    likely.push_back(entry.track);
+                }
+            } else {
+                if (self->likelyShuffle_.empty()) {
+                    self->likelyShuffle_ = self->shuffled(self->state_.library->songs);
+                }
+                likely = self->likelyShuffle_;
+            }
+            if (likely.empty()) {
+                co_return;
+            }
+            const Track first = likely.front();
+            const std::vector<Track> rest(likely.begin() + 1, likely.end());
+            const std::optional<TaskHandle> previous = self->engineTail_;
+            const TaskHandle staging =
+                self->launch([previous, first, rest](QPointer<AppStore> store, TaskHandle) -> QCoro::Task<> {
+                    if (previous) {
+                        co_await previous->finished();
+                    }
+                    if (store && !store->engine().hasActiveEngine() && !first.ref().isLocal()) {
+                        co_await store->engine().stage(first, sameKindRun(rest, first));
+                    }
+                });
+            self->engineTail_ = staging;
+            co_await staging.finished();
+        });
+    return *stageTask_;
+}
+
+void AppStore::shuffleLibrary()
+{
+    std::vector<Track> list = likelyShuffle_.empty() ? shuffled(state_.library->songs) : std::move(likelyShuffle_);
+    likelyShuffle_.clear();
+    if (!list.empty()) {
+        send(Action::ShuffleAll{std::move(list)});
+    }
+}
+
+void AppStore::goToAlbum(Track track)
+{
+    goToCollection(std::move(track), true);
+}
+
+void AppStore::goToArtist(Track track)
+{
+    goToCollection(std::move(track), false);
+}
+
+void AppStore::goToCollection(Track track, bool album)
+{
+    launch([track = std::move(track), album](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {
+        std::shared_ptr<AppStoreService> service = self->service_;
+        std::optional<Collection> collection;
+        try {
+            collection = album ? co_await service->album(track) : co_await service->artist(track);
+        } catch (const std::exception&) {
+            collection.reset();
+        }
+        if (!self) {
+            co_return;
+        }
+        if (collection) {
+            self->send(Action::Navigate{Route::Collection{std::move(*collection)}});
+        } else {
+            self->send(Action::ShowNotice{std::string(album ? "The album of " : "The artist of ") + track.title() +
+                                          " could not be found."});
+        }
+    });
+}
+
+} // namespace qf

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "app/AppStoreEngine.h"
+#include "app/AppStoreService.h"
+#include "app/SnapshotWriter.h"
+#include "app/TaskHandle.h"
+#include "app/engine/NowPlayingPublisher.h"
+#include "core/Action.h"
+#include "core/AppState.h"
+#include "core/Effect.h"
+#include "core/RandomEngine.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qf {
+
+// The one store of the process: holds the application state, applies every action through the
+// reducer, tells the now-playing publisher and the playback observers when playback changed, and
+// runs the reducer's effects as main-thread tasks that report back only by sending actions.
+// Engine commands run strictly one after another. Main thread only.
+class AppStore : public QObject {
+    Q_OBJECT
+
+public:
+    using PlaybackObserver = std::function<void(const PlaybackState&)>;
+
+    struct Dependencies {
+        std::shared_ptr<AppStoreService> service;
+        // Builds the engine router on first use, after the first frame.
+        std::function<std::unique_ptr<AppStoreEngine>()> makeEngine;
+        // The desktop's now-playing centre; must outlive the store.
+        NowPlayingCenter* nowPlayingCenter = nullptr;
+        NowPlayingPublisher::ArtworkSource artwork;
+        // Now, in seconds since 2001.
+        std::function<double()> clock;
+        // Where snapshot files go; defaults to the caches folder.
+        std::filesystem::path snapshotFolder;
+        std::uint64_t randomSeed = 0;
+    };
+
+    static constexpr std::size_t shuffleLimit = 5000;
+
+    explicit AppStore(Dependencies dependencies, QObject* parent = nullptr);
+    ~AppStore() override;
+
+    const AppState& state() const { return state_; }
+    void send(Action action);
+
+    std::vector<PlaybackObserver> playbackObservers;
+
+    // Engine command chain.
+    AppStoreEngine& engine();
+    void startAfterFirstFrame();
+    std::int64_t lastCompletedGeneration() const { return lastCompletedGeneration_; }
+
+    // Snapshots and accounts.
+    const std::optional<std::string>& account() const { return account_; }
+    static bool isValidAccountKey(std::string_view key);
+    // Nothing for a key that cannot be part of a file name.
+    static std::optional<std::filesystem::path> snapshotURL(std::string_view account,
+                                                            const std::filesystem::path& folder = {});
+    static std::filesystem::path defaultSnapshotFolder();
+    void saveNow();
+
+    // Staging, shuffle and lookups.
+    TaskHandle stageLikely(std::vector<Track> selection, std::int64_t row, bool shuffle);
+    void shuffleLibrary();
+    void goToAlbum(Track track);
+    void goToArtist(Track track);
+    const std::vector<Track>& likelyShuffle() const { return likelyShuffle_; }
+    std::vector<Track> shuffled(std::vector<Track> tracks);
+
+    AppStoreService& service() { return *service_; }
+    NowPlayingPublisher& nowPlaying() { return *nowPlaying_; }
+
+    static AuthStatus authStatusOrDenied(AuthStatus status);
+
+signals:
+    // Once per action, whether or not the reducer changed anything.
+    void changed();
+
+private:
+    double now() const { return clock_(); }
+    void run(Effect effect);
+    void runEngine(EngineCommand command, std::int64_t generation);
+    QCoro::Task<EngineReport> perform(EngineCommand command);
+    void searchCatalog(std::string query);
+    QCoro::Task<> suggest(std::string query);
+    QCoro::Task<> loadLibrary();
+    QCoro::Task<> provisionalAccount();
+    void requestAuthorization();
+    void scheduleSave();
+    void switchAccount(const std::string& key);
+    void goToCollection(Track track, bool album);
+    // Starts a main-thread task that runs only while the store exists.
+    TaskHandle launch(std::function<QCoro::Task<>(QPointer<AppStore>, TaskHandle)> body);
+
+    AppState state_;
+    std::shared_ptr<AppStoreService> service_;
+    std::function<std::unique_ptr<AppStoreEngine>()> makeEngine_;
+    std::unique_ptr<AppStoreEngine> engine_;
+    std::unique_ptr<NowPlayingPublisher> nowPlaying_;
+    std::function<double()> clock_;
+    std::filesystem::path snapshotFolder_;
+    RandomEngine random_;
+    std::optional<TaskHandle> engineTail_;
+    std::int64_t lastCompletedGeneration_ = 0;
+    std::optional<TaskHandle> searchTask_;
+    std::optional<TaskHandle> saveTask_;
+    std::optional<TaskHandle> stageTask_;
+    std::optional<std::string> account_;
+    std::vector<Track> likelyShuffle_;
+    SnapshotWriter writer_;
+};
+
+} // namespace qf

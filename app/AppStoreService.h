@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/AuthStatus.h"
+#include "core/Collection.h"
+#include "core/Home.h"
+#include "core/Library.h"
+#include "core/Track.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qf {
+
+// What the store asks of the music service and of the authorization. Failing operations throw an
+// exception whose what() is the user-facing description.
+class AppStoreService {
+public:
+    struct CatalogResults {
+        std::vector<Track> songs;
+        std::vector<Collection> collections;
+    };
+    struct Suggestions {
+        std::vector<std::string> terms;
+        std::vector<Track> songs;
+        std::vector<Collection> collections;
+    };
+
+    virtual ~AppStoreService() = default;
+
+    virtual AuthStatus currentAuthorization() = 0;
+    virtual QCoro::Task<AuthStatus> requestAuthorization() = 0;
+    virtual QCoro::Task<Library> loadLibrary() = 0;
+    // Never fails; without a library the provisional key.
+    virtual QCoro::Task<std::string> accountKey(std::optional<Library> library) = 0;
+    virtual QCoro::Task<Home> loadHome() = 0;
+    virtual QCoro::Task<std::vector<Track>> tracks(Collection collection) = 0;
+    virtual QCoro::Task<CatalogResults> searchCatalog(std::string query) = 0;
+    virtual QCoro::Task<Suggestions> searchSuggestions(std::string query) = 0;
+    virtual QCoro::Task<std::optional<Collection>> createPlaylist(std::string name, std::vector<Track> tracks) = 0;
+    virtual QCoro::Task<> add(std::vector<Track> tracks, Collection playlist) = 0;
+    virtual QCoro::Task<> setLoved(bool loved, Track track) = 0;
+    // Never fails: false on any failure.
+    virtual QCoro::Task<bool> isLoved(Track track) = 0;
+    virtual QCoro::Task<std::optional<Collection>> album(Track track) = 0;
+    virtual QCoro::Task<std::optional<Collection>> artist(Track track) = 0;
+};
+
+} // namespace qf

@@ -1,0 +1,224 @@
+#include "app/tests/StoreFakes.h"
+
+#include "app/RunLoopPass.h"
+#include "core/SnapshotStore.h"
+
+#include <QSettings>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace qf {
+namespace {
+
+using test::song;
+using test::spin;
+using test::StoreRig;
+using test::waitUntil;
+
+std::vector<Track> songs(int count, int localFrom = -1)
+{
+    std::vector<Track> list;
+    for (int i = 0; i < count; ++i) {
+        list.push_back(song(std::to_string(i), localFrom >= 0 && i >= localFrom));
+    }
+    return list;
+}
+
+TEST(AppStoreEngineChain, CommandsRunOneAfterAnotherAndAFailureDoesNotBreakTheChain)
+{
+    StoreRig rig;
+    rig.store->startAfterFirstFrame();
+    ASSERT_NE(rig.engine, nullptr);
+    rig.engine->failNext = true;
+
+    std::vector<std::int64_t> answered;
+    QObject::connect(rig.store.get(), &AppStore::changed,
+                     [&] { answered.push_back(rig.store->lastCompletedGeneration()); });
+    rig.store->send(Action::Play{songs(3), 0, std::nullopt});
+    rig.store->send(Action::Play{songs(3), 1, std::nullopt});
+    const std::int64_t second = rig.store->state().playback.generation;
+
+    ASSERT_TRUE(
+        waitUntil([&] { return rig.engine->performed.size() == 2 && rig.store->lastCompletedGeneration() == second; }));
+    EXPECT_EQ(rig.engine->log, (std::vector<std::string>{"start 1", "end 1", "start 2", "end 2"}));
+    // The first command failed, yet the second ran and its report was applied.
+    EXPECT_EQ(rig.store->state().playback.status, PlaybackStatus::playing);
+    EXPECT_EQ(rig.store->state().playback.current->title(), "Song 1");
+}
+
+TEST(AppStoreEngineChain, SpontaneousReportWhileACommandIsQueuedIsDropped)
+{
+    StoreRig rig;
+    rig.store->startAfterFirstFrame();
+    rig.store->send(Action::Play{songs(3), 0, std::nullopt});
+    // Before the load answers, the engine says on its own that it stopped.
+    rig.engine->onSpontaneousChange(EngineReport{PlaybackStatus::stopped, std::nullopt, 0, std::nullopt, rig.now});
+    EXPECT_EQ(rig.store->state().playback.status, PlaybackStatus::loading);
+
+    ASSERT_TRUE(waitUntil([&] { return rig.store->state().playback.status == PlaybackStatus::playing; }));
+    // Once every command has finished, a spontaneous report carries the last generation and applies.
+    rig.engine->onSpontaneousChange(EngineReport{PlaybackStatus::paused, song("0"), 12, std::nullopt, rig.now});
+    EXPECT_EQ(rig.store->state().playback.status, PlaybackStatus::paused);
+}
+
+struct ResumeCase {
+    double anchor;
+    bool routerHoldsTrack;
+    std::vector<std::string> expected;
+};
+
+std::string kindOf(const EngineCommand& command)
+{
+    return std::visit(
+        [](const auto& value) -> std::string {
+            using Case = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Case, EngineCommand::Load>) {
+                return "load " + std::to_string(value.upNext.size()) + (value.play ? " play" : "");
+            } else if constexpr (std::is_same_v<Case, EngineCommand::Seek>) {
+                return "seek " + std::to_string(value.seconds).substr(0, 4);
+            } else if constexpr (std::is_same_v<Case, EngineCommand::Resume>) {
+                return "resume";
+            } else {
+                return "other";
+            }
+        },
+        command.value);
+}
+
+class ResumeRewrite : public ::testing::TestWithParam<ResumeCase> {};
+
+TEST_P(ResumeRewrite, RestoredQueueLoadsThenSeeksPastOneSecond)
+{
+    const ResumeCase& scenario = GetParam();
+    StoreRig rig;
+    Snapshot snapshot;
+    snapshot.account = "am-us";
+    snapshot.savedAt = rig.now;
+    snapshot.nowPlaying = song("a");
+    snapshot.upNext = {song("b"), song("c")};
+    snapshot.elapsed = scenario.anchor;
+    rig.store->send(Action::Restored{snapshot});
+    rig.store->startAfterFirstFrame();
+    if (scenario.routerHoldsTrack) {
+        rig.engine->current = song("z");
+    }
+    rig.store->send(Action::TogglePlayPause{});
+    ASSERT_TRUE(waitUntil([&] { return rig.engine->performed.size() >= scenario.expected.size(); }));
+    spin(60);
+    std::vector<std::string> kinds;
+    for (const EngineCommand& command : rig.engine->performed) {
+        kinds.push_back(kindOf(command));
+    }
+    EXPECT_EQ(kinds, scenario.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(AppStore, ResumeRewrite,
+                         ::testing::Values(ResumeCase{42.5, false, {"load 2 play", "seek 42.5"}},
+                                           ResumeCase{0.8, false, {"load 2 play"}},
+                                           ResumeCase{1.0, false, {"load 2 play"}},
+                                           ResumeCase{42.5, true, {"resume"}}));
+
+TEST(AppStoreSearch, TwoSearchesThirtyMillisecondsApartSendOnlyTheSecond)
+{
+    StoreRig rig;
+    rig.store->send(Action::SearchChanged{"moo"});
+    spin(30);
+    rig.store->send(Action::SearchChanged{"moon"});
+    ASSERT_TRUE(waitUntil([&] { return !rig.service->searches.empty(); }));
+    spin(100);
+    EXPECT_EQ(rig.service->searches, std::vector<std::string>{"moon"});
+    EXPECT_EQ(rig.service->suggestionCalls, 1);
+}
+
+TEST(AppStoreSnapshots, OneDebouncedWriteWithTheLaterStateAndNoneWithoutAccount)
+{
+    StoreRig rig;
+    QSettings().remove("lastAccount");
+    rig.store->send(Action::HomeLoaded{Home{}});
+    spin(1200);
+    EXPECT_FALSE(std::filesystem::exists(rig.folder));
+
+    rig.store->startAfterFirstFrame(); // authorized: a provisional account arrives
+    ASSERT_TRUE(waitUntil([&] { return rig.store->account() == std::optional<std::string>("am-us"); }));
+    const auto file = *AppStore::snapshotURL("am-us", rig.folder);
+    std::filesystem::remove(file);
+
+    rig.store->send(Action::HomeLoaded{Home{}});
+    spin(500);
+    Library library;
+    library.songs = {song("late")};
+    rig.store->send(Action::LibraryLoaded{library});
+    spin(800);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "written before the second request's second had passed";
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(file); }, 2000));
+    const auto snapshot = SnapshotStore::read(file, "am-us", rig.now);
+    ASSERT_TRUE(snapshot);
+    ASSERT_EQ(snapshot->library.songs.size(), 1u);
+    EXPECT_EQ(snapshot->library.songs[0].title(), "Song late");
+    std::filesystem::remove_all(rig.folder);
+}
+
+TEST(AppStoreSnapshots, AccountKeysThatCannotBeFileNamesAreRefused)
+{
+    EXPECT_TRUE(AppStore::snapshotURL("am-us-0123456789ab"));
+    for (const char* key : {"", "../x", "am/us", "am us", "am.us", "am-ü"}) {
+        EXPECT_FALSE(AppStore::snapshotURL(key)) << key;
+    }
+    const auto path = *AppStore::snapshotURL("am-us", "/cache/com.tolvane.quillfern");
+    EXPECT_EQ(path, std::filesystem::path("/cache/com.tolvane.quillfern/snapshot-am-us.plist"));
+}
+
+TEST(AppStoreStaging, TwoCallsWithinTheDebounceStageOnce)
+{
+    StoreRig rig;
+    rig.store->startAfterFirstFrame();
+    const std::vector<Track> table = songs(10, 6);
+    rig.store->stageLikely(table, 1, false);
+    spin(50);
+    const TaskHandle second = rig.store->stageLikely(table, 3, false);
+    ASSERT_TRUE(waitUntil([&] { return second.isFinished(); }));
+    ASSERT_EQ(rig.engine->staged.size(), 1u);
+    EXPECT_EQ(rig.engine->staged[0].first.title(), "Song 3");
+    // Only the leading run of catalog tracks goes to the music player.
+    EXPECT_EQ(rig.engine->staged[0].second.size(), 2u);
+}
+
+TEST(AppStoreShuffle, KeepsAtMostFiveThousandAndLeadsWithAPlayableTrack)
+{
+    StoreRig rig;
+    const std::vector<Track> large = rig.store->shuffled(songs(12000));
+    EXPECT_EQ(large.size(), 5000u);
+
+    std::vector<Track> mostlyLocal = songs(50, 0);
+    mostlyLocal.push_back(song("catalog"));
+    const std::vector<Track> mixed = rig.store->shuffled(mostlyLocal);
+    EXPECT_FALSE(mixed.front().ref().isLocal());
+
+    const std::vector<Track> localOnly = rig.store->shuffled(songs(20, 0));
+    EXPECT_EQ(localOnly.size(), 20u);
+}
+
+TEST(AppStoreLoads, ALibraryFailureShowsOneNoticeAndKeepsTheAccount)
+{
+    StoreRig rig;
+    rig.service->failLibrary = true;
+    rig.store->startAfterFirstFrame();
+    ASSERT_TRUE(waitUntil([&] { return rig.store->state().notice.has_value(); }));
+    EXPECT_EQ(*rig.store->state().notice, "Your library could not be loaded. The server answered 500.");
+}
+
+TEST(RunLoopPassTest, EndsAfterThePendingEventsOfThePass)
+{
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    const double before = RunLoopPass::uptime();
+    const double at = QCoro::waitFor(RunLoopPass::end());
+    EXPECT_TRUE(timerRan);
+    EXPECT_GE(at, before);
+}
+
+} // namespace
+} // namespace qf

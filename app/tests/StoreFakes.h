@@ -1,0 +1,169 @@
+#pragma once
+
+#include "app/AppStore.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qf::test {
+
+inline Track song(const std::string& id, bool local = false)
+{
+    const ItemRef ref = local ? ItemRef::local(Url::fromLocalPath("/music/" + id + ".flac")) : ItemRef::catalog(id);
+    return Track(ref, "Song " + id, "Artist", "Album", 180);
+}
+
+// Runs a real event loop (one that blocks between events, as the app's does) for a while.
+inline void spin(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until the condition holds or the time is up.
+inline bool waitUntil(const std::function<bool()>& condition, int milliseconds = 3000)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!condition() && !deadline.hasExpired()) {
+        spin(5);
+    }
+    return condition();
+}
+
+class FakeService : public AppStoreService {
+public:
+    AuthStatus status = AuthStatus::authorized;
+    std::string key = "am-us";
+    std::vector<std::string> searches;
+    int suggestionCalls = 0;
+    bool failLibrary = false;
+
+    AuthStatus currentAuthorization() override { return status; }
+    QCoro::Task<AuthStatus> requestAuthorization() override { co_return status; }
+    QCoro::Task<Library> loadLibrary() override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (failLibrary) {
+            throw std::runtime_error("The server answered 500.");
+        }
+        Library library;
+        library.songs = {song("1"), song("2")};
+        co_return library;
+    }
+    QCoro::Task<std::string> accountKey(std::optional<Library>) override { co_return key; }
+    QCoro::Task<Home> loadHome() override { co_return Home{}; }
+    QCoro::Task<std::vector<Track>> tracks(Collection) override { co_return std::vector<Track>{}; }
+    QCoro::Task<CatalogResults> searchCatalog(std::string query) override
+    {
+        searches.push_back(query);
+        co_return CatalogResults{{song("s-" + query)}, {}};
+    }
+    QCoro::Task<Suggestions> searchSuggestions(std::string) override
+    {
+        ++suggestionCalls;
+        co_return Suggestions{};
+    }
+    QCoro::Task<std::optional<Collection>> createPlaylist(std::string, std::vector<Track>) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<> add(std::vector<Track>, Collection) override { co_return; }
+    QCoro::Task<> setLoved(bool, Track) override { co_return; }
+    QCoro::Task<bool> isLoved(Track) override { co_return false; }
+    QCoro::Task<std::optional<Collection>> album(Track) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<Collection>> artist(Track) override { co_return std::nullopt; }
+};
+
+// An engine that takes a little time per command and logs what it did.
+class FakeEngine : public AppStoreEngine {
+public:
+    std::vector<std::string> log;
+    std::vector<EngineCommand> performed;
+    std::optional<Track> current;
+    bool failNext = false;
+    bool active = false;
+    std::vector<std::pair<Track, std::vector<Track>>> staged;
+
+    QCoro::Task<EngineReport> perform(EngineCommand command) override
+    {
+        const std::size_t number = performed.size() + 1;
+        performed.push_back(command);
+        log.push_back("start " + std::to_string(number));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        log.push_back("end " + std::to_string(number));
+        active = true;
+        if (failNext) {
+            failNext = false;
+            throw std::runtime_error("Moonlight is not available to play.");
+        }
+        if (const auto* load = std::get_if<EngineCommand::Load>(&command.value)) {
+            current = load->current;
+        }
+        co_return report();
+    }
+    EngineReport report() const override
+    {
+        return EngineReport{current ? PlaybackStatus::playing : PlaybackStatus::stopped, current, 0, std::nullopt, 0};
+    }
+    bool hasActiveEngine() const override { return active; }
+    std::shared_ptr<LocalEngine> localEngine() override { return nullptr; }
+    QCoro::Task<> stage(Track first, std::vector<Track> upNext) override
+    {
+        staged.emplace_back(std::move(first), std::move(upNext));
+        co_return;
+    }
+};
+
+class FakeCenter : public NowPlayingCenter {
+public:
+    void setNowPlayingInfo(std::optional<NowPlayingInfo> value) override { info = std::move(value); }
+    std::optional<NowPlayingInfo> nowPlayingInfo() const override { return info; }
+    void setPlaybackState(NowPlayingPlaybackState) override {}
+    void setHandler(RemoteCommand, Handler) override {}
+    std::optional<NowPlayingInfo> info;
+};
+
+// A store over fakes, with its settings and snapshots in a scratch place.
+struct StoreRig {
+    StoreRig()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName("tolvane");
+        QCoreApplication::setApplicationName("QuillfernTests");
+        AppStore::Dependencies dependencies;
+        dependencies.service = service;
+        dependencies.makeEngine = [this] {
+            auto made = std::make_unique<FakeEngine>();
+            engine = made.get();
+            return made;
+        };
+        dependencies.nowPlayingCenter = &center;
+        dependencies.artwork = [](QUrl, int) -> QCoro::Task<std::optional<QImage>> { co_return std::nullopt; };
+        dependencies.clock = [this] { return now; };
+        dependencies.snapshotFolder = folder;
+        dependencies.randomSeed = 7;
+        store = std::make_unique<AppStore>(std::move(dependencies));
+    }
+
+    std::shared_ptr<FakeService> service = std::make_shared<FakeService>();
+    FakeEngine* engine = nullptr;
+    FakeCenter center;
+    double now = 800'000'000;
+    std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                   ("quillfern-store-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
+                                    std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::unique_ptr<AppStore> store;
+};
+
+} // namespace qf::test
