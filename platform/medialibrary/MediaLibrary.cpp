@@ -98,7 +98,11 @@ MediaLibrary::MediaLibrary(std::filesystem::path folder, std::filesystem::path c
 MediaLibrary MediaLibrary::fromSettings()
 {
     QString musicFolder = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-    QString folder = QSettings().value(QLatin1String(folderSettingKey), musicFolder).toString();
+    // The environment names a folder for one run (the demo) without touching the user's setting.
+    QString folder = qEnvironmentVariable("QUILLFERN_MUSIC_FOLDER");
+    if (folder.isEmpty()) {
+        folder = QSettings().value(QLatin1String(folderSettingKey), musicFolder).toString();
+    }
     QString cache =
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/media-scan.cbor");
     return MediaLibrary(QFile::encodeName(folder).toStdString(), QFile::encodeName(cache).toStdString());

@@ -1,0 +1,110 @@
+#include "app/MusicServiceAdapter.h"
+
+#include "platform/musickit/MusicAuthorization.h"
+
+namespace qf {
+namespace {
+
+AuthStatus mapped(MusicAuthorization::Status status)
+{
+    switch (status) {
+    case MusicAuthorization::Status::notDetermined:
+        return AuthStatus::notDetermined;
+    case MusicAuthorization::Status::restricted:
+        return AuthStatus::restricted;
+    case MusicAuthorization::Status::authorized:
+        return AuthStatus::authorized;
+    case MusicAuthorization::Status::denied:
+        break;
+    }
+    return AuthStatus::denied;
+}
+
+} // namespace
+
+AuthStatus MusicServiceAdapter::currentAuthorization()
+{
+    return mapped(MusicAuthorization::currentStatus());
+}
+
+QCoro::Task<AuthStatus> MusicServiceAdapter::requestAuthorization()
+{
+    co_return mapped(co_await MusicAuthorization::request());
+}
+
+QCoro::Task<Library> MusicServiceAdapter::loadLibrary()
+{
+    std::shared_ptr<MusicService> service = service_;
+    co_return co_await service->loadLibrary();
+}
+
+QCoro::Task<std::string> MusicServiceAdapter::accountKey(std::optional<Library> library)
+{
+    std::shared_ptr<MusicService> service = service_;
+    co_return co_await service->accountKey(std::move(library));
+}
+
+QCoro::Task<Home> MusicServiceAdapter::loadHome()
+{
+    std::shared_ptr<MusicService> service = service_;
+    co_return co_await service->loadHome();
+}
+
+QCoro::Task<std::vector<Track>> MusicServiceAdapter::tracks(Collection collection)
+{
+    std::shared_ptr<MusicService> service = service_;
+    co_return co_await service->tracks(std::move(collection));
+}
+
+QCoro::Task<AppStoreService::CatalogResults> MusicServiceAdapter::searchCatalog(std::string query)
+{
+    std::shared_ptr<MusicService> service = service_;
+    MusicService::CatalogResults results = co_await service->searchCatalog(std::move(query));
+    co_return CatalogResults{std::move(results.songs), std::move(results.collections)};
+}
+
+QCoro::Task<AppStoreService::Suggestions> MusicServiceAdapter::searchSuggestions(std::string query)
+{
+    std::shared_ptr<MusicService> service = service_;
+    MusicService::Suggestions suggestions = co_await service->searchSuggestions(std::move(query));
+    co_return Suggestions{std::move(suggestions.terms), std::move(suggestions.songs),
+                          std::move(suggestions.collections)};
+}
+
+QCoro::Task<std::optional<Collection>> MusicServiceAdapter::createPlaylist(std::string name, std::vector<Track> tracks)
+{
+    std::shared_ptr<MusicService> service = service_;
+    co_return co_await service->createPlaylist(std::move(name), std::move(tracks));
+}
+
+QCoro::Task<> MusicServiceAdapter::add(std::vector<Track> tracks, Collection playlist)
+{
+    std::shared_ptr<MusicService> service = service_;
+    co_await service->add(std::move(tracks), std::move(playlist));
+}
+
+QCoro::Task<> MusicServiceAdapter::setLoved(bool loved, Track track)
+{
+    std::shared_ptr<MusicService> service = service_;
+    co_await service->setLoved(loved, std::move(track));
+}
+
+QCoro::Task<bool> MusicServiceAdapter::isLoved(Track track)
+{
+    std::shared_ptr<MusicService> service = service_;
+    co_return co_await service->isLoved(std::move(track));
+}
+
+QCoro::Task<std::optional<Collection>> MusicServiceAdapter::album(Track track)
+{
+    std::shared_ptr<MusicService> service = service_;
+    co_return co_await service->albumOf(std::move(track));
+}
+
+QCoro::Task<std::optional<Collection>> MusicServiceAdapter::artist(Track track)
+{
+    std::shared_ptr<MusicService> service = service_;
+    co_return co_await service->artistOf(std::move(track));
+}
+
+} // namespace qf

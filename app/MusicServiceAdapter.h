@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/AppStoreService.h"
+#include "app/data/MusicService.h"
+
+#include <memory>
+
+namespace qf {
+
+// The store's view of the music service and the authorization.
+class MusicServiceAdapter : public AppStoreService {
+public:
+    explicit MusicServiceAdapter(std::shared_ptr<MusicService> service) : service_(std::move(service)) {}
+
+    const std::shared_ptr<MusicService>& service() const { return service_; }
+
+    AuthStatus currentAuthorization() override;
+    QCoro::Task<AuthStatus> requestAuthorization() override;
+    QCoro::Task<Library> loadLibrary() override;
+    QCoro::Task<std::string> accountKey(std::optional<Library> library) override;
+    QCoro::Task<Home> loadHome() override;
+    QCoro::Task<std::vector<Track>> tracks(Collection collection) override;
+    QCoro::Task<CatalogResults> searchCatalog(std::string query) override;
+    QCoro::Task<Suggestions> searchSuggestions(std::string query) override;
+    QCoro::Task<std::optional<Collection>> createPlaylist(std::string name, std::vector<Track> tracks) override;
+    QCoro::Task<> add(std::vector<Track> tracks, Collection playlist) override;
+    QCoro::Task<> setLoved(bool loved, Track track) override;
+    QCoro::Task<bool> isLoved(Track track) override;
+    QCoro::Task<std::optional<Collection>> album(Track track) override;
+    QCoro::Task<std::optional<Collection>> artist(Track track) override;
+
+private:
+    std::shared_ptr<MusicService> service_;
+};
+
+} // namespace qf

@@ -1,0 +1,35 @@
+#include "app/SnapshotPreload.h"
+
+#include "app/tests/StoreFakes.h"
+#include "core/Dates.h"
+#include "core/SnapshotStore.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+TEST(SnapshotPreload, ReadsTheAccountsSnapshotAndNothingWithoutAccount)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quillfern-preload-test";
+    std::filesystem::remove_all(folder);
+    Snapshot snapshot;
+    snapshot.account = "am-us";
+    snapshot.savedAt = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - Dates::unixEpochOffset;
+    snapshot.library.songs = {test::song("1")};
+    SnapshotStore::write(snapshot, *AppStore::snapshotURL("am-us", folder));
+
+    std::optional<Snapshot> read = SnapshotPreload("am-us", folder).waitFor(std::chrono::seconds(5));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->library.songs.size(), 1u);
+
+    EXPECT_FALSE(SnapshotPreload("am-gb", folder).waitFor(std::chrono::seconds(5)));
+    EXPECT_FALSE(SnapshotPreload(std::nullopt, folder).waitFor(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(SnapshotPreload("../etc", folder).waitFor(std::chrono::milliseconds(0)));
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+} // namespace qf
