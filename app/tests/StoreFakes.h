@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -90,6 +91,7 @@ class FakeEngine : public AppStoreEngine {
 public:
     std::vector<std::string> log;
     std::vector<EngineCommand> performed;
+    std::chrono::steady_clock::time_point lastPerformStart;
     std::optional<Track> current;
     bool failNext = false;
     bool active = false;
@@ -98,6 +100,7 @@ public:
     QCoro::Task<EngineReport> perform(EngineCommand command) override
     {
         const std::size_t number = performed.size() + 1;
+        lastPerformStart = std::chrono::steady_clock::now();
         performed.push_back(command);
         log.push_back("start " + std::to_string(number));
         co_await QCoro::sleepFor(std::chrono::milliseconds(20));
