@@ -1,0 +1,121 @@
+#pragma once
+
+#include "app/data/MusicService.h"
+#include "app/engine/PlaybackEngine.h"
+#include "core/Track.h"
+#include "core/Url.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
+#include <exception>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qf::testing {
+
+struct Outcome {
+    std::optional<EngineReport> report;
+    std::exception_ptr error;
+};
+
+inline QCoro::Task<Outcome> attempt(PlaybackEngine& engine, EngineCommand command)
+{
+    Outcome outcome;
+    try {
+        outcome.report = co_await engine.perform(std::move(command));
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+
+inline std::string failureText(const Outcome& outcome)
+{
+    try {
+        if (outcome.error) {
+            std::rethrow_exception(outcome.error);
+        }
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+// Runs events until `done`, for at most five seconds.
+template <typename Done> bool spinUntil(Done done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 5000) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+inline Track catalogTrack(const std::string& id, double duration = 10)
+{
+    return Track(ItemRef::catalog(id), "Song " + id, "Artist", "Album", duration);
+}
+
+inline Track libraryTrack(const std::string& id, double duration = 10)
+{
+    return Track(ItemRef::library("i." + id), "Song " + id, "Artist", "Album", duration);
+}
+
+// Resolves every catalog and library track to a song named after it, except the unresolvable
+// ones and local files; counts its requests.
+class FakeMusicService : public MusicService {
+public:
+    FakeMusicService() : MusicService(std::nullopt, {}) {}
+
+    QCoro::Task<std::vector<std::pair<Track, Song>>> songs(std::vector<Track> tracks) override
+    {
+        requests.push_back(tracks.size());
+        if (delay.count() > 0) {
+            co_await QCoro::sleepFor(delay);
+        }
+        std::vector<std::pair<Track, Song>> resolved;
+        for (const Track& track : tracks) {
+            if (track.ref().isLocal() || unresolvable.count(track.title()) != 0) {
+                continue;
+            }
+            Song song;
+            const auto alias = sameSong.find(track.title());
+            song.id = {QString::fromStdString(alias != sameSong.end() ? alias->second : track.title())};
+            song.title = QString::fromStdString(track.title());
+            song.artistName = QString::fromStdString(track.artist());
+            song.duration = track.duration();
+            resolved.emplace_back(track, song);
+        }
+        co_return resolved;
+    }
+
+    QCoro::Task<std::optional<QueueSource>> queueSource(Collection collection) override
+    {
+        if (collection.kind() == ItemKind::artist) {
+            co_return std::nullopt;
+        }
+        Album album;
+        album.id = {QString::fromStdString(collection.title())};
+        album.title = QString::fromStdString(collection.title());
+        co_return QueueSource(album);
+    }
+
+    std::vector<std::size_t> requests;
+    std::set<std::string> unresolvable;
+    // Titles whose song carries another identifier.
+    std::map<std::string, std::string> sameSong;
+    std::chrono::milliseconds delay{0};
+};
+
+} // namespace qf::testing

@@ -1,0 +1,212 @@
+#include "app/engine/EngineRouter.h"
+#include "app/engine/tests/EngineFixtures.h"
+#include "platform/audio/ManualAudioOutput.h"
+#include "platform/audio/tests/ToneFiles.h"
+#include "platform/musickit/ManualPlayerClock.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace qf {
+namespace {
+
+using namespace qf::testing;
+using Command = EngineCommand;
+using PlayerStatus = MusicPlayerState::PlaybackStatus;
+using Tone = testing::ToneFiles::Tone;
+
+class EngineRouterTest : public ::testing::Test {
+protected:
+    EngineRouterTest()
+    {
+        ApplicationMusicPlayer::Options options;
+        options.clock = clock;
+        player = std::make_unique<ApplicationMusicPlayer>(options);
+        MusicKitEngine::Options engineOptions;
+        engineOptions.player = player.get();
+        engineOptions.signposter = &signposter;
+        router = std::make_unique<EngineRouter>(std::make_shared<MusicKitEngine>(service, engineOptions),
+                                                std::make_shared<LocalEngine>(output, tap));
+        router->onSpontaneousChange = [this](const EngineReport& report) { reports.push_back(report); };
+    }
+
+    Track local(const std::string& name, double seconds = 0.25)
+    {
+        const std::string path = files.make(QString::fromStdString(name + ".flac"), Tone{seconds, 440, 44100, 2, {}});
+        return Track(ItemRef::local(Url::fromLocalPath(path)), name, "Tone Artist", "Tones", seconds);
+    }
+
+    Outcome run(EngineCommand command) { return QCoro::waitFor(attempt(*router, std::move(command))); }
+
+    EngineReport perform(EngineCommand command)
+    {
+        Outcome outcome = run(std::move(command));
+        if (outcome.error) {
+            ADD_FAILURE() << failureText(outcome);
+            return {};
+        }
+        return *outcome.report;
+    }
+
+    // Plays the local output and runs events until `done`.
+    template <typename Done> bool renderUntil(Done done)
+    {
+        return spinUntil([&] {
+            output->render(1024);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            return done();
+        });
+    }
+
+    void settle() { QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(80))); }
+
+    ToneFiles files;
+    std::shared_ptr<FakeMusicService> service = std::make_shared<FakeMusicService>();
+    std::shared_ptr<ManualPlayerClock> clock = std::make_shared<ManualPlayerClock>();
+    std::shared_ptr<ManualAudioOutput> output = std::make_shared<ManualAudioOutput>();
+    VisTap tap;
+    Signposter signposter{""};
+    std::unique_ptr<ApplicationMusicPlayer> player;
+    std::unique_ptr<EngineRouter> router;
+    std::vector<EngineReport> reports;
+};
+
+TEST(EngineRouterSplitTest, CutsTheLeadingRunOfTheSameKind)
+{
+    const Track a(ItemRef::local(Url::fromLocalPath("/m/a.mp3")), "A", "", "", 1);
+    const Track b(ItemRef::local(Url::fromLocalPath("/m/b.mp3")), "B", "", "", 1);
+    const Track c = catalogTrack("3");
+    const Track d(ItemRef::local(Url::fromLocalPath("/m/d.mp3")), "D", "", "", 1);
+    const Track lib = libraryTrack("4");
+    const std::vector<Track> tracks{a, b, c, d};
+
+    EXPECT_EQ(EngineRouter::split(tracks, a), (EngineRouter::Split{{a, b}, {c, d}}));
+    EXPECT_EQ(EngineRouter::split(tracks, c), (EngineRouter::Split{{}, tracks}));
+    EXPECT_EQ(EngineRouter::split({lib, c, a}, c), (EngineRouter::Split{{lib, c}, {a}}));
+    EXPECT_EQ(EngineRouter::split({}, c), (EngineRouter::Split{}));
+}
+
+TEST_F(EngineRouterTest, CommandsBeforeAnyLoadReportStoppedAndChangeNothing)
+{
+    for (const Command& command : std::vector<Command>{
+             Command::Next{}, Command::Resume{}, Command::Pause{}, Command::Previous{false}, Command::Seek{3},
+             Command::SetRepeat{RepeatMode::all}, Command::SyncUpNext{{catalogTrack("1")}}}) {
+        const EngineReport report = perform(command);
+        EXPECT_EQ(report.status, PlaybackStatus::stopped);
+        EXPECT_EQ(report.current, std::nullopt);
+        EXPECT_EQ(report.elapsed, 0);
+    }
+    EXPECT_FALSE(router->hasActiveEngine());
+    EXPECT_TRUE(router->later().empty());
+    EXPECT_TRUE(player->queue().entries().empty());
+}
+
+TEST_F(EngineRouterTest, AMixedQueuePlaysThroughHandingOverBothWays)
+{
+    const Track a = local("a");
+    const Track b = catalogTrack("2", 2);
+    const Track c = libraryTrack("3", 2);
+    const Track d = local("d");
+
+    const EngineReport loaded = perform(Command::Load{a, {b, c, d}, true});
+    EXPECT_EQ(loaded.current, a);
+    EXPECT_EQ(loaded.status, PlaybackStatus::playing);
+    EXPECT_EQ(router->later(), (std::vector<Track>{b, c, d}));
+
+    // A run of one local track hands over when it ends.
+    ASSERT_TRUE(renderUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports.back().current, b);
+    EXPECT_EQ(reports.back().status, PlaybackStatus::playing);
+    EXPECT_EQ(router->later(), (std::vector<Track>{d}));
+    EXPECT_EQ(router->musicKit().queuedTitles(), (std::vector<QString>{"Song 3"}));
+    EXPECT_NE(router->localEngine()->report().status, PlaybackStatus::playing);
+
+    clock->advance(2.5);
+    ASSERT_TRUE(spinUntil([&] { return reports.size() == 2; }));
+    EXPECT_EQ(reports.back().current, c);
+
+    clock->advance(2);
+    ASSERT_TRUE(spinUntil([&] { return reports.size() == 3; }));
+    EXPECT_EQ(reports.back().current, d);
+    EXPECT_EQ(reports.back().status, PlaybackStatus::playing);
+    EXPECT_TRUE(router->later().empty());
+    EXPECT_NE(player->state().playbackStatus(), PlayerStatus::playing);
+
+    // The last run's end has nothing to hand over and reaches the store.
+    ASSERT_TRUE(renderUntil([&] { return reports.size() == 4; }));
+    EXPECT_EQ(reports.back().status, PlaybackStatus::stopped);
+    EXPECT_EQ(reports.back().current, std::nullopt);
+}
+
+TEST_F(EngineRouterTest, LoadingTheOtherKindPausesTheEngineBeingLeft)
+{
+    perform(Command::Load{catalogTrack("1"), {catalogTrack("2")}, true});
+    const Track x = local("x");
+    const Track y = local("y");
+    const Track z = catalogTrack("3");
+    const Track w = local("w");
+
+    const EngineReport loaded = perform(Command::Load{x, {y, z, w}, true});
+    EXPECT_EQ(player->state().playbackStatus(), PlayerStatus::paused);
+    EXPECT_EQ(loaded.current, x);
+    EXPECT_EQ(router->later(), (std::vector<Track>{z, w}));
+    EXPECT_EQ(perform(Command::Next{}).current, y);
+
+    // The run is cut by the kind the engine holds.
+    perform(Command::SyncUpNext{{w, z, y}});
+    EXPECT_EQ(router->later(), (std::vector<Track>{z, y}));
+    EXPECT_EQ(perform(Command::Next{}).current, w);
+    EXPECT_EQ(perform(Command::Next{}).current, std::nullopt);
+
+    perform(Command::SyncUpNext{{catalogTrack("8")}});
+    EXPECT_EQ(router->later(), (std::vector<Track>{z, y}));
+
+    // The inactive engine's reports are dropped.
+    reports.clear();
+    QCoro::waitFor(player->play());
+    settle();
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(EngineRouterTest, AStoreLoadDuringAHandOverWinsAndOnlyOneEnginePlays)
+{
+    struct Case {
+        const char* name;
+        bool toLocal;
+    };
+    for (const Case& testCase : {Case{"store loads a local track", true}, Case{"store loads a catalog track", false}}) {
+        SCOPED_TRACE(testCase.name);
+        reports.clear();
+        const Track a = local("a");
+        perform(Command::Load{a, {catalogTrack("2"), catalogTrack("3")}, true});
+        service->delay = std::chrono::milliseconds(60);
+        const std::size_t requests = service->requests.size();
+        ASSERT_TRUE(renderUntil([&] { return service->requests.size() > requests; }));
+
+        const Track newer = testCase.toLocal ? local("n") : catalogTrack("9");
+        const EngineReport loaded = perform(Command::Load{newer, {}, true});
+        service->delay = std::chrono::milliseconds(0);
+        settle();
+
+        EXPECT_EQ(loaded.current, newer);
+        EXPECT_EQ(router->report().current, newer);
+        EXPECT_EQ(router->report().status, PlaybackStatus::playing);
+        EXPECT_EQ(player->state().playbackStatus() == PlayerStatus::playing, !testCase.toLocal);
+        EXPECT_EQ(router->localEngine()->report().status == PlaybackStatus::playing, testCase.toLocal);
+        EXPECT_TRUE(reports.empty());
+        perform(Command::Pause{});
+    }
+}
+
+TEST_F(EngineRouterTest, StagingGoesToTheMusicEngine)
+{
+    QCoro::waitFor(router->stage(catalogTrack("1"), {catalogTrack("2")}));
+    EXPECT_EQ(router->musicKit().stagedFirst(), catalogTrack("1").ref());
+    EXPECT_FALSE(router->hasActiveEngine());
+    perform(Command::Load{catalogTrack("1"), {catalogTrack("2")}, true});
+    EXPECT_EQ(MusicKitEngine::lastLoadPhases().count("prepared"), 1U);
+}
+
+} // namespace
+} // namespace qf
