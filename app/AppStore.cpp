@@ -1,6 +1,7 @@
 #include "app/AppStore.h"
 
 #include "app/RunLoopPass.h"
+#include "app/engine/EngineRouter.h"
 #include "app/ui/Equalizer.h"
 #include "core/Reducer.h"
 #include "core/Snapshot.h"
@@ -22,15 +23,6 @@ constexpr auto lastAccountKey = "lastAccount";
 std::string describe(const std::exception& error)
 {
     return error.what();
-}
-
-// The leading run of `rest` whose tracks are of the same kind (local file or not) as `first`.
-std::vector<Track> sameKindRun(const std::vector<Track>& rest, const Track& first)
-{
-    const bool local = first.ref().isLocal();
-    const auto end =
-        std::find_if(rest.begin(), rest.end(), [local](const Track& track) { return track.ref().isLocal() != local; });
-    return std::vector<Track>(rest.begin(), end);
 }
 
 } // namespace
@@ -514,7 +506,8 @@ TaskHandle AppStore::stageLikely(std::vector<Track> selection, std::int64_t row,
                         co_await previous->finished();
                     }
                     if (store && !store->engine().hasActiveEngine() && !first.ref().isLocal()) {
-                        co_await store->engine().stage(first, sameKindRun(rest, first));
+                        std::vector<Track> run = EngineRouter::split(rest, first).run;
+                        co_await store->engine().stage(first, std::move(run));
                     }
                 });
             self->engineTail_ = staging;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/AppStoreEngine.h"
 #include "app/AppStoreService.h"
 #include "app/SnapshotWriter.h"
 #include "app/TaskHandle.h"
+#include "app/engine/AppStoreEngine.h"
 #include "app/engine/NowPlayingPublisher.h"
 #include "core/Action.h"
 #include "core/AppState.h"
