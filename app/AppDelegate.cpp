@@ -1,23 +1,60 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppStore.h"
 #include "app/MainWindow.h"
+#include "app/MusicServiceAdapter.h"
+#include "app/SnapshotPreload.h"
+#include "app/data/ArtworkLoader.h"
+#include "app/engine/EngineRouter.h"
+#include "core/Dates.h"
+#include "platform/mpris/MprisNowPlayingCenter.h"
 #include "platform/process/ProcessStart.h"
+#include "platform/signpost/Signposter.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 
 namespace qf {
+namespace {
 
-AppDelegate::AppDelegate(QStringList arguments, QObject* parent) : QObject(parent), arguments_(std::move(arguments)) {}
+using namespace std::chrono_literals;
+
+double secondsSince2001()
+{
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - Dates::unixEpochOffset;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(QStringList arguments, SnapshotPreload& preload, QObject* parent)
+    : QObject(parent), arguments_(std::move(arguments)), preload_(preload),
+      nowPlayingCenter_(std::make_unique<MprisNowPlayingCenter>())
+{
+    const auto service = std::make_shared<MusicService>();
+    AppStore::Dependencies dependencies;
+    dependencies.service = std::make_shared<MusicServiceAdapter>(service);
+    dependencies.makeEngine = [service] { return std::make_unique<EngineRouter>(service); };
+    dependencies.nowPlayingCenter = nowPlayingCenter_.get();
+    dependencies.artwork = [](QUrl url, int maxPixels) { return ArtworkLoader::shared().image(url, maxPixels); };
+    dependencies.clock = secondsSince2001;
+    dependencies.randomSeed = std::random_device()();
+    store_ = std::make_unique<AppStore>(std::move(dependencies));
+}
 
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    // A slow disk costs the restore, never a late first frame.
+    if (std::optional<Snapshot> snapshot = preload_.waitFor(150ms)) {
+        store_->send(Action::Restored{std::move(*snapshot)});
+    }
     window_ = std::make_unique<MainWindow>();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = window_->frameGeometry();
@@ -39,6 +76,12 @@ void AppDelegate::afterFirstFrame()
         QCoreApplication::quit();
         return;
     }
+    store_->startAfterFirstFrame();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    store_->saveNow();
 }
 
 } // namespace qf

@@ -7,24 +7,34 @@
 
 namespace qf {
 
+class AppStore;
 class MainWindow;
+class MprisNowPlayingCenter;
+class SnapshotPreload;
 
-// Owns the long-lived objects of the process and runs the launch sequence: main window first,
-// then everything that can wait until the first frame has been drawn.
+// Owns the long-lived objects of the process and runs the launch sequence: restore the last
+// snapshot, show the main window, and start everything that can wait until the first frame has
+// been drawn.
 class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    explicit AppDelegate(QStringList arguments, QObject* parent = nullptr);
+    AppDelegate(QStringList arguments, SnapshotPreload& preload, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     void applicationDidFinishLaunching();
+    void applicationWillTerminate();
+
+    AppStore& store() { return *store_; }
     MainWindow* window() const { return window_.get(); }
 
 private:
     void afterFirstFrame();
 
     QStringList arguments_;
+    SnapshotPreload& preload_;
+    std::unique_ptr<MprisNowPlayingCenter> nowPlayingCenter_;
+    std::unique_ptr<AppStore> store_;
     std::unique_ptr<MainWindow> window_;
 };
 
