@@ -1,7 +1,7 @@
 #include "app/ErrorTracking.h"
 
+#include "app/BuildConfig.h"
 #include "app/CrashHandler.h"
-#include "app/ErrorReportingConfig.h"
 #include "app/PendingReports.h"
 
 #include <QStandardPaths>
