@@ -106,6 +106,16 @@ TEST(MainMenu, BuiltMenuBarCarriesKeysActionsAndCheckMarks)
     EXPECT_EQ(findAction(controls, "Shuffle")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     EXPECT_EQ(findAction(menus[5]->menu(), "Main Window")->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_0));
     EXPECT_TRUE(findAction(menus[0]->menu(), "About Quillfern")->shortcut().isEmpty());
+    // Every written shortcut parses into one key combination.
+    for (const auto& menu : MainMenu::table()) {
+        for (const auto& entry : menu.entries) {
+            if (entry && !entry->shortcut.empty()) {
+                const QKeySequence sequence(QString::fromStdString(entry->shortcut), QKeySequence::PortableText);
+                EXPECT_EQ(sequence.count(), 1) << entry->shortcut;
+                EXPECT_NE(sequence[0].key(), Qt::Key_unknown) << entry->shortcut;
+            }
+        }
+    }
 
     findAction(controls, "Next")->trigger();
     findAction(menus[2]->menu(), "Home")->trigger();
