@@ -96,7 +96,8 @@ template <typename T> QCoro::Task<Outcome<T>> settle(QCoro::Task<T> task)
 {
     Outcome<T> outcome;
     try {
-        outcome.value.emplace(co_await std::move(task));
+        T value = co_await std::move(task);
+        outcome.value.emplace(std::move(value));
     } catch (const LoadCancelled&) {
         outcome.cancelled = true;
     } catch (...) {
@@ -207,7 +208,8 @@ QCoro::Task<std::string> MusicService::accountKey(std::optional<Library> library
     auto body = [this, library = std::move(library)]() -> QCoro::Task<std::string> {
         std::string country = "xx";
         try {
-            country = text(co_await MusicDataRequest::currentCountryCode(client()));
+            const QString code = co_await MusicDataRequest::currentCountryCode(client());
+            country = text(code);
         } catch (...) {
             // An unknown storefront still gives a usable key.
         }
@@ -938,7 +940,8 @@ QCoro::Task<std::vector<Track>> MusicService::tracks(Collection collection)
         switch (collection.kind()) {
         case ItemKind::album:
             if (const std::optional<Album> found = co_await album(collection.ref())) {
-                co_return cacheSongs(co_await MusicRelationships::tracks(client(), *found), library);
+                const std::vector<MusicTrack> entries = co_await MusicRelationships::tracks(client(), *found);
+                co_return cacheSongs(entries, library);
             }
             break;
         case ItemKind::playlist:
@@ -947,7 +950,8 @@ QCoro::Task<std::vector<Track>> MusicService::tracks(Collection collection)
                 break;
             }
             if (const std::optional<Playlist> found = co_await playlist(collection.ref())) {
-                co_return cacheSongs(co_await MusicRelationships::tracks(client(), *found), library);
+                const std::vector<MusicTrack> entries = co_await MusicRelationships::tracks(client(), *found);
+                co_return cacheSongs(entries, library);
             }
             if (const LibraryID* id = collection.ref().libraryID()) {
                 const LibraryID playlistID = *id;
@@ -957,7 +961,8 @@ QCoro::Task<std::vector<Track>> MusicService::tracks(Collection collection)
         case ItemKind::artist:
             if (const std::optional<Artist> found = co_await artist(collection.ref())) {
                 std::vector<MusicTrack> entries;
-                for (Song& song : co_await MusicRelationships::topSongs(client(), *found)) {
+                std::vector<Song> songs = co_await MusicRelationships::topSongs(client(), *found);
+                for (Song& song : songs) {
                     entries.emplace_back(std::move(song));
                 }
                 co_return cacheSongs(entries, false);

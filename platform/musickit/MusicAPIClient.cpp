@@ -301,10 +301,12 @@ QCoro::Task<QJsonArray> MusicAPIClient::getByIDs(QString path, std::vector<Music
 
 QCoro::Task<QString> MusicAPIClient::storefront()
 {
-    if (!storefront_) {
-        storefront_ = co_await fetchStorefront();
+    if (storefront_) {
+        co_return *storefront_;
     }
-    co_return *storefront_;
+    // fetchStorefront() keeps what it read.
+    const QString code = co_await fetchStorefront();
+    co_return code;
 }
 
 QCoro::Task<QString> MusicAPIClient::fetchStorefront()

@@ -21,10 +21,12 @@ template <typename Item> struct MusicCatalogResourceRequest {
         if (members.empty()) {
             co_return result;
         }
-        const QString storefront = MusicAPIClient::segment(MusicItemID{co_await client.storefront()});
+        const QString code = co_await client.storefront();
+        const QString storefront = MusicAPIClient::segment(MusicItemID{code});
         const QString path =
             QLatin1String("/v1/catalog/") + storefront + QLatin1Char('/') + MusicItemTraits<Item>::path;
-        result.items = decodeAll<Item>(co_await client.getByIDs(path, members));
+        const QJsonArray data = co_await client.getByIDs(path, members);
+        result.items = decodeAll<Item>(data);
         co_return result;
     }
 };

@@ -28,7 +28,8 @@ QCoro::Task<MusicCatalogSearchRequest::Response> MusicCatalogSearchRequest::resp
 {
     const QString term = this->term;
     const int count = std::clamp(limit, 1, 25);
-    const QString storefront = MusicAPIClient::segment(MusicItemID{co_await client.storefront()});
+    const QString code = co_await client.storefront();
+    const QString storefront = MusicAPIClient::segment(MusicItemID{code});
     const QUrl url =
         client.url(QLatin1String("/v1/catalog/") + storefront + QLatin1String("/search"),
                    MusicAPIClient::query({{QStringLiteral("term"), term},

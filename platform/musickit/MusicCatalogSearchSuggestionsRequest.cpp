@@ -12,7 +12,8 @@ MusicCatalogSearchSuggestionsRequest::response(MusicAPIClient& client) const
 {
     const QString term = this->term;
     const int count = std::clamp(limit, 1, 10);
-    const QString storefront = MusicAPIClient::segment(MusicItemID{co_await client.storefront()});
+    const QString code = co_await client.storefront();
+    const QString storefront = MusicAPIClient::segment(MusicItemID{code});
     const QUrl url =
         client.url(QLatin1String("/v1/catalog/") + storefront + QLatin1String("/search/suggestions"),
                    MusicAPIClient::query({{QStringLiteral("term"), term},

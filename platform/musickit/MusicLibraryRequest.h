@@ -24,12 +24,14 @@ template <typename Item> struct MusicLibraryRequest {
         if (ids) {
             const std::vector<MusicItemID> members = *ids;
             MusicItemCollection<Item> result;
-            result.items = decodeAll<Item>(co_await client.getByIDs(path, members));
+            const QJsonArray data = co_await client.getByIDs(path, members);
+            result.items = decodeAll<Item>(data);
             co_return result;
         }
         const int count = limit.value_or(MusicAPIClient::pageSize);
-        co_return co_await MusicItemCollection<Item>::fetch(client, client.url(path), count,
-                                                            std::make_shared<MusicPageTrail>());
+        const QUrl first = client.url(path);
+        const std::shared_ptr<MusicPageTrail> trail = std::make_shared<MusicPageTrail>();
+        co_return co_await MusicItemCollection<Item>::fetch(client, first, count, trail);
     }
 };
 

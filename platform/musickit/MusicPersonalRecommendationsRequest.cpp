@@ -8,8 +8,8 @@ namespace qf {
 QCoro::Task<std::vector<MusicPersonalRecommendationsRequest::Recommendation>>
 MusicPersonalRecommendationsRequest::response(MusicAPIClient& client) const
 {
-    const std::optional<QJsonObject> object =
-        co_await client.getObject(client.url(QStringLiteral("/v1/me/recommendations")));
+    const QUrl url = client.url(QString::fromLatin1("/v1/me/recommendations"));
+    const std::optional<QJsonObject> object = co_await client.getObject(url);
     const QJsonValue data = object->value(QLatin1String("data"));
     if (!data.isUndefined() && !data.isArray()) {
         throw MusicKitError::malformed(QStringLiteral("the recommendations are not a list"));

@@ -7,8 +7,9 @@ namespace qf {
 QCoro::Task<std::vector<MusicItem>> MusicRecentlyPlayedRequest::response(MusicAPIClient& client) const
 {
     const int count = limit.value_or(defaultLimit);
-    const MusicPage page = co_await client.getItems(client.url(QStringLiteral("/v1/me/recent/played")), count,
-                                                    std::make_shared<MusicPageTrail>(), false, pageSize);
+    const QUrl url = client.url(QString::fromLatin1("/v1/me/recent/played"));
+    const std::shared_ptr<MusicPageTrail> trail = std::make_shared<MusicPageTrail>();
+    const MusicPage page = co_await client.getItems(url, count, trail, false, pageSize);
     std::vector<MusicItem> items;
     for (const QJsonValue& value : page.data) {
         items.push_back(MusicItemDecoder::item(value));

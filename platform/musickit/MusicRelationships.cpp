@@ -14,14 +14,17 @@ QCoro::Task<QString> itemPath(MusicAPIClient& client, bool isLibrary, QString ty
     if (isLibrary) {
         co_return QLatin1String("/v1/me/library/") + item;
     }
-    co_return QLatin1String("/v1/catalog/") + MusicAPIClient::segment(MusicItemID{co_await client.storefront()}) +
-        QLatin1Char('/') + item;
+    const QString storefront = co_await client.storefront();
+    co_return QLatin1String("/v1/catalog/") + MusicAPIClient::segment(MusicItemID{storefront}) + QLatin1Char('/') +
+        item;
 }
 
 QCoro::Task<QJsonArray> everyPage(MusicAPIClient& client, QString path)
 {
-    const MusicPage page = co_await client.getItems(client.url(path), std::numeric_limits<int>::max(),
-                                                    std::make_shared<MusicPageTrail>(), true);
+    // Arguments and results stay named: GCC 12 can destroy temporaries of an awaited call twice.
+    const QUrl first = client.url(path);
+    const std::shared_ptr<MusicPageTrail> trail = std::make_shared<MusicPageTrail>();
+    const MusicPage page = co_await client.getItems(first, std::numeric_limits<int>::max(), trail, true);
     co_return page.data;
 }
 
@@ -38,42 +41,52 @@ std::vector<MusicTrack> decodeTracks(const QJsonArray& data)
 
 QCoro::Task<std::vector<Album>> MusicRelationships::albums(MusicAPIClient& client, Song song)
 {
-    const QString path = co_await itemPath(client, song.isLibrary, QStringLiteral("songs"), song.id);
-    co_return decodeAll<Album>(co_await everyPage(client, path + QLatin1String("/albums")));
+    const QString type = QString::fromLatin1("songs");
+    const QString path = co_await itemPath(client, song.isLibrary, type, song.id) + QLatin1String("/albums");
+    const QJsonArray data = co_await everyPage(client, path);
+    co_return decodeAll<Album>(data);
 }
 
 QCoro::Task<std::vector<Artist>> MusicRelationships::artists(MusicAPIClient& client, Song song)
 {
-    const QString path = co_await itemPath(client, song.isLibrary, QStringLiteral("songs"), song.id);
-    co_return decodeAll<Artist>(co_await everyPage(client, path + QLatin1String("/artists")));
+    const QString type = QString::fromLatin1("songs");
+    const QString path = co_await itemPath(client, song.isLibrary, type, song.id) + QLatin1String("/artists");
+    const QJsonArray data = co_await everyPage(client, path);
+    co_return decodeAll<Artist>(data);
 }
 
 QCoro::Task<std::vector<MusicTrack>> MusicRelationships::tracks(MusicAPIClient& client, Album album)
 {
-    const QString path = co_await itemPath(client, album.isLibrary, QStringLiteral("albums"), album.id);
-    co_return decodeTracks(co_await everyPage(client, path + QLatin1String("/tracks")));
+    const QString type = QString::fromLatin1("albums");
+    const QString path = co_await itemPath(client, album.isLibrary, type, album.id) + QLatin1String("/tracks");
+    const QJsonArray data = co_await everyPage(client, path);
+    co_return decodeTracks(data);
 }
 
 QCoro::Task<std::vector<MusicTrack>> MusicRelationships::tracks(MusicAPIClient& client, Playlist playlist)
 {
-    const QString path = co_await itemPath(client, playlist.isLibrary, QStringLiteral("playlists"), playlist.id);
-    co_return decodeTracks(co_await everyPage(client, path + QLatin1String("/tracks")));
+    const QString type = QString::fromLatin1("playlists");
+    const QString path = co_await itemPath(client, playlist.isLibrary, type, playlist.id) + QLatin1String("/tracks");
+    const QJsonArray data = co_await everyPage(client, path);
+    co_return decodeTracks(data);
 }
 
 QCoro::Task<std::vector<Song>> MusicRelationships::topSongs(MusicAPIClient& client, Artist artist)
 {
+    const QString type = QString::fromLatin1("artists");
     MusicItemID catalogID = artist.id;
     if (artist.isLibrary) {
-        const QString library = co_await itemPath(client, true, QStringLiteral("artists"), artist.id);
-        const std::vector<Artist> catalog =
-            decodeAll<Artist>(co_await everyPage(client, library + QLatin1String("/catalog")));
+        const QString library = co_await itemPath(client, true, type, artist.id) + QLatin1String("/catalog");
+        const QJsonArray data = co_await everyPage(client, library);
+        const std::vector<Artist> catalog = decodeAll<Artist>(data);
         if (catalog.empty()) {
             co_return std::vector<Song>{};
         }
         catalogID = catalog.front().id;
     }
-    const QString path = co_await itemPath(client, false, QStringLiteral("artists"), catalogID);
-    co_return decodeAll<Song>(co_await everyPage(client, path + QLatin1String("/view/top-songs")));
+    const QString path = co_await itemPath(client, false, type, catalogID) + QLatin1String("/view/top-songs");
+    const QJsonArray data = co_await everyPage(client, path);
+    co_return decodeAll<Song>(data);
 }
 
 } // namespace qf
