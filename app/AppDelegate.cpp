@@ -1,5 +1,11 @@
 #include "app/AppDelegate.h"
 
+#include "app/AboutPanel.h"
+#include "app/AppCommands.h"
+#include "app/KeyMonitor.h"
+#include "app/MainMenu.h"
+#include "app/StatusItem.h"
+
 #include "app/AppStore.h"
 #include "app/MainWindow.h"
 #include "app/MusicServiceAdapter.h"
@@ -14,6 +20,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 
 #include <cmath>
@@ -49,22 +57,39 @@ AppDelegate::AppDelegate(QStringList arguments, SnapshotPreload& preload, QObjec
 
 AppDelegate::~AppDelegate() = default;
 
+void AppDelegate::showMainWindow()
+{
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
 void AppDelegate::applicationDidFinishLaunching()
 {
     // A slow disk costs the restore, never a late first frame.
     if (std::optional<Snapshot> snapshot = preload_.waitFor(150ms)) {
         store_->send(Action::Restored{std::move(*snapshot)});
     }
+    AppCommands::Hooks hooks;
+    hooks.showMain = [this] { showMainWindow(); };
+    hooks.showAbout = [this] { AboutPanel::show(window_.get()); };
+    commands_ = std::make_unique<AppCommands>(*store_, std::move(hooks),
+                                              LoginItem(LoginItem::defaultEntryFile(), LoginItem::currentExecutable()));
+    const auto perform = [this](AppCommand command) { commands_->perform(command); };
+
     window_ = std::make_unique<MainWindow>();
+    window_->setMenuBar(MainMenu::build(MainMenu::table(),
+                                        {perform, [this](AppCommand command) { return commands_->isChecked(command); }})
+                            .release());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = window_->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         window_->move(frame.topLeft());
     }
     connect(window_.get(), &MainWindow::firstFrameDrawn, this, &AppDelegate::afterFirstFrame, Qt::SingleShotConnection);
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    showMainWindow();
+    keyMonitor_ = new KeyMonitor(perform, this);
+    QCoreApplication::instance()->installEventFilter(keyMonitor_);
 }
 
 void AppDelegate::afterFirstFrame()
@@ -77,6 +102,13 @@ void AppDelegate::afterFirstFrame()
         return;
     }
     store_->startAfterFirstFrame();
+    statusItem_ = std::make_unique<StatusItem>(*store_, [this](AppCommand command) { commands_->perform(command); });
+    QPointer<AppDelegate> self(this);
+    store_->playbackObservers.push_back([self](const PlaybackState& state) {
+        if (self) {
+            self->statusItem_->playbackChanged(state);
+        }
+    });
 }
 
 void AppDelegate::applicationWillTerminate()

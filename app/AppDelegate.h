@@ -7,8 +7,11 @@
 
 namespace qf {
 
+class AppCommands;
 class AppStore;
+class KeyMonitor;
 class MainWindow;
+class StatusItem;
 class MprisNowPlayingCenter;
 class SnapshotPreload;
 
@@ -30,12 +33,16 @@ public:
 
 private:
     void afterFirstFrame();
+    void showMainWindow();
 
     QStringList arguments_;
     SnapshotPreload& preload_;
     std::unique_ptr<MprisNowPlayingCenter> nowPlayingCenter_;
     std::unique_ptr<AppStore> store_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<AppCommands> commands_;
+    KeyMonitor* keyMonitor_ = nullptr;
+    std::unique_ptr<StatusItem> statusItem_;
 };
 
 } // namespace qf
