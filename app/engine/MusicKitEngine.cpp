@@ -82,6 +82,30 @@ ApplicationMusicPlayer::QueueItem queueItem(const QueueSource& source)
     return std::visit([](const auto& item) { return ApplicationMusicPlayer::QueueItem(item); }, source);
 }
 
+// The songs of an album or a playlist, looked up through the service when the player prepares a
+// whole collection. A station has no track list here and gives none.
+QCoro::Task<std::vector<MusicTrack>> containerTracks(std::weak_ptr<MusicService> weakService,
+                                                     ApplicationMusicPlayer::QueueItem item)
+{
+    std::optional<Collection> collection;
+    if (const auto* album = std::get_if<Album>(&item)) {
+        collection = MusicService::collection(*album, album->id.isLibrary());
+    } else if (const auto* playlist = std::get_if<Playlist>(&item)) {
+        collection = MusicService::collection(*playlist, playlist->id.isLibrary());
+    }
+    std::shared_ptr<MusicService> service = weakService.lock();
+    std::vector<MusicTrack> songs;
+    if (!collection || !service) {
+        co_return songs;
+    }
+    std::vector<Track> tracks = co_await service->tracks(std::move(*collection));
+    std::vector<std::pair<Track, Song>> resolved = co_await service->songs(std::move(tracks));
+    for (auto& pair : resolved) {
+        songs.emplace_back(std::move(pair.second));
+    }
+    co_return songs;
+}
+
 std::map<std::string, double>& phasesOfLastLoad()
 {
     static std::map<std::string, double> phases;
@@ -90,7 +114,12 @@ std::map<std::string, double>& phasesOfLastLoad()
 
 } // namespace
 
-MusicKitEngine::MusicKitEngine(std::shared_ptr<MusicService> service) : MusicKitEngine(std::move(service), Options{}) {}
+MusicKitEngine::MusicKitEngine(std::shared_ptr<MusicService> service) : MusicKitEngine(std::move(service), Options{})
+{
+    // The shared player lists the songs of whole collections through our service.
+    player_.setContainerLoader([service = std::weak_ptr<MusicService>(service_)](
+                                   ApplicationMusicPlayer::QueueItem item) { return containerTracks(service, item); });
+}
 
 MusicKitEngine::MusicKitEngine(std::shared_ptr<MusicService> service, Options options)
     : service_(std::move(service)), player_(options.player ? *options.player : ApplicationMusicPlayer::shared()),

@@ -57,6 +57,7 @@ public:
         Signposter* signposter = nullptr;
     };
 
+    // On the shared player, which it lets list the songs of whole collections through the service.
     explicit MusicKitEngine(std::shared_ptr<MusicService> service);
     MusicKitEngine(std::shared_ptr<MusicService> service, Options options);
     ~MusicKitEngine() override;

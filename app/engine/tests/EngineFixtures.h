@@ -100,6 +100,8 @@ public:
         co_return resolved;
     }
 
+    QCoro::Task<std::vector<Track>> tracks(Collection) override { co_return collectionTracks; }
+
     QCoro::Task<std::optional<QueueSource>> queueSource(Collection collection) override
     {
         if (collection.kind() == ItemKind::artist) {
@@ -116,6 +118,7 @@ public:
     // Titles whose song carries another identifier.
     std::map<std::string, std::string> sameSong;
     std::chrono::milliseconds delay{0};
+    std::vector<Track> collectionTracks;
 };
 
 } // namespace qf::testing

@@ -278,6 +278,22 @@ TEST_F(MusicKitEngineTest, StagingAnUnresolvableTrackLeavesThePlayerAlone)
     EXPECT_TRUE(player->queue().entries().empty());
 }
 
+TEST(MusicKitEngineSharedPlayerTest, ListsTheSongsOfWholeCollectionsThroughTheService)
+{
+    auto service = std::make_shared<FakeMusicService>();
+    service->collectionTracks = {catalogTrack("1"), catalogTrack("2")};
+    MusicKitEngine engine(service);
+    const Collection album(ItemRef::catalog("78"), ItemKind::album, "Record", "");
+
+    const Outcome loaded = QCoro::waitFor(attempt(engine, Command::LoadCollection{album, false}));
+    ASSERT_TRUE(loaded.report) << failureText(loaded);
+    ASSERT_TRUE(loaded.report->current);
+    EXPECT_EQ(loaded.report->current->title(), "Song 1");
+    ASSERT_TRUE(loaded.report->upNext);
+    EXPECT_EQ(loaded.report->upNext->size(), 1U);
+    QCoro::waitFor(attempt(engine, Command::Pause{}));
+}
+
 TEST(PhaseClockTest, RoundsToTenthsOfAMillisecondHalvesAwayFromZero)
 {
     for (const auto& [nanoseconds, milliseconds] : std::vector<std::pair<std::int64_t, double>>{
