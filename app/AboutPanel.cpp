@@ -16,7 +16,9 @@ QString AboutPanel::credits()
         "Apple and Apple Music are trademarks of Apple Inc., registered in the U.S. and other countries.\n"
         "\n"
         "The display font Instrument Serif is by the Instrument Serif Project Authors, licensed under the SIL Open "
-        "Font License 1.1. The classic skin parsing was ported from an open-source project under the MIT licence.");
+        "Font License 1.1.\n"
+        "\n"
+        "Built with Qt, QCoro, FFmpeg, SDL2, TagLib, ICU, zlib, OpenSSL and cpp-httplib.");
 }
 
 void AboutPanel::show(QWidget* parent)
