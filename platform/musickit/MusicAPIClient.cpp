@@ -302,7 +302,8 @@ QCoro::Task<QJsonArray> MusicAPIClient::getByIDs(QString path, std::vector<Music
 QCoro::Task<QString> MusicAPIClient::storefront()
 {
     if (storefront_) {
-        co_return *storefront_;
+        // A copy: QCoro moves from a non-const lvalue that is co_returned.
+        co_return QString(*storefront_);
     }
     // fetchStorefront() keeps what it read.
     const QString code = co_await fetchStorefront();
@@ -311,13 +312,14 @@ QCoro::Task<QString> MusicAPIClient::storefront()
 
 QCoro::Task<QString> MusicAPIClient::fetchStorefront()
 {
-    const std::optional<QJsonObject> object = co_await getObject(url(QStringLiteral("/v1/me/storefront")));
+    const QUrl storefrontURL = url(QStringLiteral("/v1/me/storefront"));
+    const std::optional<QJsonObject> object = co_await getObject(storefrontURL);
     const QJsonValue id = object->value(QLatin1String("data")).toArray().first().toObject().value(QLatin1String("id"));
     if (!id.isString() || id.toString().isEmpty()) {
         throw MusicKitError::malformed(QStringLiteral("the storefront has no id"));
     }
     storefront_ = id.toString();
-    co_return *storefront_;
+    co_return QString(*storefront_);
 }
 
 } // namespace qf
