@@ -1,6 +1,12 @@
 #include "tests/support/FixtureServer.h"
 
 #include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <httplib.h>
 
 namespace qf::test {
 
@@ -57,6 +63,31 @@ FixtureServer::~FixtureServer()
 QString FixtureServer::baseUrl() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(listeningPort);
+}
+
+std::vector<FixtureServer::Request> FixtureServer::requests() const
+{
+    httplib::Client client("127.0.0.1", listeningPort);
+    const httplib::Result result = client.Get("/__requests");
+    if (!result || result->status != 200) {
+        throw std::runtime_error("The fixture server did not list its requests.");
+    }
+    std::vector<Request> list;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(result->body));
+    for (const QJsonValue& entry : document.object().value(QLatin1String("requests")).toArray()) {
+        const QUrl target(QLatin1String("http://host") + entry.toObject().value(QLatin1String("target")).toString());
+        list.push_back({entry.toObject().value(QLatin1String("method")).toString(), target.path(), QUrlQuery(target)});
+    }
+    return list;
+}
+
+void FixtureServer::clearRequests() const
+{
+    httplib::Client client("127.0.0.1", listeningPort);
+    const httplib::Result result = client.Delete("/__requests");
+    if (!result || result->status != 204) {
+        throw std::runtime_error("The fixture server did not clear its requests.");
+    }
 }
 
 } // namespace qf::test

@@ -3,9 +3,11 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QUrlQuery>
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace qf::test {
 
@@ -15,6 +17,11 @@ class FixtureServer {
 public:
     struct StartError : std::runtime_error {
         using std::runtime_error::runtime_error;
+    };
+    struct Request {
+        QString method;
+        QString path;
+        QUrlQuery query;
     };
 
     // Throws StartError when the server does not come up within a few seconds.
@@ -29,6 +36,10 @@ public:
     // The tokens the server accepts: the defaults unless the extra arguments set others.
     QString developerToken() const { return developer; }
     QString userToken() const { return user; }
+
+    // The requests the server has answered since it started or was last cleared, oldest first.
+    std::vector<Request> requests() const;
+    void clearRequests() const;
 
     static QString binaryPath();
 

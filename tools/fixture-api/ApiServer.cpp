@@ -32,6 +32,8 @@ ApiRequest exchange(const httplib::Request& request)
     return converted;
 }
 
+const std::string requestLogPath = "/__requests";
+
 void reply(const ApiResponse& response, httplib::Response& target)
 {
     target.status = response.status;
@@ -58,6 +60,11 @@ ApiServer::ApiServer(const FixtureOptions& options) : server(std::make_unique<ht
     api = std::make_unique<FixtureApi>(DemoAccount::generate(options.seed, options.songs),
                                        FixtureApi::Tokens{options.developerToken, options.userToken}, origin());
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+        if (request.path == requestLogPath) {
+            replyWithLog(request, response);
+            return;
+        }
+        log.record(request.method, request.target);
         const auto outcome = faults.apply(request.target);
         if (outcome.delay.count() > 0) {
             std::this_thread::sleep_for(outcome.delay);
@@ -72,6 +79,18 @@ ApiServer::ApiServer(const FixtureOptions& options) : server(std::make_unique<ht
 }
 
 ApiServer::~ApiServer() = default;
+
+void ApiServer::replyWithLog(const httplib::Request& request, httplib::Response& response)
+{
+    if (request.method == "DELETE") {
+        log.clear();
+        response.status = 204;
+    } else if (request.method == "GET" || request.method == "HEAD") {
+        response.set_content(log.json(), "application/json");
+    } else {
+        response.status = 405;
+    }
+}
 
 std::string ApiServer::origin() const
 {

@@ -3,18 +3,22 @@
 #include "tools/fixture-api/FaultRules.h"
 #include "tools/fixture-api/FixtureApi.h"
 #include "tools/fixture-api/FixtureOptions.h"
+#include "tools/fixture-api/RequestLog.h"
 
 #include <memory>
 #include <string>
 
 namespace httplib {
 class Server;
-}
+struct Request;
+struct Response;
+} // namespace httplib
 
 namespace qf::fixture {
 
 // The HTTP side of the fixture account: binds a loopback port, applies the injected faults and
-// hands every request to FixtureApi.
+// hands every request to FixtureApi. Every request is logged; GET /__requests lists the log and
+// DELETE /__requests empties it, neither of them logged nor subject to faults.
 class ApiServer {
 public:
     struct Error : std::runtime_error {
@@ -33,9 +37,12 @@ public:
     void stop();
 
 private:
+    void replyWithLog(const httplib::Request& request, httplib::Response& response);
+
     std::unique_ptr<httplib::Server> server;
     std::unique_ptr<FixtureApi> api;
     FaultRules faults;
+    RequestLog log;
     std::string host;
     int boundPort = 0;
 };
