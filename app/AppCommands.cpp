@@ -1,6 +1,6 @@
 #include "app/AppCommands.h"
 
-#include "app/AppStore.h"
+#include "app/store/AppStore.h"
 
 #include <QApplication>
 #include <QMetaObject>

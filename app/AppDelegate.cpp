@@ -2,16 +2,24 @@
 
 #include "app/AboutPanel.h"
 #include "app/AppCommands.h"
+#include "app/BenchMode.h"
+#include "app/BuildConfig.h"
 #include "app/KeyMonitor.h"
 #include "app/MainMenu.h"
-#include "app/StatusItem.h"
-
-#include "app/AppStore.h"
 #include "app/MainWindow.h"
-#include "app/MusicServiceAdapter.h"
-#include "app/SnapshotPreload.h"
+#include "app/SelfTest.h"
+#include "app/ShortcutsPanel.h"
+#include "app/StatusItem.h"
+#include "app/UpdateController.h"
+#include "app/UserDefaults.h"
 #include "app/data/ArtworkLoader.h"
 #include "app/engine/EngineRouter.h"
+#include "app/store/AppStore.h"
+#include "app/store/MusicServiceAdapter.h"
+#include "app/store/SnapshotPreload.h"
+#include "app/ui/FrameAutosave.h"
+#include "app/ui/MiniPlayerController.h"
+#include "app/ui/NotchPlayerController.h"
 #include "core/Dates.h"
 #include "platform/mpris/MprisNowPlayingCenter.h"
 #include "platform/process/ProcessStart.h"
@@ -33,6 +41,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+const QString notchPlayerKey = QStringLiteral("NotchPlayer");
+
 double secondsSince2001()
 {
     return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - Dates::unixEpochOffset;
@@ -40,8 +50,9 @@ double secondsSince2001()
 
 } // namespace
 
-AppDelegate::AppDelegate(QStringList arguments, SnapshotPreload& preload, QObject* parent)
-    : QObject(parent), arguments_(std::move(arguments)), preload_(preload),
+AppDelegate::AppDelegate(QStringList arguments, SnapshotPreload& preload, Signposter::IntervalId launchInterval,
+                         QObject* parent)
+    : QObject(parent), arguments_(std::move(arguments)), preload_(preload), launchInterval_(launchInterval),
       nowPlayingCenter_(std::make_unique<MprisNowPlayingCenter>())
 {
     const auto service = std::make_shared<MusicService>();
@@ -53,6 +64,9 @@ AppDelegate::AppDelegate(QStringList arguments, SnapshotPreload& preload, QObjec
     dependencies.clock = secondsSince2001;
     dependencies.randomSeed = std::random_device()();
     store_ = std::make_unique<AppStore>(std::move(dependencies));
+    updaterController_ =
+        std::make_unique<UpdateController>(UpdateController::configuredFeed(), QString::fromUtf8(buildConfig::version),
+                                           UpdateController::dialogPresenter());
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -73,6 +87,11 @@ void AppDelegate::applicationDidFinishLaunching()
     AppCommands::Hooks hooks;
     hooks.showMain = [this] { showMainWindow(); };
     hooks.showAbout = [this] { AboutPanel::show(window_.get()); };
+    hooks.toggleMiniPlayer = [this] { toggleMiniPlayer(); };
+    hooks.toggleNotchPlayer = [this] { toggleNotchPlayer(); };
+    hooks.isNotchPlayerOn = [this] { return notchPlayer_ != nullptr; };
+    hooks.showShortcuts = [] { ShortcutsPanel::show(); };
+    hooks.checkForUpdates = [this] { updaterController_->checkForUpdates(); };
     commands_ = std::make_unique<AppCommands>(*store_, std::move(hooks),
                                               LoginItem(LoginItem::defaultEntryFile(), LoginItem::currentExecutable()));
     const auto perform = [this](AppCommand command) { commands_->perform(command); };
@@ -81,12 +100,21 @@ void AppDelegate::applicationDidFinishLaunching()
     window_->setMenuBar(MainMenu::build(MainMenu::table(),
                                         {perform, [this](AppCommand command) { return commands_->isChecked(command); }})
                             .release());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window_->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window_->move(frame.topLeft());
+    windowFrame_ = new FrameAutosave(*window_, QStringLiteral("Main"));
+    if (!windowFrame_->restore()) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = window_->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            window_->move(frame.topLeft());
+        }
     }
-    connect(window_.get(), &MainWindow::firstFrameDrawn, this, &AppDelegate::afterFirstFrame, Qt::SingleShotConnection);
+    connect(
+        window_.get(), &MainWindow::firstFrameDrawn, this,
+        [this] {
+            Signposter::shared().endInterval("Launch", launchInterval_);
+            afterFirstFrame();
+        },
+        Qt::SingleShotConnection);
     showMainWindow();
     keyMonitor_ = new KeyMonitor(perform, this);
     QCoreApplication::instance()->installEventFilter(keyMonitor_);
@@ -106,9 +134,65 @@ void AppDelegate::afterFirstFrame()
     QPointer<AppDelegate> self(this);
     store_->playbackObservers.push_back([self](const PlaybackState& state) {
         if (self) {
-            self->statusItem_->playbackChanged(state);
+            self->playbackChanged(state);
         }
     });
+    if (UserDefaults::boolValue(notchPlayerKey)) {
+        notchPlayer_ = std::make_unique<NotchPlayerController>(*store_);
+    }
+    BenchMode::runIfAsked(arguments_);
+    SelfTest::runIfAsked(arguments_);
+    if (!launchedForMeasurement(arguments_)) {
+        updaterController_->startUpdater();
+    }
+}
+
+bool AppDelegate::launchedForMeasurement(const QStringList& arguments)
+{
+    return SelfTest::argument(arguments, QStringLiteral("--bench")).has_value() ||
+           SelfTest::argument(arguments, QStringLiteral("--selftest")).has_value();
+}
+
+void AppDelegate::playbackChanged(const PlaybackState& state)
+{
+    if (statusItem_) {
+        statusItem_->playbackChanged(state);
+    }
+    if (miniPlayer_) {
+        miniPlayer_->refresh();
+    }
+    if (notchPlayer_) {
+        notchPlayer_->playbackChanged(state);
+    }
+}
+
+void AppDelegate::toggleMiniPlayer()
+{
+    if (!miniPlayer_) {
+        miniPlayer_ = std::make_unique<MiniPlayerController>(*store_);
+    }
+    miniPlayer_->toggle();
+}
+
+void AppDelegate::toggleNotchPlayer()
+{
+    if (notchPlayer_) {
+        if (notchPlayer_->screenObserver) {
+            disconnect(*notchPlayer_->screenObserver);
+        }
+        notchPlayer_->panel().hide();
+        notchPlayer_.reset();
+    } else {
+        notchPlayer_ = std::make_unique<NotchPlayerController>(*store_);
+    }
+    UserDefaults::setValue(notchPlayerKey, notchPlayer_ != nullptr);
+}
+
+void AppDelegate::activate()
+{
+    if (window_) {
+        showMainWindow();
+    }
 }
 
 void AppDelegate::applicationWillTerminate()

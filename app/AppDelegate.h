@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/PlaybackState.h"
+#include "platform/signpost/Signposter.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -9,11 +12,15 @@ namespace qf {
 
 class AppCommands;
 class AppStore;
+class FrameAutosave;
 class KeyMonitor;
 class MainWindow;
-class StatusItem;
+class MiniPlayerController;
 class MprisNowPlayingCenter;
+class NotchPlayerController;
 class SnapshotPreload;
+class StatusItem;
+class UpdateController;
 
 // Owns the long-lived objects of the process and runs the launch sequence: restore the last
 // snapshot, show the main window, and start everything that can wait until the first frame has
@@ -22,27 +29,41 @@ class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    AppDelegate(QStringList arguments, SnapshotPreload& preload, QObject* parent = nullptr);
+    AppDelegate(QStringList arguments, SnapshotPreload& preload, Signposter::IntervalId launchInterval,
+                QObject* parent = nullptr);
     ~AppDelegate() override;
 
     void applicationDidFinishLaunching();
     void applicationWillTerminate();
+    // Another launch asked for this one: bring the main window to the front.
+    void activate();
 
     AppStore& store() { return *store_; }
     MainWindow* window() const { return window_.get(); }
 
+    // True when "--bench" or "--selftest" has a value: such runs never start the updater.
+    static bool launchedForMeasurement(const QStringList& arguments);
+
 private:
     void afterFirstFrame();
     void showMainWindow();
+    void playbackChanged(const PlaybackState& state);
+    void toggleMiniPlayer();
+    void toggleNotchPlayer();
 
     QStringList arguments_;
     SnapshotPreload& preload_;
+    Signposter::IntervalId launchInterval_;
     std::unique_ptr<MprisNowPlayingCenter> nowPlayingCenter_;
     std::unique_ptr<AppStore> store_;
+    std::unique_ptr<UpdateController> updaterController_;
     std::unique_ptr<MainWindow> window_;
+    FrameAutosave* windowFrame_ = nullptr;
     std::unique_ptr<AppCommands> commands_;
     KeyMonitor* keyMonitor_ = nullptr;
     std::unique_ptr<StatusItem> statusItem_;
+    std::unique_ptr<MiniPlayerController> miniPlayer_;
+    std::unique_ptr<NotchPlayerController> notchPlayer_;
 };
 
 } // namespace qf

@@ -1,8 +1,8 @@
 #include "app/StatusItem.h"
 
-#include "app/AppStore.h"
 #include "app/MainMenu.h"
 #include "app/StatusMenu.h"
+#include "app/store/AppStore.h"
 
 #include <QPainter>
 #include <QPainterPath>

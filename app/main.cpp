@@ -1,13 +1,14 @@
 #include "app/AppDelegate.h"
 #include "app/ErrorTracking.h"
-#include "app/MainWindow.h"
+#include "app/FontWarmUp.h"
 #include "app/MilkdropChild.h"
 #include "app/QuitSignals.h"
-#include "app/SnapshotPreload.h"
+#include "app/SingleInstance.h"
+#include "app/UserDefaults.h"
+#include "app/store/SnapshotPreload.h"
 #include "platform/signpost/Signposter.h"
 
 #include <QApplication>
-#include <QSettings>
 
 #include <string_view>
 
@@ -15,26 +16,31 @@ int main(int argc, char** argv)
 {
     qf::Signposter& signposter = qf::Signposter::shared();
     const qf::Signposter::IntervalId launch = signposter.beginInterval("Launch");
+    QCoreApplication::setOrganizationName(QStringLiteral("tolvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillfern"));
+    qf::UserDefaults::registerDefaults({{QStringLiteral("ApplePersistenceIgnoreState"), true}});
     if (argc >= 4 && std::string_view(argv[1]) == "--milkdrop-child") {
         qf::MilkdropChild::run(argv[2], argv[3]);
     }
 
-    QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("tolvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("Quillfern"));
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    // The error reporter names its folders after the application, so it starts once they are set.
     qf::ErrorTracking::start();
-
-    const QString lastAccount = QSettings().value(QStringLiteral("lastAccount")).toString();
+    const QString lastAccount = qf::UserDefaults::value(QStringLiteral("lastAccount")).toString();
     qf::SnapshotPreload preload(lastAccount.isEmpty() ? std::nullopt : std::optional(lastAccount.toStdString()));
 
-    qf::AppDelegate delegate(QCoreApplication::arguments(), preload);
+    QApplication application(argc, argv);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    qf::SingleInstance instance;
+    if (!instance.claim()) {
+        return 0;
+    }
+    // Fonts need the application object, so the warm-up starts right after it.
+    qf::FontWarmUp::start();
+
+    qf::AppDelegate delegate(QCoreApplication::arguments(), preload, launch);
+    QObject::connect(&instance, &qf::SingleInstance::activationRequested, &delegate, &qf::AppDelegate::activate);
     qf::QuitSignals quitSignals;
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     delegate.applicationDidFinishLaunching();
-    QObject::connect(delegate.window(), &qf::MainWindow::firstFrameDrawn,
-                     [&signposter, launch] { signposter.endInterval("Launch", launch); });
     return QApplication::exec();
 }

@@ -2,7 +2,7 @@
 #include "app/MainMenu.h"
 #include "app/StatusItem.h"
 #include "app/StatusMenu.h"
-#include "app/tests/StoreFakes.h"
+#include "app/store/tests/StoreFakes.h"
 
 #include <QKeySequence>
 #include <QMenu>

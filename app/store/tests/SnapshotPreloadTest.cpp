@@ -1,6 +1,6 @@
-#include "app/SnapshotPreload.h"
+#include "app/store/SnapshotPreload.h"
 
-#include "app/tests/StoreFakes.h"
+#include "app/store/tests/StoreFakes.h"
 #include "core/Dates.h"
 #include "core/SnapshotStore.h"
 
@@ -29,6 +29,26 @@ TEST(SnapshotPreload, ReadsTheAccountsSnapshotAndNothingWithoutAccount)
     EXPECT_FALSE(SnapshotPreload(std::nullopt, folder).waitFor(std::chrono::milliseconds(0)));
     EXPECT_FALSE(SnapshotPreload("../etc", folder).waitFor(std::chrono::milliseconds(0)));
     std::filesystem::remove_all(folder);
+}
+
+TEST(SnapshotPreload, ASnapshotLaterThanTheWaitIsNeverUsed)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> finished;
+    std::future<void> readerDone = finished.get_future();
+    SnapshotPreload preload([released, finished = std::make_shared<std::promise<void>>(std::move(finished))] {
+        released.wait();
+        Snapshot snapshot;
+        snapshot.account = "am-us";
+        finished->set_value();
+        return std::optional(snapshot);
+    });
+
+    EXPECT_FALSE(preload.waitFor(std::chrono::milliseconds(150)));
+    release.set_value();
+    readerDone.wait();
+    EXPECT_FALSE(preload.waitFor(std::chrono::seconds(5)));
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/AppStoreService.h"
-#include "app/SnapshotWriter.h"
-#include "app/TaskHandle.h"
 #include "app/engine/AppStoreEngine.h"
 #include "app/engine/NowPlayingPublisher.h"
+#include "app/store/AppStoreService.h"
+#include "app/store/SnapshotWriter.h"
+#include "app/store/TaskHandle.h"
 #include "core/Action.h"
 #include "core/AppState.h"
 #include "core/Effect.h"

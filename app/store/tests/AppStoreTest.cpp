@@ -1,6 +1,6 @@
-#include "app/tests/StoreFakes.h"
+#include "app/store/tests/StoreFakes.h"
 
-#include "app/RunLoopPass.h"
+#include "app/store/RunLoopPass.h"
 #include "core/SnapshotStore.h"
 
 #include <QSettings>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppStoreService.h"
 #include "app/data/MusicService.h"
+#include "app/store/AppStoreService.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "app/ui/Equalizer.h"
+#include "app/engine/Equalizer.h"
 
 #include "app/engine/LocalEngine.h"
 

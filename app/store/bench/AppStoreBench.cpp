@@ -1,4 +1,4 @@
-#include "app/tests/StoreFakes.h"
+#include "app/store/tests/StoreFakes.h"
 
 #include <QApplication>
 

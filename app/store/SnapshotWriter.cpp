@@ -1,4 +1,4 @@
-#include "app/SnapshotWriter.h"
+#include "app/store/SnapshotWriter.h"
 
 #include "core/SnapshotStore.h"
 

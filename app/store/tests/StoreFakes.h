@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppStore.h"
+#include "app/store/AppStore.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

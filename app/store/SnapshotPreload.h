@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -16,8 +17,11 @@ class SnapshotPreload {
 public:
     // No account: done at once with nothing.
     explicit SnapshotPreload(std::optional<std::string> account, std::filesystem::path folder = {});
+    // Runs the given read on its own thread; an empty read is done at once with nothing.
+    explicit SnapshotPreload(std::function<std::optional<Snapshot>()> read);
 
-    // The snapshot when the read ended within the wait and found one for the account.
+    // The snapshot when the read ended within the wait and found one for the account. After a wait
+    // that timed out the result is dropped: it is never used, however soon it arrives.
     std::optional<Snapshot> waitFor(std::chrono::milliseconds timeout);
 
 private:

@@ -1,4 +1,4 @@
-#include "app/RunLoopPass.h"
+#include "app/store/RunLoopPass.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

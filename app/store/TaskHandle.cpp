@@ -1,4 +1,4 @@
-#include "app/TaskHandle.h"
+#include "app/store/TaskHandle.h"
 
 #include <QTimer>
 

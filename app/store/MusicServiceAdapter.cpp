@@ -1,4 +1,4 @@
-#include "app/MusicServiceAdapter.h"
+#include "app/store/MusicServiceAdapter.h"
 
 #include "platform/musickit/MusicAuthorization.h"
 

@@ -1,8 +1,8 @@
-#include "app/AppStore.h"
+#include "app/store/AppStore.h"
 
-#include "app/RunLoopPass.h"
 #include "app/engine/EngineRouter.h"
-#include "app/ui/Equalizer.h"
+#include "app/engine/Equalizer.h"
+#include "app/store/RunLoopPass.h"
 #include "core/Reducer.h"
 #include "core/Snapshot.h"
 

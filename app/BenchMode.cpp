@@ -1,0 +1,24 @@
+#include "app/BenchMode.h"
+
+#include "app/ResultLine.h"
+#include "app/SelfTest.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace qf {
+
+void BenchMode::runIfAsked(const QStringList& arguments)
+{
+    if (const std::optional<QString> mode = SelfTest::argument(arguments, QStringLiteral("--bench"))) {
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [mode = *mode] { ResultLine::print("BENCH ", result(mode)); });
+    }
+}
+
+QJsonObject BenchMode::result(const QString& mode)
+{
+    return {{QStringLiteral("mode"), mode}, {QStringLiteral("error"), QStringLiteral("unknown mode")}};
+}
+
+} // namespace qf

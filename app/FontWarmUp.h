@@ -1,0 +1,11 @@
+#pragma once
+
+namespace qf {
+
+// Loads the display font and renders its glyphs once on a detached thread while the application
+// starts, so the first frame does not pay for it. Needs the application object.
+struct FontWarmUp {
+    static void start();
+};
+
+} // namespace qf

@@ -1,0 +1,54 @@
+#include "app/ui/NotchPlayerController.h"
+
+#include "app/store/AppStore.h"
+#include "app/ui/NowPlayingLine.h"
+#include "app/ui/Theme.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+
+namespace qf {
+
+NotchPlayerController::NotchPlayerController(AppStore& store, QObject* parent)
+    : QObject(parent),
+      panel_(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      line_(new QLabel(&panel_))
+{
+    panel_.setAttribute(Qt::WA_ShowWithoutActivating);
+    panel_.setWindowTitle(QStringLiteral("Notch Player"));
+    panel_.resize(width, height);
+    QPalette palette = panel_.palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    palette.setColor(QPalette::WindowText, Theme::text());
+    panel_.setPalette(palette);
+    panel_.setAutoFillBackground(true);
+    line_->setTextFormat(Qt::PlainText);
+    line_->setAlignment(Qt::AlignCenter);
+    auto* layout = new QHBoxLayout(&panel_);
+    layout->setContentsMargins(12, 0, 12, 0);
+    layout->addWidget(line_);
+    line_->setText(NowPlayingLine::text(store.state().playback));
+    screenObserver = connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &NotchPlayerController::place);
+    place();
+}
+
+void NotchPlayerController::place()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect bounds = screen->geometry();
+        panel_.move(bounds.center().x() - width / 2, bounds.top());
+    }
+}
+
+void NotchPlayerController::playbackChanged(const PlaybackState& state)
+{
+    line_->setText(NowPlayingLine::text(state));
+    if (state.current && !panel_.isVisible()) {
+        panel_.show();
+    } else if (!state.current && panel_.isVisible()) {
+        panel_.hide();
+    }
+}
+
+} // namespace qf
