@@ -19,6 +19,17 @@ std::vector<QueueEntry> freshEntries(const std::vector<Track>& tracks, bool isUs
     return entries;
 }
 
+// Empties a queue list for `count` new entries, keeping its storage unless that is far larger.
+void refill(std::vector<QueueEntry>& entries, std::size_t count)
+{
+    if (entries.capacity() > 2 * count + 64) {
+        std::vector<QueueEntry>().swap(entries);
+    } else {
+        entries.clear();
+    }
+    entries.reserve(count);
+}
+
 } // namespace
 
 Uuid QueueRules::freshId(RandomEngine& random)
@@ -64,21 +75,19 @@ void QueueRules::start(PlaybackState& state, std::vector<Track> tracks, std::int
         std::shuffle(rest.begin(), rest.end(), random);
     }
 
-    // Each track is moved into its one place; only tracks wrapped under repeat all stand twice.
-    std::vector<QueueEntry> upNext;
-    upNext.reserve(rest.size());
+    // Each track is moved into its one place; only tracks wrapped under repeat all stand twice. The
+    // old queue's storage is reused: its memory is already mapped, fresh memory would fault page by page.
+    refill(state.upNext, rest.size());
     for (std::size_t index : rest) {
-        upNext.push_back(QueueEntry{freshId(random), index < chosen ? tracks[index] : std::move(tracks[index]), false});
+        state.upNext.push_back(
+            QueueEntry{freshId(random), index < chosen ? tracks[index] : std::move(tracks[index]), false});
     }
-    std::vector<QueueEntry> history;
-    history.reserve(chosen);
+    refill(state.history, chosen);
     for (std::size_t i = 0; i < chosen; ++i) {
-        history.push_back(QueueEntry{freshId(random), std::move(tracks[i]), false});
+        state.history.push_back(QueueEntry{freshId(random), std::move(tracks[i]), false});
     }
     state.current = std::move(tracks[chosen]);
     state.context = context;
-    state.upNext = std::move(upNext);
-    state.history = std::move(history);
     state.status = PlaybackStatus::loading;
     state.position = Position{0, now, 0};
     state.error.reset();

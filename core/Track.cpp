@@ -9,51 +9,94 @@ namespace qf {
 Track::Track(ItemRef ref, std::string_view title, std::string_view artist, std::string_view album, double duration,
              std::optional<ArtworkRef> artwork, std::optional<std::int64_t> trackNumber,
              std::optional<double> dateAdded)
-    : ref_(std::move(ref)), title_(Unicode::nfc(title)), artist_(Unicode::nfc(artist)), album_(Unicode::nfc(album)),
-      duration_(duration), artwork_(std::move(artwork)), trackNumber_(trackNumber), dateAdded_(dateAdded)
+    : fields_(std::make_shared<Fields>(Fields{std::move(ref),
+                                              Unicode::nfc(title),
+                                              Unicode::nfc(artist),
+                                              Unicode::nfc(album),
+                                              duration,
+                                              std::move(artwork),
+                                              trackNumber,
+                                              dateAdded,
+                                              {},
+                                              0}))
 {
-    refreshSearchKey();
+    fields_->refreshSearchKey();
+}
+
+const Track::Fields& Track::empty()
+{
+    static const Fields fields{ItemRef::catalog(""), {}, {}, {}, 0, {}, {}, {}, {}, 0};
+    return fields;
+}
+
+Track::Fields& Track::edit()
+{
+    // A block only this track holds can change in place; nobody else can be copying from it.
+    if (!fields_ || fields_.use_count() != 1) {
+        fields_ = std::make_shared<Fields>(fields());
+    }
+    return *fields_;
 }
 
 void Track::setTitle(std::string_view title)
 {
-    title_ = Unicode::nfc(title);
-    refreshSearchKey();
+    Fields& fields = edit();
+    fields.title = Unicode::nfc(title);
+    fields.refreshSearchKey();
 }
 
 void Track::setArtist(std::string_view artist)
 {
-    artist_ = Unicode::nfc(artist);
-    refreshSearchKey();
+    Fields& fields = edit();
+    fields.artist = Unicode::nfc(artist);
+    fields.refreshSearchKey();
 }
 
 void Track::setAlbum(std::string_view album)
 {
-    album_ = Unicode::nfc(album);
-    refreshSearchKey();
+    Fields& fields = edit();
+    fields.album = Unicode::nfc(album);
+    fields.refreshSearchKey();
 }
 
-void Track::refreshSearchKey()
+void Track::Fields::refreshSearchKey()
 {
     std::string joined;
-    joined.reserve(title_.size() + artist_.size() + album_.size() + 2);
-    joined.append(title_).append(" ").append(artist_).append(" ").append(album_);
-    searchKey_ = TextFolding::fold(joined);
-    searchHeadBytes_ = Unicode::graphemePrefixBytes(searchKey_, Unicode::graphemeCount(title_));
+    joined.reserve(title.size() + artist.size() + album.size() + 2);
+    joined.append(title).append(" ").append(artist).append(" ").append(album);
+    searchKey = TextFolding::fold(joined);
+    searchHeadBytes = Unicode::graphemePrefixBytes(searchKey, Unicode::graphemeCount(title));
+}
+
+bool Track::operator==(const Track& other) const
+{
+    if (fields_ == other.fields_) {
+        return true;
+    }
+    const Fields& a = fields();
+    const Fields& b = other.fields();
+    // The search key follows from title, artist and album, so it needs no comparison of its own.
+    return a.ref == b.ref && a.title == b.title && a.artist == b.artist && a.album == b.album &&
+           a.duration == b.duration && a.artwork == b.artwork && a.trackNumber == b.trackNumber &&
+           a.dateAdded == b.dateAdded;
 }
 
 KeyedValue Track::encode() const
 {
-    KeyedValue value = KeyedValue::dictionary(
-        {{"ref", ref_.encode()}, {"title", title_}, {"artist", artist_}, {"album", album_}, {"duration", duration_}});
-    if (artwork_) {
-        value.set("artwork", artwork_->encode());
+    const Fields& f = fields();
+    KeyedValue value = KeyedValue::dictionary({{"ref", f.ref.encode()},
+                                               {"title", f.title},
+                                               {"artist", f.artist},
+                                               {"album", f.album},
+                                               {"duration", f.duration}});
+    if (f.artwork) {
+        value.set("artwork", f.artwork->encode());
     }
-    if (trackNumber_) {
-        value.set("trackNumber", *trackNumber_);
+    if (f.trackNumber) {
+        value.set("trackNumber", *f.trackNumber);
     }
-    if (dateAdded_) {
-        value.set("dateAdded", KeyedValue::date(*dateAdded_));
+    if (f.dateAdded) {
+        value.set("dateAdded", KeyedValue::date(*f.dateAdded));
     }
     return value;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,55 +14,68 @@ namespace qf {
 
 // One playable song or local file. Texts are kept in NFC; the search key is derived from title,
 // artist and album and refreshed whenever one of them is set, so it never goes stale.
+//
+// Queues, actions and engine commands copy tracks by the thousand, so the fields live in one shared,
+// immutable block: a copy shares it, and a setter gives its track a block of its own first.
 class Track {
 public:
     Track(ItemRef ref, std::string_view title, std::string_view artist, std::string_view album, double duration,
           std::optional<ArtworkRef> artwork = std::nullopt, std::optional<std::int64_t> trackNumber = std::nullopt,
           std::optional<double> dateAdded = std::nullopt);
 
-    const ItemRef& ref() const { return ref_; }
-    const ItemRef& id() const { return ref_; }
-    const std::string& title() const { return title_; }
-    const std::string& artist() const { return artist_; }
-    const std::string& album() const { return album_; }
-    double duration() const { return duration_; }
-    const std::optional<ArtworkRef>& artwork() const { return artwork_; }
-    const std::optional<std::int64_t>& trackNumber() const { return trackNumber_; }
-    const std::optional<double>& dateAdded() const { return dateAdded_; } // seconds since 2001
+    const ItemRef& ref() const { return fields().ref; }
+    const ItemRef& id() const { return fields().ref; }
+    const std::string& title() const { return fields().title; }
+    const std::string& artist() const { return fields().artist; }
+    const std::string& album() const { return fields().album; }
+    double duration() const { return fields().duration; }
+    const std::optional<ArtworkRef>& artwork() const { return fields().artwork; }
+    const std::optional<std::int64_t>& trackNumber() const { return fields().trackNumber; }
+    const std::optional<double>& dateAdded() const { return fields().dateAdded; } // seconds since 2001
     // Fold of title + " " + artist + " " + album.
-    const std::string& searchKey() const { return searchKey_; }
+    const std::string& searchKey() const { return fields().searchKey; }
     // Byte length of the key's first n characters, n being the title's character count: the part
     // of the key that ranks a search match.
-    std::size_t searchHeadBytes() const { return searchHeadBytes_; }
+    std::size_t searchHeadBytes() const { return fields().searchHeadBytes; }
 
     void setTitle(std::string_view title);
     void setArtist(std::string_view artist);
     void setAlbum(std::string_view album);
-    void setDuration(double duration) { duration_ = duration; }
-    void setArtwork(std::optional<ArtworkRef> artwork) { artwork_ = std::move(artwork); }
-    void setTrackNumber(std::optional<std::int64_t> trackNumber) { trackNumber_ = trackNumber; }
-    void setDateAdded(std::optional<double> dateAdded) { dateAdded_ = dateAdded; }
+    void setDuration(double duration) { edit().duration = duration; }
+    void setArtwork(std::optional<ArtworkRef> artwork) { edit().artwork = std::move(artwork); }
+    void setTrackNumber(std::optional<std::int64_t> trackNumber) { edit().trackNumber = trackNumber; }
+    void setDateAdded(std::optional<double> dateAdded) { edit().dateAdded = dateAdded; }
 
     // {"ref", "title", "artist", "album", "duration", "artwork"?, "trackNumber"?, "dateAdded"?};
     // the search key is never written and is recomputed on decoding.
     KeyedValue encode() const;
     static Track decode(const KeyedValue& value);
 
-    bool operator==(const Track&) const = default;
+    // Compares contents; tracks sharing one block are equal without looking further.
+    bool operator==(const Track& other) const;
 
 private:
-    void refreshSearchKey();
+    struct Fields {
+        ItemRef ref;
+        std::string title;
+        std::string artist;
+        std::string album;
+        double duration = 0;
+        std::optional<ArtworkRef> artwork;
+        std::optional<std::int64_t> trackNumber;
+        std::optional<double> dateAdded;
+        std::string searchKey;
+        std::size_t searchHeadBytes = 0;
 
-    ItemRef ref_;
-    std::string title_;
-    std::string artist_;
-    std::string album_;
-    double duration_;
-    std::optional<ArtworkRef> artwork_;
-    std::optional<std::int64_t> trackNumber_;
-    std::optional<double> dateAdded_;
-    std::string searchKey_;
-    std::size_t searchHeadBytes_ = 0;
+        void refreshSearchKey();
+    };
+
+    // A moved-from track reads as an empty one rather than through a null block.
+    const Fields& fields() const { return fields_ ? *fields_ : empty(); }
+    static const Fields& empty();
+    Fields& edit();
+
+    std::shared_ptr<Fields> fields_;
 };
 
 } // namespace qf

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <unordered_set>
 
 using namespace qf;
@@ -122,6 +123,35 @@ TEST(Track, SearchKeyFoldsAndFollowsEdits)
     Track other = sampleTrack();
     other.setDateAdded(10.0);
     EXPECT_NE(sampleTrack(), other);
+}
+
+// Copies share their fields until one is edited; an edit must never show through another copy.
+TEST(Track, EditingACopyLeavesTheOriginalAlone)
+{
+    const std::vector<std::function<void(Track&)>> edits = {
+        [](Track& t) { t.setTitle("Other"); },
+        [](Track& t) { t.setArtist("Other"); },
+        [](Track& t) { t.setAlbum("Other"); },
+        [](Track& t) { t.setDuration(1); },
+        [](Track& t) { t.setArtwork(ArtworkRef("https://a/{w}", {}, {})); },
+        [](Track& t) { t.setTrackNumber(3); },
+        [](Track& t) { t.setDateAdded(5.0); },
+    };
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        const Track original = sampleTrack();
+        Track copy = original;
+        EXPECT_EQ(copy, original);
+        edits[i](copy);
+        EXPECT_NE(copy, original) << "edit " << i;
+        EXPECT_EQ(original, sampleTrack()) << "edit " << i;
+        EXPECT_EQ(original.searchKey(), "cafe noir moon etude") << "edit " << i;
+    }
+
+    Track copy = sampleTrack();
+    Track edited = copy;
+    edited.setTitle("Blue");
+    EXPECT_EQ(edited.searchKey(), "blue moon etude");
+    EXPECT_EQ(copy.searchKey(), "cafe noir moon etude");
 }
 
 TEST(Track, EncodesOnlyPresentOptionalsAndRoundTrips)
