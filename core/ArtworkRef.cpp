@@ -49,14 +49,16 @@ std::optional<Url> ArtworkRef::url(std::int64_t side) const
 
 KeyedValue ArtworkRef::encode() const
 {
-    KeyedValue value = KeyedValue::dictionary({{"template", template_}});
+    KeyedValue::Dictionary members;
+    members.reserve(3);
+    members.emplace_back("template", template_);
     if (background_) {
-        value.set("background", std::int64_t{*background_});
+        members.emplace_back("background", std::int64_t{*background_});
     }
     if (primaryText_) {
-        value.set("primaryText", std::int64_t{*primaryText_});
+        members.emplace_back("primaryText", std::int64_t{*primaryText_});
     }
-    return value;
+    return KeyedValue(std::move(members));
 }
 
 ArtworkRef ArtworkRef::decode(const KeyedValue& value)

@@ -8,7 +8,9 @@ CatalogID::CatalogID(std::string_view raw) : raw_(Unicode::nfc(raw)) {}
 
 KeyedValue CatalogID::encode() const
 {
-    return KeyedValue::dictionary({{"raw", raw_}});
+    KeyedValue::Dictionary members;
+    members.emplace_back("raw", raw_);
+    return KeyedValue(std::move(members));
 }
 
 CatalogID CatalogID::decode(const KeyedValue& value)

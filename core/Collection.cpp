@@ -23,13 +23,17 @@ void Collection::setSubtitle(std::string_view subtitle)
 
 KeyedValue Collection::encode() const
 {
-    KeyedValue value = KeyedValue::dictionary(
-        {{"ref", ref_.encode()}, {"kind", qf::encode(kind_)}, {"title", title_}, {"subtitle", subtitle_}});
+    KeyedValue::Dictionary members;
+    members.reserve(6);
+    members.emplace_back("ref", ref_.encode());
+    members.emplace_back("kind", qf::encode(kind_));
+    members.emplace_back("title", title_);
+    members.emplace_back("subtitle", subtitle_);
     if (artwork_) {
-        value.set("artwork", artwork_->encode());
+        members.emplace_back("artwork", artwork_->encode());
     }
-    value.set("isEditable", isEditable_);
-    return value;
+    members.emplace_back("isEditable", isEditable_);
+    return KeyedValue(std::move(members));
 }
 
 Collection Collection::decode(const KeyedValue& value)

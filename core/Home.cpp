@@ -7,8 +7,11 @@ namespace qf {
 
 KeyedValue Home::encode() const
 {
-    return KeyedValue::dictionary({{"recentlyPlayed", KeyedLists::encode(recentlyPlayed)},
-                                   {"recommendations", KeyedLists::encode(recommendations)}});
+    KeyedValue::Dictionary members;
+    members.reserve(2);
+    members.emplace_back("recentlyPlayed", KeyedLists::encode(recentlyPlayed));
+    members.emplace_back("recommendations", KeyedLists::encode(recommendations));
+    return KeyedValue(std::move(members));
 }
 
 Home Home::decode(const KeyedValue& value)

@@ -13,9 +13,11 @@ constexpr std::string_view caseKeys[] = {"catalog", "library", "local"};
 
 KeyedValue ItemRef::encode() const
 {
-    KeyedValue payload = std::visit([](const auto& id) { return id.encode(); }, value);
-    return KeyedValue::dictionary(
-        {{std::string(caseKeys[value.index()]), KeyedValue::dictionary({{"_0", std::move(payload)}})}});
+    KeyedValue::Dictionary payload;
+    payload.emplace_back("_0", std::visit([](const auto& id) { return id.encode(); }, value));
+    KeyedValue::Dictionary members;
+    members.emplace_back(caseKeys[value.index()], std::move(payload));
+    return KeyedValue(std::move(members));
 }
 
 ItemRef ItemRef::decode(const KeyedValue& keyed)

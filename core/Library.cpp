@@ -7,10 +7,13 @@ namespace qf {
 
 KeyedValue Library::encode() const
 {
-    return KeyedValue::dictionary({{"songs", KeyedLists::encode(songs)},
-                                   {"albums", KeyedLists::encode(albums)},
-                                   {"artists", KeyedLists::encode(artists)},
-                                   {"playlists", KeyedLists::encode(playlists)}});
+    KeyedValue::Dictionary members;
+    members.reserve(4);
+    members.emplace_back("songs", KeyedLists::encode(songs));
+    members.emplace_back("albums", KeyedLists::encode(albums));
+    members.emplace_back("artists", KeyedLists::encode(artists));
+    members.emplace_back("playlists", KeyedLists::encode(playlists));
+    return KeyedValue(std::move(members));
 }
 
 Library Library::decode(const KeyedValue& value)

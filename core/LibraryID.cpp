@@ -8,7 +8,9 @@ LibraryID::LibraryID(std::string_view raw) : raw_(Unicode::nfc(raw)) {}
 
 KeyedValue LibraryID::encode() const
 {
-    return KeyedValue::dictionary({{"raw", raw_}});
+    KeyedValue::Dictionary members;
+    members.emplace_back("raw", raw_);
+    return KeyedValue(std::move(members));
 }
 
 LibraryID LibraryID::decode(const KeyedValue& value)

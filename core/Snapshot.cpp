@@ -36,25 +36,28 @@ Snapshot Snapshot::make(std::string account, double savedAt, const AppState& sta
 
 KeyedValue Snapshot::encode() const
 {
-    KeyedValue value = KeyedValue::dictionary({{"version", version},
-                                               {"account", account},
-                                               {"savedAt", KeyedValue::date(savedAt)},
-                                               {"library", library.encode()},
-                                               {"home", home.encode()}});
+    // Members are moved in: a braced list would copy the whole library tree once more.
+    KeyedValue::Dictionary members;
+    members.reserve(12);
+    members.emplace_back("version", version);
+    members.emplace_back("account", account);
+    members.emplace_back("savedAt", KeyedValue::date(savedAt));
+    members.emplace_back("library", library.encode());
+    members.emplace_back("home", home.encode());
     if (nowPlaying) {
-        value.set("nowPlaying", nowPlaying->encode());
+        members.emplace_back("nowPlaying", nowPlaying->encode());
     }
     if (context) {
-        value.set("context", context->encode());
+        members.emplace_back("context", context->encode());
     }
-    value.set("upNext", KeyedLists::encode(upNext));
-    value.set("elapsed", elapsed);
-    value.set("shuffle", shuffle);
-    value.set("repeatMode", qf::encode(repeatMode));
+    members.emplace_back("upNext", KeyedLists::encode(upNext));
+    members.emplace_back("elapsed", elapsed);
+    members.emplace_back("shuffle", shuffle);
+    members.emplace_back("repeatMode", qf::encode(repeatMode));
     if (createdPlaylists) {
-        value.set("createdPlaylists", KeyedLists::encode(*createdPlaylists));
+        members.emplace_back("createdPlaylists", KeyedLists::encode(*createdPlaylists));
     }
-    return value;
+    return KeyedValue(std::move(members));
 }
 
 Snapshot Snapshot::decode(const KeyedValue& value)

@@ -10,15 +10,16 @@ namespace qf {
 
 namespace {
 
-std::string foldAscii(std::string_view text)
+bool isAscii(char c)
 {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + ('a' - 'A'));
-        }
+    return static_cast<unsigned char>(c) < 0x80;
+}
+
+void appendFoldedAscii(std::string& out, std::string_view text)
+{
+    for (char c : text) {
+        out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
     }
-    return result;
 }
 
 // Full-width and half-width forms become their compatibility (ordinary width) forms; nothing else
@@ -54,27 +55,69 @@ icu::UnicodeString removeMarks(const icu::UnicodeString& decomposed)
     return result;
 }
 
+struct Normalizers {
+    const icu::Normalizer2* nfkd = nullptr;
+    const icu::Normalizer2* nfd = nullptr;
+    const icu::Normalizer2* nfc = nullptr;
+};
+
+const Normalizers* normalizers()
+{
+    static const Normalizers loaded = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        Normalizers n{icu::Normalizer2::getNFKDInstance(status), icu::Normalizer2::getNFDInstance(status),
+                      icu::Normalizer2::getNFCInstance(status)};
+        return U_SUCCESS(status) ? n : Normalizers{};
+    }();
+    return loaded.nfc != nullptr ? &loaded : nullptr;
+}
+
+void appendFoldedUnicode(std::string& out, std::string_view text, const Normalizers& n)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString folded =
+        foldWidth(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size()))), *n.nfkd);
+    folded.foldCase(U_FOLD_CASE_DEFAULT);
+    folded = removeMarks(n.nfd->normalize(folded, status));
+    folded = n.nfc->normalize(folded, status);
+    folded.toUTF8String(out);
+}
+
 } // namespace
 
+// Every step of the fold maps code points one by one or normalizes, and no normalization reaches
+// across an ASCII character: nothing reorders past it or composes with it from behind. So the text
+// folds piece by piece, each piece starting at an ASCII character, and only the pieces holding
+// other characters need the Unicode tables.
 std::string TextFolding::fold(std::string_view text)
 {
-    if (Unicode::isAscii(text)) {
-        return foldAscii(text);
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) {
-        return foldAscii(text);
-    }
-    icu::UnicodeString folded =
-        foldWidth(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size()))), *nfkd);
-    folded.foldCase(U_FOLD_CASE_DEFAULT);
-    folded = removeMarks(nfd->normalize(folded, status));
-    folded = nfc->normalize(folded, status);
     std::string result;
-    folded.toUTF8String(result);
+    result.reserve(text.size());
+    const Normalizers* n = Unicode::isAscii(text) ? nullptr : normalizers();
+    if (n == nullptr) {
+        appendFoldedAscii(result, text);
+        return result;
+    }
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t other = at;
+        while (other < text.size() && isAscii(text[other])) {
+            ++other;
+        }
+        if (other == text.size()) {
+            appendFoldedAscii(result, text.substr(at));
+            break;
+        }
+        // The ASCII character before a run of others starts its piece: marks may follow it.
+        const std::size_t start = other > at ? other - 1 : other;
+        std::size_t end = other;
+        while (end < text.size() && !isAscii(text[end])) {
+            ++end;
+        }
+        appendFoldedAscii(result, text.substr(at, start - at));
+        appendFoldedUnicode(result, text.substr(start, end - start), *n);
+        at = end;
+    }
     return result;
 }
 

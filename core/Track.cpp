@@ -84,21 +84,23 @@ bool Track::operator==(const Track& other) const
 KeyedValue Track::encode() const
 {
     const Fields& f = fields();
-    KeyedValue value = KeyedValue::dictionary({{"ref", f.ref.encode()},
-                                               {"title", f.title},
-                                               {"artist", f.artist},
-                                               {"album", f.album},
-                                               {"duration", f.duration}});
+    KeyedValue::Dictionary members;
+    members.reserve(8);
+    members.emplace_back("ref", f.ref.encode());
+    members.emplace_back("title", f.title);
+    members.emplace_back("artist", f.artist);
+    members.emplace_back("album", f.album);
+    members.emplace_back("duration", f.duration);
     if (f.artwork) {
-        value.set("artwork", f.artwork->encode());
+        members.emplace_back("artwork", f.artwork->encode());
     }
     if (f.trackNumber) {
-        value.set("trackNumber", *f.trackNumber);
+        members.emplace_back("trackNumber", *f.trackNumber);
     }
     if (f.dateAdded) {
-        value.set("dateAdded", KeyedValue::date(*f.dateAdded));
+        members.emplace_back("dateAdded", KeyedValue::date(*f.dateAdded));
     }
-    return value;
+    return KeyedValue(std::move(members));
 }
 
 Track Track::decode(const KeyedValue& value)

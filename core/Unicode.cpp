@@ -1,9 +1,12 @@
 #include "core/Unicode.h"
 
 #include <memory>
+#include <optional>
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 namespace qf {
 
@@ -53,7 +56,60 @@ std::size_t icuPrefixBytes(std::string_view text, std::size_t count, std::size_t
     return end;
 }
 
+// When every code point of the text is a cluster of its own, as in most Latin, Greek, Cyrillic or
+// CJK text, clusters are counted without the break iterator: that holds when no code point has a
+// break property that joins it to a neighbour (marks, joiners, Hangul jamo, regional indicators,
+// prepended letters, CR of CR LF). Nothing when the text needs the full rules or is malformed.
+std::optional<std::size_t> singlePrefixBytes(std::string_view text, std::size_t count, std::size_t& clusters)
+{
+    clusters = 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t at = 0;
+    while (at < length && clusters < count) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0 || c == '\r') {
+            return std::nullopt;
+        }
+        const auto property = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+        if (property != U_GCB_OTHER && property != U_GCB_CONTROL && property != U_GCB_LF) {
+            return std::nullopt;
+        }
+        ++clusters;
+    }
+    // A cluster ends only where the next one starts: a joining code point right after the prefix
+    // still belongs to it.
+    if (at < length) {
+        int32_t next = at;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0) {
+            return std::nullopt;
+        }
+        const auto property = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+        if (property != U_GCB_OTHER && property != U_GCB_CONTROL && property != U_GCB_LF && property != U_GCB_CR) {
+            return std::nullopt;
+        }
+    }
+    return static_cast<std::size_t>(at);
+}
+
 } // namespace
+
+bool Unicode::isValidUtf8(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t at = 0; at < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool Unicode::isAscii(std::string_view text)
 {
@@ -75,6 +131,13 @@ std::string Unicode::nfc(std::string_view text)
     if (U_FAILURE(status)) {
         return std::string(text);
     }
+    // Most stored texts are already in NFC; checking is far cheaper than normalizing.
+    if (isValidUtf8(text) &&
+        normalizer->isNormalizedUTF8(icu::StringPiece(text.data(), int32_t(text.size())), status) &&
+        U_SUCCESS(status)) {
+        return std::string(text);
+    }
+    status = U_ZERO_ERROR;
     // Going through UTF-16 also replaces malformed UTF-8 with U+FFFD, so stored texts are always valid.
     icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
     icu::UnicodeString normalized = normalizer->normalize(source, status);
@@ -88,7 +151,7 @@ std::size_t Unicode::graphemeCount(std::string_view text)
     std::size_t clusters = 0;
     if (isAscii(text)) {
         asciiPrefixBytes(text, text.size(), clusters);
-    } else {
+    } else if (!singlePrefixBytes(text, text.size(), clusters)) {
         icuPrefixBytes(text, text.size(), clusters);
     }
     return clusters;
@@ -97,7 +160,13 @@ std::size_t Unicode::graphemeCount(std::string_view text)
 std::size_t Unicode::graphemePrefixBytes(std::string_view text, std::size_t count)
 {
     std::size_t clusters = 0;
-    return isAscii(text) ? asciiPrefixBytes(text, count, clusters) : icuPrefixBytes(text, count, clusters);
+    if (isAscii(text)) {
+        return asciiPrefixBytes(text, count, clusters);
+    }
+    if (const auto bytes = singlePrefixBytes(text, count, clusters)) {
+        return *bytes;
+    }
+    return icuPrefixBytes(text, count, clusters);
 }
 
 } // namespace qf

@@ -11,6 +11,8 @@ namespace qf {
 struct Unicode {
     static std::string nfc(std::string_view text);
     static bool isAscii(std::string_view text);
+    // False for malformed sequences, overlong forms, surrogates and code points past U+10FFFF.
+    static bool isValidUtf8(std::string_view text);
     // Number of user-perceived characters (extended grapheme clusters).
     static std::size_t graphemeCount(std::string_view text);
     // Byte length of the first `count` grapheme clusters of text (the whole text when it has fewer).

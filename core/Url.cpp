@@ -115,11 +115,13 @@ std::optional<std::string> Url::localPath() const
 
 KeyedValue Url::encode() const
 {
-    KeyedValue value = KeyedValue::dictionary({{"relative", relative_}});
+    KeyedValue::Dictionary members;
+    members.reserve(base_ ? 2 : 1);
+    members.emplace_back("relative", relative_);
     if (base_) {
-        value.set("base", base_->encode());
+        members.emplace_back("base", base_->encode());
     }
-    return value;
+    return KeyedValue(std::move(members));
 }
 
 Url Url::decode(const KeyedValue& value)

@@ -35,6 +35,8 @@ TEST(SearchIndex, FoldsCaseDiacriticsAndWidthOnly)
         {"  Ａ１!  ", "  a1!  "}, // full-width letters and digits; spaces kept
         {"ｶﾀｶﾅ", "カタカナ"},     // half-width katakana
         {"Straße", "strasse"},
+        {"ｘ\xCC\x81y o\xCC\x88\xCC\xA3k Ω\xCD\x85", "xy ok ωι"}, // ypogegrammeni case-folds to iota
+        {"서울 ＳＥＯＵＬ", "서울 seoul"},
         {"tab\there\xC2\xA0nbsp", "tab\there\xC2\xA0nbsp"}, // other white space untouched
         {"", ""},
     };
