@@ -101,6 +101,22 @@ TEST(ArtworkLoader, ConcurrentRequestsShareOneDownloadAndTheCacheAnswersLater)
     EXPECT_EQ(server.downloads.load(), 1);
 }
 
+TEST(ArtworkLoader, TheCacheIsBoundedByDecodedBytes)
+{
+    ArtworkServer server;
+    ArtworkLoader loader;
+    // Four 2000 × 2000 bitmaps take 64 MB, more than the cache holds: the oldest goes.
+    const auto cover = [&](int i) { return server.url(QStringLiteral("/cover/2000x%1.png").arg(2000 - i)); };
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(QCoro::waitFor(loader.image(cover(i), 2000)));
+    }
+    EXPECT_EQ(server.downloads.load(), 4);
+    ASSERT_TRUE(QCoro::waitFor(loader.image(cover(3), 2000)));
+    EXPECT_EQ(server.downloads.load(), 4);
+    ASSERT_TRUE(QCoro::waitFor(loader.image(cover(0), 2000)));
+    EXPECT_EQ(server.downloads.load(), 5);
+}
+
 TEST(ArtworkLoader, SmallImagesKeepTheirSize)
 {
     ArtworkServer server;
