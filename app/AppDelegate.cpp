@@ -20,6 +20,7 @@
 #include "app/ui/FrameAutosave.h"
 #include "app/ui/MiniPlayerController.h"
 #include "app/ui/NotchPlayerController.h"
+#include "app/ui/RootView.h"
 #include "core/Dates.h"
 #include "platform/mpris/MprisNowPlayingCenter.h"
 #include "platform/process/ProcessStart.h"
@@ -97,6 +98,7 @@ void AppDelegate::applicationDidFinishLaunching()
     const auto perform = [this](AppCommand command) { commands_->perform(command); };
 
     window_ = std::make_unique<MainWindow>();
+    window_->setCentralWidget(new RootView(*store_));
     window_->setMenuBar(MainMenu::build(MainMenu::table(),
                                         {perform, [this](AppCommand command) { return commands_->isChecked(command); }})
                             .release());

@@ -18,9 +18,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setPalette(palette);
     setAutoFillBackground(true);
 
-    auto* content = new QWidget(this);
-    content->setObjectName(QStringLiteral("main-content"));
-    setCentralWidget(content);
     installEventFilter(this);
 }
 

@@ -4,8 +4,8 @@
 
 namespace qf {
 
-// The main window's frame: size, minimum size, title and canvas colour. It tells once when its
-// first frame has been drawn.
+// The main window's frame: size, minimum size, title and canvas colour; its content is the root
+// view the application delegate sets. It tells once when its first frame has been drawn.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
