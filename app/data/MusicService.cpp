@@ -305,6 +305,8 @@ QCoro::Task<std::vector<Track>> MusicService::scanLocalFiles()
     QFuture<std::vector<Track>> future = promise->future();
     promise->start();
     QThreadPool::globalInstance()->start([promise, items = localItems_] {
+        // A pool thread that never had a priority of its own goes back to the normal one.
+        const QThread::Priority previous = QThread::currentThread()->priority();
         QThread::currentThread()->setPriority(QThread::LowPriority);
         std::vector<Track> files;
         try {
@@ -315,7 +317,8 @@ QCoro::Task<std::vector<Track>> MusicService::scanLocalFiles()
         }
         promise->addResult(std::move(files));
         promise->finish();
-        QThread::currentThread()->setPriority(QThread::InheritPriority);
+        QThread::currentThread()->setPriority(previous == QThread::InheritPriority ? QThread::NormalPriority
+                                                                                   : previous);
     });
     co_return co_await future;
 }

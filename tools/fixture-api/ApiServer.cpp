@@ -34,6 +34,13 @@ ApiRequest exchange(const httplib::Request& request)
 
 const std::string requestLogPath = "/__requests";
 
+// With a charset named, cpp-httplib sends JSON as it is; otherwise it brotli-compresses it at its
+// slowest setting for every client that accepts "br", which costs tens of milliseconds a page.
+std::string contentType(const std::string& type)
+{
+    return type == "application/json" ? "application/json; charset=utf-8" : type;
+}
+
 void reply(const ApiResponse& response, httplib::Response& target)
 {
     target.status = response.status;
@@ -41,7 +48,7 @@ void reply(const ApiResponse& response, httplib::Response& target)
         target.set_header(name, value);
     }
     if (!response.body.empty() || !response.contentType.empty()) {
-        target.set_content(response.body, response.contentType);
+        target.set_content(response.body, contentType(response.contentType));
     }
 }
 
@@ -86,7 +93,7 @@ void ApiServer::replyWithLog(const httplib::Request& request, httplib::Response&
         log.clear();
         response.status = 204;
     } else if (request.method == "GET" || request.method == "HEAD") {
-        response.set_content(log.json(), "application/json");
+        response.set_content(log.json(), contentType("application/json"));
     } else {
         response.status = 405;
     }
