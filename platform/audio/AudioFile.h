@@ -5,21 +5,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
-
-struct AVFormatContext;
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
-struct SwrContext;
 
 namespace qf {
 
-// A local audio file decoded with FFmpeg into planar float, mono or stereo at the file's own
-// sample rate. Only `file:` URLs and paths of regular files are opened, and FFmpeg may use the
-// file protocol only, so a reference can never reach the network or a pipe. Construction decodes
-// the first frame, so a file that yields no audio fails at once. Not thread-safe: one thread at a
-// time.
+class AudioDecoder;
+
+// A local audio file decoded into planar float, mono or stereo at the file's own sample rate.
+// Only `file:` URLs and paths of regular files are opened, and the decoder reads from the file
+// only, so a reference can never reach the network or a pipe. Construction decodes the first
+// frame, so a file that yields no audio fails at once. The decoder lives in the audio module,
+// loaded by the first file opened. Not thread-safe: one thread at a time.
 class AudioFile {
 public:
     // Takes a `file:` URL or an absolute path. Throws AudioError.
@@ -40,28 +35,9 @@ public:
     static std::string localPath(const std::string& location);
 
 private:
-    void release();
-    bool decodeNext();
-    void convert();
-
     std::string path_;
     AudioFormat format_;
-    AVFormatContext* container_ = nullptr;
-    AVCodecContext* codec_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    AVPacket* packet_ = nullptr;
-    SwrContext* resampler_ = nullptr;
-    int stream_ = -1;
-    bool drained_ = false;
-    bool ended_ = false;
-    int resamplerInFormat_ = -1;
-    int resamplerInRate_ = 0;
-    int resamplerInChannels_ = 0;
-    std::vector<float> pending_[2];
-    int pendingOffset_ = 0;
-    std::int64_t pendingStart_ = 0; // frame index of pending_[.][0]
-    std::int64_t skipUntil_ = 0;    // frames before this one are dropped after a seek
-    bool consumed_ = false;
+    std::unique_ptr<AudioDecoder> decoder_;
 };
 
 } // namespace qf

@@ -1,57 +1,16 @@
 #include "platform/audio/SdlAudioOutput.h"
 
+#include "platform/audio/AudioBackend.h"
+#include "platform/audio/AudioBackendLoader.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioError.h"
-#include "platform/audio/AudioSource.h"
 
-#include <SDL.h>
-
-#include <algorithm>
-#include <mutex>
+#include <new>
 #include <string>
 
 namespace qf {
 
-namespace {
-
-constexpr int bufferFrames = 1024;
-
-std::mutex subsystemMutex;
-int openDevices = 0;
-
-// Opens a device on the audio subsystem, falling back once to the dummy driver when the default
-// device cannot be opened and nothing else holds a device of the current driver.
-SDL_AudioDeviceID openDevice(const SDL_AudioSpec& wanted, SDL_AudioSpec& obtained)
-{
-    const std::lock_guard guard(subsystemMutex);
-    SDL_AudioDeviceID device = 0;
-    if (SDL_WasInit(SDL_INIT_AUDIO) != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    }
-    if (device == 0 && openDevices == 0) {
-        if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        }
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-        }
-    }
-    if (device == 0) {
-        throw AudioError(AudioError::Kind::output,
-                         std::string("The audio output could not be opened: ") + SDL_GetError());
-    }
-    ++openDevices;
-    return device;
-}
-
-void closeDevice(SDL_AudioDeviceID device)
-{
-    SDL_CloseAudioDevice(device);
-    const std::lock_guard guard(subsystemMutex);
-    --openDevices;
-}
-
-} // namespace
+SdlAudioOutput::SdlAudioOutput() = default;
 
 SdlAudioOutput::~SdlAudioOutput()
 {
@@ -61,73 +20,47 @@ SdlAudioOutput::~SdlAudioOutput()
 void SdlAudioOutput::configure(AudioFormat format, AudioSource* source)
 {
     close();
-    SDL_AudioSpec wanted{};
-    wanted.freq = static_cast<int>(format.sampleRate);
-    wanted.format = AUDIO_F32SYS;
-    wanted.channels = static_cast<Uint8>(format.channels);
-    wanted.samples = bufferFrames;
-    wanted.callback = &SdlAudioOutput::callback;
-    wanted.userdata = this;
-    // The buffers exist before the device can call back into them.
-    for (auto& plane : scratch_) {
-        plane.assign(bufferFrames, 0.0F);
+    if (device_ == nullptr) {
+        const AudioBackendLoader::Result& module = AudioBackendLoader::shared();
+        if (module.backend == nullptr) {
+            throw AudioError(AudioError::Kind::output, "The audio output could not be loaded: " + module.error);
+        }
+        device_.reset(module.backend->createDevice());
+        if (device_ == nullptr) {
+            throw std::bad_alloc();
+        }
     }
-    format_ = format;
+    std::string error;
+    if (!device_->open(format, source, error)) {
+        throw AudioError(AudioError::Kind::output, "The audio output could not be opened: " + error);
+    }
     source_ = source;
-    SDL_AudioSpec obtained{};
-    device_ = openDevice(wanted, obtained);
 }
 
 void SdlAudioOutput::start()
 {
-    if (device_ == 0 || source_ == nullptr) {
+    if (source_ == nullptr) {
         throw AudioError(AudioError::Kind::output, "The audio output is not open.");
     }
-    SDL_PauseAudioDevice(device_, 0);
+    device_->start();
     running_ = true;
 }
 
 void SdlAudioOutput::pause()
 {
-    if (device_ != 0) {
-        // Pausing takes the device lock, so it waits for a callback in progress.
-        SDL_PauseAudioDevice(device_, 1);
+    if (device_ != nullptr) {
+        device_->pause();
     }
     running_ = false;
 }
 
 void SdlAudioOutput::close()
 {
-    if (device_ != 0) {
-        closeDevice(device_);
-        device_ = 0;
+    if (device_ != nullptr) {
+        device_->close();
     }
     source_ = nullptr;
     running_ = false;
-}
-
-void SdlAudioOutput::callback(void* self, std::uint8_t* stream, int length)
-{
-    auto* output = static_cast<SdlAudioOutput*>(self);
-    const int frameBytes = static_cast<int>(sizeof(float)) * output->format_.channels;
-    output->fill(reinterpret_cast<float*>(stream), length / frameBytes);
-}
-
-void SdlAudioOutput::fill(float* interleaved, int frames) noexcept
-{
-    const int channels = format_.channels;
-    float* planes[2] = {scratch_[0].data(), scratch_[1].data()};
-    while (frames > 0) {
-        const int count = std::min(frames, bufferFrames);
-        source_->render(planes, channels, count);
-        for (int i = 0; i < count; ++i) {
-            for (int c = 0; c < channels; ++c) {
-                interleaved[i * channels + c] = planes[c][i];
-            }
-        }
-        interleaved += count * channels;
-        frames -= count;
-    }
 }
 
 } // namespace qf

@@ -2,17 +2,19 @@
 
 #include "platform/audio/AudioOutput.h"
 
-#include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace qf {
 
+class AudioDevice;
+
 // The default sound device through SDL2, opened in the source's format with 1024-frame buffers.
 // Where no device can be opened (a headless machine), SDL's dummy driver takes its place, so
-// playback still runs in real time.
+// playback still runs in real time. SDL2 lives in the audio module, loaded by the first
+// configure(); constructing the output loads nothing.
 class SdlAudioOutput : public AudioOutput {
 public:
-    SdlAudioOutput() = default;
+    SdlAudioOutput();
     ~SdlAudioOutput() override;
     SdlAudioOutput(const SdlAudioOutput&) = delete;
     SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
@@ -24,13 +26,8 @@ public:
     bool isRunning() const override { return running_; }
 
 private:
-    static void callback(void* self, std::uint8_t* stream, int length);
-    void fill(float* interleaved, int frames) noexcept;
-
-    std::uint32_t device_ = 0;
+    std::unique_ptr<AudioDevice> device_;
     AudioSource* source_ = nullptr;
-    AudioFormat format_;
-    std::vector<float> scratch_[2];
     bool running_ = false;
 };
 

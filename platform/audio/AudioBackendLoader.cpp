@@ -1,0 +1,80 @@
+#include "platform/audio/AudioBackendLoader.h"
+
+#include "platform/audio/AudioBackend.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace qf {
+
+namespace {
+
+using Entry = const AudioBackend* (*)();
+
+std::string dlopenError()
+{
+    const char* text = dlerror();
+    return text != nullptr ? text : "unknown error";
+}
+
+// The module at `path`, or why it is not one.
+AudioBackendLoader::Result loadOne(const std::string& path)
+{
+    // Never closed: decoders and devices it made may live until exit.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        return {nullptr, dlopenError()};
+    }
+    const auto entry = reinterpret_cast<Entry>(dlsym(handle, AudioBackend::entryName));
+    if (entry == nullptr) {
+        return {nullptr, dlopenError()};
+    }
+    const AudioBackend* backend = entry();
+    if (backend == nullptr || backend->version != AudioBackend::currentVersion) {
+        return {nullptr, path + ": the module belongs to another version of the program"};
+    }
+    return {backend, {}};
+}
+
+} // namespace
+
+const AudioBackendLoader::Result& AudioBackendLoader::shared()
+{
+    static const Result result = load(candidates());
+    return result;
+}
+
+AudioBackendLoader::Result AudioBackendLoader::load(const std::vector<std::string>& candidates)
+{
+    std::optional<Result> firstFailure;
+    bool failureOfExistingFile = false;
+    for (const std::string& path : candidates) {
+        Result result = loadOne(path);
+        if (result.backend != nullptr) {
+            return result;
+        }
+        std::error_code error;
+        const bool exists = std::filesystem::exists(path, error);
+        if (!firstFailure || (exists && !failureOfExistingFile)) {
+            firstFailure = std::move(result);
+            failureOfExistingFile = exists;
+        }
+    }
+    return firstFailure ? *firstFailure : Result{nullptr, "no place to look for the module"};
+}
+
+std::vector<std::string> AudioBackendLoader::candidates()
+{
+    std::vector<std::string> paths;
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        paths.push_back((program.parent_path() / QF_AUDIO_BACKEND_NAME).string());
+    }
+    paths.emplace_back(QF_AUDIO_BACKEND_PATH);
+    return paths;
+}
+
+} // namespace qf

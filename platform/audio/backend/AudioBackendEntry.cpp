@@ -1,0 +1,38 @@
+#include "platform/audio/AudioBackend.h"
+#include "platform/audio/backend/FfmpegDecoder.h"
+#include "platform/audio/backend/SdlAudioDevice.h"
+
+#include <new>
+
+namespace qf {
+
+namespace {
+
+// Exceptions end here: the caller may not share the module's copies of their types.
+AudioDecoder* openDecoder(const std::string& path, AudioError::Kind& failure) noexcept
+{
+    try {
+        return new FfmpegDecoder(path);
+    } catch (const FfmpegDecoder::OpenFailure& openFailure) {
+        failure = openFailure.kind;
+    } catch (...) {
+        failure = AudioError::Kind::damaged;
+    }
+    return nullptr;
+}
+
+AudioDevice* createDevice() noexcept
+{
+    return new (std::nothrow) SdlAudioDevice();
+}
+
+constexpr AudioBackend backend{AudioBackend::currentVersion, &openDecoder, &createDevice};
+
+} // namespace
+
+} // namespace qf
+
+extern "C" [[gnu::visibility("default")]] const qf::AudioBackend* qfAudioBackend()
+{
+    return &qf::backend;
+}

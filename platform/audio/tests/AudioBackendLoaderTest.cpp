@@ -1,0 +1,71 @@
+#include "platform/audio/AudioBackendLoader.h"
+#include "platform/audio/AudioBackend.h"
+#include "platform/audio/tests/ToneFiles.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+
+namespace qf {
+namespace {
+
+TEST(AudioBackendLoader, FindsTheModuleOnceForTheWholeProcess)
+{
+    const AudioBackendLoader::Result& result = AudioBackendLoader::shared();
+    ASSERT_NE(result.backend, nullptr) << result.error;
+    EXPECT_NE(result.backend->openDecoder, nullptr);
+    EXPECT_NE(result.backend->createDevice, nullptr);
+    EXPECT_EQ(&AudioBackendLoader::shared(), &result);
+}
+
+TEST(AudioBackendLoader, TriesEachCandidateAndNamesWhyNoneLoads)
+{
+    testing::ToneFiles files;
+    const std::string missing = files.path("missing.so").toStdString();
+    const std::string garbage = files.write("garbage.so", "not a shared object");
+    const std::string module = AudioBackendLoader::candidates().back();
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&std::abort), &info), 0);
+    const std::string withoutEntry = info.dli_fname;
+
+    struct Case {
+        std::vector<std::string> candidates;
+        std::string errorMentions; // empty: the module loads
+    };
+    const std::vector<Case> cases{
+        {{missing}, missing},
+        // A file that is there but no module says more than one that is absent.
+        {{missing, garbage}, garbage},
+        {{withoutEntry}, AudioBackend::entryName},
+        {{}, "no place"},
+        {{missing, garbage, module}, ""},
+    };
+    for (const Case& c : cases) {
+        const AudioBackendLoader::Result result = AudioBackendLoader::load(c.candidates);
+        if (c.errorMentions.empty()) {
+            EXPECT_NE(result.backend, nullptr) << result.error;
+        } else {
+            EXPECT_EQ(result.backend, nullptr);
+            EXPECT_NE(result.error.find(c.errorMentions), std::string::npos) << result.error;
+        }
+    }
+}
+
+// FFmpeg and SDL2 cost the dynamic loader a large share of start-up; only the module may need them.
+TEST(AudioBackendLoader, KeepsFfmpegAndSdlOutOfTheProgramsOwnLibraries)
+{
+    QProcess readelf;
+    readelf.start("readelf", {"--dynamic", QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(readelf.waitForFinished(60000));
+    const QString dynamic = QString::fromUtf8(readelf.readAllStandardOutput());
+    ASSERT_TRUE(dynamic.contains("NEEDED")) << dynamic.toStdString();
+    for (const char* library : {"libavformat", "libavcodec", "libavutil", "libswresample", "libSDL2"}) {
+        EXPECT_FALSE(dynamic.contains(library)) << library;
+    }
+}
+
+} // namespace
+} // namespace qf
