@@ -1,5 +1,6 @@
 #include "core/ArtworkRef.h"
 
+#include "core/BinaryPlist.h"
 #include "core/DecodingError.h"
 #include "core/Hashing.h"
 #include "core/Unicode.h"
@@ -18,9 +19,9 @@ void replaceAll(std::string& text, std::string_view placeholder, const std::stri
     }
 }
 
-std::optional<std::uint32_t> decodeColour(const KeyedValue& value, std::string_view key)
+template <class Value> std::optional<std::uint32_t> decodeColour(const Value& value, std::string_view key)
 {
-    const KeyedValue* member = value.find(key);
+    const auto member = value.find(key);
     if (!member) {
         return std::nullopt;
     }
@@ -61,11 +62,14 @@ KeyedValue ArtworkRef::encode() const
     return KeyedValue(std::move(members));
 }
 
-ArtworkRef ArtworkRef::decode(const KeyedValue& value)
+template <class Value> ArtworkRef ArtworkRef::decode(const Value& value)
 {
     return ArtworkRef(value.at("template").asString(), decodeColour(value, "background"),
                       decodeColour(value, "primaryText"));
 }
+
+template ArtworkRef ArtworkRef::decode(const KeyedValue&);
+template ArtworkRef ArtworkRef::decode(const BinaryPlist::Node&);
 
 } // namespace qf
 

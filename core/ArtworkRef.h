@@ -26,7 +26,8 @@ public:
 
     // {"template", "background"?, "primaryText"?}
     KeyedValue encode() const;
-    static ArtworkRef decode(const KeyedValue& value);
+    // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
+    template <class Value> static ArtworkRef decode(const Value& value);
 
     bool operator==(const ArtworkRef&) const = default;
 

@@ -1,5 +1,9 @@
 #include "core/BinaryPlist.h"
 
+#include "core/DecodingError.h"
+#include "core/Unicode.h"
+
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -39,23 +43,42 @@ int bytesFor(std::uint64_t value)
     return 8;
 }
 
-std::uint64_t readBigEndian(const std::uint8_t* at, std::size_t size)
+template <typename T> T loadBigEndian(const std::uint8_t* at)
 {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        value = (value << 8) | at[i];
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    if constexpr (std::endian::native == std::endian::little) {
+        if constexpr (sizeof value == 2) {
+            value = __builtin_bswap16(value);
+        } else if constexpr (sizeof value == 4) {
+            value = __builtin_bswap32(value);
+        } else {
+            value = __builtin_bswap64(value);
+        }
     }
     return value;
 }
 
-bool isAscii(std::string_view text)
+// Every number in the format is big-endian; the usual widths load in one step.
+std::uint64_t readBigEndian(const std::uint8_t* at, std::size_t size)
 {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return false;
+    switch (size) {
+    case 1:
+        return at[0];
+    case 2:
+        return loadBigEndian<std::uint16_t>(at);
+    case 4:
+        return loadBigEndian<std::uint32_t>(at);
+    case 8:
+        return loadBigEndian<std::uint64_t>(at);
+    default: {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            value = (value << 8) | at[i];
         }
+        return value;
     }
-    return true;
+    }
 }
 
 // Strict UTF-8 decoding: overlong forms, surrogates and code points past U+10FFFF are refused.
@@ -217,16 +240,21 @@ struct TreeCount {
 // Appends to a byte buffer, growing it once per field rather than once per byte.
 class ByteSink {
 public:
-    std::vector<std::uint8_t> bytes;
+    explicit ByteSink(std::size_t capacity) : bytes(capacity) {}
+
+    std::size_t size() const { return used; }
 
     std::uint8_t* grow(std::size_t size)
     {
-        const std::size_t at = bytes.size();
-        bytes.resize(at + size);
-        return bytes.data() + at;
+        if (size > bytes.size() - used) {
+            bytes.resize(std::max(bytes.size() * 2, used + size));
+        }
+        std::uint8_t* at = bytes.data() + used;
+        used += size;
+        return at;
     }
 
-    void byte(std::uint8_t value) { bytes.push_back(value); }
+    void byte(std::uint8_t value) { *grow(1) = value; }
 
     void bigEndian(std::uint64_t value, int size)
     {
@@ -243,6 +271,17 @@ public:
             std::memcpy(grow(size), data, size);
         }
     }
+
+    std::vector<std::uint8_t> take()
+    {
+        bytes.resize(used);
+        return std::move(bytes);
+    }
+
+private:
+    // Sized ahead and trimmed at the end, so that appending does not clear each field first.
+    std::vector<std::uint8_t> bytes;
+    std::size_t used = 0;
 };
 
 class Writer {
@@ -262,16 +301,15 @@ public:
     std::vector<std::uint8_t> serialize()
     {
         const int refSize = bytesFor(objects.size());
-        ByteSink out;
-        out.bytes.reserve(headerSize + objects.size() * 10 + refs.size() * refSize + trailerSize);
+        ByteSink out(headerSize + objects.size() * 10 + refs.size() * refSize + trailerSize);
         out.raw(magic.data(), magic.size());
         std::vector<std::uint64_t> offsets;
         offsets.reserve(objects.size());
         for (const Object& object : objects) {
-            offsets.push_back(out.bytes.size());
+            offsets.push_back(out.size());
             appendObject(out, object, refSize);
         }
-        const std::uint64_t tableOffset = out.bytes.size();
+        const std::uint64_t tableOffset = out.size();
         const int offsetSize = bytesFor(offsets.back());
         for (std::uint64_t offset : offsets) {
             out.bigEndian(offset, offsetSize);
@@ -282,7 +320,7 @@ public:
         out.bigEndian(objects.size(), 8);
         out.bigEndian(0, 8);
         out.bigEndian(tableOffset, 8);
-        return std::move(out.bytes);
+        return out.take();
     }
 
 private:
@@ -402,7 +440,7 @@ private:
 
     static void appendString(ByteSink& out, const std::string& text)
     {
-        if (isAscii(text)) {
+        if (Unicode::isAscii(text)) {
             appendHeader(out, markerAscii, text.size());
             out.raw(text.data(), text.size());
             return;
@@ -461,11 +499,11 @@ private:
     }
 };
 
-class Reader {
-public:
-    explicit Reader(std::span<const std::uint8_t> bytes) : bytes(bytes) {}
+} // namespace
 
-    KeyedValue run()
+class BinaryPlist::Reader {
+public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : bytes(bytes)
     {
         if (bytes.size() < headerSize + trailerSize || std::memcmp(bytes.data(), magic.data(), magic.size()) != 0) {
             throw BinaryPlist::Error("The file is not a binary property list.");
@@ -474,7 +512,7 @@ public:
         offsetSize = trailer[6];
         refSize = trailer[7];
         objectCount = readBigEndian(trailer + 8, 8);
-        const std::uint64_t top = readBigEndian(trailer + 16, 8);
+        top = readBigEndian(trailer + 16, 8);
         tableOffset = readBigEndian(trailer + 24, 8);
         const std::uint64_t tableEnd = bytes.size() - trailerSize;
         if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8) {
@@ -487,12 +525,85 @@ public:
         // Without shared containers every value but the top one uses at least one byte of reference.
         valueBudget = bytes.size();
         byteBudget = 16 * bytes.size() + (1u << 20);
-        onPath.assign(objectCount, false);
-        return readObject(top, 0);
+    }
+
+    KeyedValue tree() { return value(root()); }
+
+    Node root() { return Node(this, top, 0); }
+
+    // What a node offers, read from the bytes. Values a node hands out are counted against the
+    // budgets as the tree counts them; the containers a node only looks into are not.
+    KeyedValue value(const Node& node)
+    {
+        if (onPath.empty()) {
+            onPath.assign(objectCount, false);
+        }
+        return readObject(node.index_, node.depth_);
+    }
+
+    std::string text(const Node& node)
+    {
+        const std::uint64_t pos = locate(node.index_, node.depth_);
+        const std::uint8_t marker = bytes[pos - 1];
+        switch (marker >> 4) {
+        case 0x5:
+            return readAscii(marker, pos);
+        case 0x6:
+            return readUtf16(marker, pos);
+        default:
+            return value(node).asString();
+        }
+    }
+
+    std::vector<Node> elements(const Node& node)
+    {
+        std::uint64_t pos = position(node.index_, node.depth_);
+        const std::uint8_t marker = bytes[pos - 1];
+        if (marker >> 4 != 0xA) {
+            value(node).asArray();
+            throw DecodingError::typeMismatch("Array");
+        }
+        const std::uint64_t count = readCount(marker, pos);
+        if (count > (tableOffset - pos) / refSize) {
+            damaged("an object runs past the end of its area");
+        }
+        std::vector<Node> children;
+        children.reserve(count);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            children.push_back(Node(this, readRef(pos + i * refSize), node.depth_ + 1));
+        }
+        return children;
+    }
+
+    std::optional<Node> member(const Node& node, std::string_view key)
+    {
+        std::uint64_t pos = position(node.index_, node.depth_);
+        const std::uint8_t marker = bytes[pos - 1];
+        if (marker >> 4 != 0xD) {
+            value(node).asDictionary();
+            throw DecodingError::typeMismatch("Dictionary");
+        }
+        const std::uint64_t count = readCount(marker, pos);
+        if (count > (tableOffset - pos) / refSize / 2) {
+            damaged("an object runs past the end of its area");
+        }
+        for (std::uint64_t i = 0; i < count; ++i) {
+            if (keyEquals(readRef(pos + i * refSize), node.depth_ + 1, key)) {
+                return Node(this, readRef(pos + (count + i) * refSize), node.depth_ + 1);
+            }
+        }
+        return std::nullopt;
     }
 
 private:
+    struct KeyText {
+        std::uint64_t index = std::numeric_limits<std::uint64_t>::max();
+        std::string_view text;
+    };
+
     std::span<const std::uint8_t> bytes;
+    std::array<KeyText, 64> keyTexts;
+    std::uint64_t top = 0;
     std::size_t offsetSize = 0;
     std::size_t refSize = 0;
     std::uint64_t objectCount = 0;
@@ -548,7 +659,21 @@ private:
         return ref;
     }
 
-    KeyedValue readObject(std::uint64_t index, int depth)
+    // Where the object's content starts, after its marker byte.
+    std::uint64_t position(std::uint64_t index, int depth) const
+    {
+        if (depth > BinaryPlist::maxDepth) {
+            throw BinaryPlist::Error("The property list is nested too deeply.");
+        }
+        const std::uint64_t pos = readBigEndian(bytes.data() + tableOffset + index * offsetSize, offsetSize);
+        if (pos < headerSize || pos >= tableOffset) {
+            damaged("an object offset is out of range");
+        }
+        return pos + 1;
+    }
+
+    // Like position, counting the object against the budget.
+    std::uint64_t locate(std::uint64_t index, int depth)
     {
         if (depth > BinaryPlist::maxDepth) {
             throw BinaryPlist::Error("The property list is nested too deeply.");
@@ -557,11 +682,55 @@ private:
             throw BinaryPlist::Error("The property list is too large.");
         }
         --valueBudget;
-        std::uint64_t pos = readBigEndian(bytes.data() + tableOffset + index * offsetSize, offsetSize);
-        if (pos < headerSize || pos >= tableOffset) {
-            damaged("an object offset is out of range");
+        return position(index, depth);
+    }
+
+    // Compares a dictionary key with `key` in place; only keys in UTF-16 are decoded for it. Records
+    // share their key objects, so the few ASCII keys of a file are looked up once and then remembered.
+    bool keyEquals(std::uint64_t index, int depth, std::string_view key)
+    {
+        if (depth > BinaryPlist::maxDepth) {
+            throw BinaryPlist::Error("The property list is nested too deeply.");
         }
-        const std::uint8_t marker = bytes[pos++];
+        KeyText& known = keyTexts[(index * 0x9E3779B97F4A7C15ULL) >> 58];
+        if (known.index != index) {
+            std::uint64_t pos = position(index, depth);
+            const std::uint8_t marker = bytes[pos - 1];
+            switch (marker >> 4) {
+            case 0x5: {
+                const std::uint64_t size = readCount(marker, pos);
+                require(pos, size);
+                known = {index, std::string_view(reinterpret_cast<const char*>(bytes.data() + pos), size)};
+                break;
+            }
+            case 0x6:
+                return readUtf16(marker, pos) == key;
+            default:
+                damaged("a dictionary key is not a text");
+            }
+        }
+        return known.text == key;
+    }
+
+    // Dictionary keys are read straight into text, without a value around them.
+    std::string readKey(std::uint64_t index, int depth)
+    {
+        const std::uint64_t pos = locate(index, depth);
+        const std::uint8_t marker = bytes[pos - 1];
+        switch (marker >> 4) {
+        case 0x5:
+            return readAscii(marker, pos);
+        case 0x6:
+            return readUtf16(marker, pos);
+        default:
+            damaged("a dictionary key is not a text");
+        }
+    }
+
+    KeyedValue readObject(std::uint64_t index, int depth)
+    {
+        std::uint64_t pos = locate(index, depth);
+        const std::uint8_t marker = bytes[pos - 1];
         switch (marker >> 4) {
         case 0x0:
             return readSimple(marker);
@@ -651,7 +820,7 @@ private:
         require(pos, size);
         spend(size);
         std::string text(reinterpret_cast<const char*>(bytes.data() + pos), size);
-        if (!isAscii(text)) {
+        if (!Unicode::isAscii(text)) {
             damaged("an ASCII text holds other characters");
         }
         return text;
@@ -722,19 +891,13 @@ private:
         readContainer(index, count * 2, pos, [&](std::uint64_t at) {
             dictionary.reserve(count);
             for (std::uint64_t i = 0; i < count; ++i) {
-                KeyedValue key = readObject(readRef(at + i * refSize), depth + 1);
-                const auto* text = std::get_if<std::string>(&key.storage());
-                if (text == nullptr) {
-                    damaged("a dictionary key is not a text");
-                }
-                dictionary.emplace_back(*text, readObject(readRef(at + (count + i) * refSize), depth + 1));
+                std::string key = readKey(readRef(at + i * refSize), depth + 1);
+                dictionary.emplace_back(std::move(key), readObject(readRef(at + (count + i) * refSize), depth + 1));
             }
         });
         return {std::move(dictionary)};
     }
 };
-
-} // namespace
 
 std::vector<std::uint8_t> BinaryPlist::write(const KeyedValue& root)
 {
@@ -743,7 +906,59 @@ std::vector<std::uint8_t> BinaryPlist::write(const KeyedValue& root)
 
 KeyedValue BinaryPlist::read(std::span<const std::uint8_t> bytes)
 {
-    return Reader(bytes).run();
+    return Reader(bytes).tree();
+}
+
+BinaryPlist::Document::Document(std::span<const std::uint8_t> bytes) : reader_(std::make_unique<Reader>(bytes)) {}
+
+BinaryPlist::Document::~Document() = default;
+
+BinaryPlist::Node BinaryPlist::Document::root() const
+{
+    return reader_->root();
+}
+
+bool BinaryPlist::Node::asBool() const
+{
+    return reader_->value(*this).asBool();
+}
+
+std::int64_t BinaryPlist::Node::asInteger() const
+{
+    return reader_->value(*this).asInteger();
+}
+
+double BinaryPlist::Node::asReal() const
+{
+    return reader_->value(*this).asReal();
+}
+
+std::string BinaryPlist::Node::asString() const
+{
+    return reader_->text(*this);
+}
+
+double BinaryPlist::Node::asDate() const
+{
+    return reader_->value(*this).asDate();
+}
+
+std::vector<BinaryPlist::Node> BinaryPlist::Node::asArray() const
+{
+    return reader_->elements(*this);
+}
+
+std::optional<BinaryPlist::Node> BinaryPlist::Node::find(std::string_view key) const
+{
+    return reader_->member(*this, key);
+}
+
+BinaryPlist::Node BinaryPlist::Node::at(std::string_view key) const
+{
+    if (auto found = find(key)) {
+        return *found;
+    }
+    throw DecodingError::keyNotFound(std::string(key));
 }
 
 } // namespace qf

@@ -3,9 +3,12 @@
 #include "core/KeyedValue.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qf {
@@ -25,6 +28,47 @@ struct BinaryPlist {
 
     // Throws Error for anything that is not a well-formed binary property list; never reads outside `bytes`.
     static KeyedValue read(std::span<const std::uint8_t> bytes);
+
+    class Reader;
+
+    // One object of a document, read where it lies, with the reading interface of KeyedValue: records
+    // decode from it without a value tree being built first. The objects a decoder visits are checked
+    // as read() checks them; the ones it never asks for are not looked at. Valid while its document is.
+    class Node {
+    public:
+        // Each throws DecodingError::typeMismatch for another type, Error for a damaged object.
+        bool asBool() const;
+        std::int64_t asInteger() const;
+        double asReal() const; // an integer reads as a real too
+        std::string asString() const;
+        double asDate() const;
+        std::vector<Node> asArray() const;
+        std::optional<Node> find(std::string_view key) const;
+        Node at(std::string_view key) const; // a missing key throws DecodingError::keyNotFound
+
+    private:
+        friend class Reader;
+        Node(Reader* reader, std::uint64_t index, int depth) : reader_(reader), index_(index), depth_(depth) {}
+
+        Reader* reader_;
+        std::uint64_t index_;
+        int depth_;
+    };
+
+    // The bytes of a binary property list, opened for reading in place; they must outlive the document.
+    class Document {
+    public:
+        // Throws Error when the header, trailer or offset table is not sound.
+        explicit Document(std::span<const std::uint8_t> bytes);
+        ~Document();
+        Document(const Document&) = delete;
+        Document& operator=(const Document&) = delete;
+
+        Node root() const;
+
+    private:
+        std::unique_ptr<Reader> reader_;
+    };
 };
 
 } // namespace qf

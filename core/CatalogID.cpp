@@ -1,5 +1,6 @@
 #include "core/CatalogID.h"
 
+#include "core/BinaryPlist.h"
 #include "core/Unicode.h"
 
 namespace qf {
@@ -13,9 +14,12 @@ KeyedValue CatalogID::encode() const
     return KeyedValue(std::move(members));
 }
 
-CatalogID CatalogID::decode(const KeyedValue& value)
+template <class Value> CatalogID CatalogID::decode(const Value& value)
 {
     return CatalogID(value.at("raw").asString());
 }
+
+template CatalogID CatalogID::decode(const KeyedValue&);
+template CatalogID CatalogID::decode(const BinaryPlist::Node&);
 
 } // namespace qf

@@ -18,7 +18,8 @@ public:
     std::string description() const { return "catalog:" + raw_; }
 
     KeyedValue encode() const;
-    static CatalogID decode(const KeyedValue& value);
+    // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
+    template <class Value> static CatalogID decode(const Value& value);
 
     bool operator==(const CatalogID&) const = default;
 

@@ -1,5 +1,6 @@
 #include "core/Collection.h"
 
+#include "core/BinaryPlist.h"
 #include "core/Hashing.h"
 #include "core/Unicode.h"
 
@@ -36,19 +37,22 @@ KeyedValue Collection::encode() const
     return KeyedValue(std::move(members));
 }
 
-Collection Collection::decode(const KeyedValue& value)
+template <class Value> Collection Collection::decode(const Value& value)
 {
     ItemRef ref = ItemRef::decode(value.at("ref"));
     ItemKind kind = decodeItemKind(value.at("kind"));
     const std::string& title = value.at("title").asString();
     const std::string& subtitle = value.at("subtitle").asString();
     std::optional<ArtworkRef> artwork;
-    if (const KeyedValue* member = value.find("artwork")) {
+    if (const auto member = value.find("artwork")) {
         artwork = ArtworkRef::decode(*member);
     }
     bool isEditable = value.at("isEditable").asBool();
     return Collection(std::move(ref), kind, title, subtitle, std::move(artwork), isEditable);
 }
+
+template Collection Collection::decode(const KeyedValue&);
+template Collection Collection::decode(const BinaryPlist::Node&);
 
 } // namespace qf
 

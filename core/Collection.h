@@ -33,7 +33,8 @@ public:
 
     // {"ref", "kind", "title", "subtitle", "artwork"?, "isEditable"}
     KeyedValue encode() const;
-    static Collection decode(const KeyedValue& value);
+    // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
+    template <class Value> static Collection decode(const Value& value);
 
     bool operator==(const Collection&) const = default;
 

@@ -22,7 +22,7 @@ template <class Enum, std::size_t N> struct EnumRawValues {
 
     KeyedValue encode(Enum value) const { return KeyedValue(std::string(raw(value))); }
 
-    Enum decode(const KeyedValue& value) const
+    template <class Value> Enum decode(const Value& value) const
     {
         const std::string& text = value.asString();
         if (auto parsed = parse(text)) {

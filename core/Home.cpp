@@ -1,5 +1,6 @@
 #include "core/Home.h"
 
+#include "core/BinaryPlist.h"
 #include "core/Hashing.h"
 #include "core/KeyedLists.h"
 
@@ -14,11 +15,14 @@ KeyedValue Home::encode() const
     return KeyedValue(std::move(members));
 }
 
-Home Home::decode(const KeyedValue& value)
+template <class Value> Home Home::decode(const Value& value)
 {
     return Home{KeyedLists::decode<Collection>(value.at("recentlyPlayed")),
                 KeyedLists::decode<Collection>(value.at("recommendations"))};
 }
+
+template Home Home::decode(const KeyedValue&);
+template Home Home::decode(const BinaryPlist::Node&);
 
 } // namespace qf
 

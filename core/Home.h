@@ -15,7 +15,8 @@ struct Home {
 
     // {"recentlyPlayed", "recommendations"}
     KeyedValue encode() const;
-    static Home decode(const KeyedValue& value);
+    // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
+    template <class Value> static Home decode(const Value& value);
 
     bool operator==(const Home&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "core/ItemKind.h"
 
+#include "core/BinaryPlist.h"
 #include "core/EnumRawValues.h"
 
 namespace qf {
@@ -25,9 +26,12 @@ KeyedValue encode(ItemKind kind)
     return raws.encode(kind);
 }
 
-ItemKind decodeItemKind(const KeyedValue& value)
+template <class Value> ItemKind decodeItemKind(const Value& value)
 {
     return raws.decode(value);
 }
+
+template ItemKind decodeItemKind(const KeyedValue&);
+template ItemKind decodeItemKind(const BinaryPlist::Node&);
 
 } // namespace qf

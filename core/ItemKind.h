@@ -14,6 +14,7 @@ std::string_view rawValue(ItemKind kind);
 template <> std::optional<ItemKind> fromRawValue<ItemKind>(std::string_view raw);
 
 KeyedValue encode(ItemKind kind);
-ItemKind decodeItemKind(const KeyedValue& value);
+// From a KeyedValue or a BinaryPlist::Node.
+template <class Value> ItemKind decodeItemKind(const Value& value);
 
 } // namespace qf

@@ -1,5 +1,6 @@
 #include "core/ItemRef.h"
 
+#include "core/BinaryPlist.h"
 #include "core/DecodingError.h"
 #include "core/Hashing.h"
 
@@ -20,13 +21,13 @@ KeyedValue ItemRef::encode() const
     return KeyedValue(std::move(members));
 }
 
-ItemRef ItemRef::decode(const KeyedValue& keyed)
+template <class Keyed> ItemRef ItemRef::decode(const Keyed& keyed)
 {
-    const KeyedValue* found = nullptr;
+    decltype(keyed.find("")) found{};
     std::size_t foundCase = 0;
     int count = 0;
     for (std::size_t i = 0; i < std::size(caseKeys); ++i) {
-        if (const KeyedValue* member = keyed.find(caseKeys[i])) {
+        if (const auto member = keyed.find(caseKeys[i])) {
             found = member;
             foundCase = i;
             ++count;
@@ -35,7 +36,7 @@ ItemRef ItemRef::decode(const KeyedValue& keyed)
     if (count != 1) {
         throw DecodingError(DecodingError::Kind::typeMismatch, "Invalid number of keys found, expected one.");
     }
-    const KeyedValue& payload = found->at("_0");
+    const auto& payload = found->at("_0");
     switch (foundCase) {
     case 0:
         return ItemRef(CatalogID::decode(payload));
@@ -45,6 +46,9 @@ ItemRef ItemRef::decode(const KeyedValue& keyed)
         return ItemRef(Url::decode(payload));
     }
 }
+
+template ItemRef ItemRef::decode(const KeyedValue&);
+template ItemRef ItemRef::decode(const BinaryPlist::Node&);
 
 } // namespace qf
 

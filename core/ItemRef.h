@@ -35,7 +35,8 @@ struct ItemRef {
 
     // {"catalog"|"library"|"local": {"_0": payload}}
     KeyedValue encode() const;
-    static ItemRef decode(const KeyedValue& keyed);
+    // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
+    template <class Keyed> static ItemRef decode(const Keyed& keyed);
 
     bool operator==(const ItemRef&) const = default;
 };

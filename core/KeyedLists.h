@@ -18,12 +18,12 @@ struct KeyedLists {
         return KeyedValue(std::move(array));
     }
 
-    template <class T> static std::vector<T> decode(const KeyedValue& value)
+    template <class T, class Value> static std::vector<T> decode(const Value& value)
     {
-        const KeyedValue::Array& array = value.asArray();
+        const auto& array = value.asArray();
         std::vector<T> items;
         items.reserve(array.size());
-        for (const KeyedValue& element : array) {
+        for (const auto& element : array) {
             items.push_back(T::decode(element));
         }
         return items;

@@ -1,5 +1,6 @@
 #include "core/Library.h"
 
+#include "core/BinaryPlist.h"
 #include "core/Hashing.h"
 #include "core/KeyedLists.h"
 
@@ -16,12 +17,15 @@ KeyedValue Library::encode() const
     return KeyedValue(std::move(members));
 }
 
-Library Library::decode(const KeyedValue& value)
+template <class Value> Library Library::decode(const Value& value)
 {
     return Library{KeyedLists::decode<Track>(value.at("songs")), KeyedLists::decode<Collection>(value.at("albums")),
                    KeyedLists::decode<Collection>(value.at("artists")),
                    KeyedLists::decode<Collection>(value.at("playlists"))};
 }
+
+template Library Library::decode(const KeyedValue&);
+template Library Library::decode(const BinaryPlist::Node&);
 
 } // namespace qf
 

@@ -21,7 +21,8 @@ struct Library {
 
     // {"songs", "albums", "artists", "playlists"}
     KeyedValue encode() const;
-    static Library decode(const KeyedValue& value);
+    // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
+    template <class Value> static Library decode(const Value& value);
 
     bool operator==(const Library&) const = default;
 };

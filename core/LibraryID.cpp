@@ -1,5 +1,6 @@
 #include "core/LibraryID.h"
 
+#include "core/BinaryPlist.h"
 #include "core/Unicode.h"
 
 namespace qf {
@@ -13,9 +14,12 @@ KeyedValue LibraryID::encode() const
     return KeyedValue(std::move(members));
 }
 
-LibraryID LibraryID::decode(const KeyedValue& value)
+template <class Value> LibraryID LibraryID::decode(const Value& value)
 {
     return LibraryID(value.at("raw").asString());
 }
+
+template LibraryID LibraryID::decode(const KeyedValue&);
+template LibraryID LibraryID::decode(const BinaryPlist::Node&);
 
 } // namespace qf

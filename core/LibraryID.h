@@ -18,7 +18,8 @@ public:
     std::string description() const { return "library:" + raw_; }
 
     KeyedValue encode() const;
-    static LibraryID decode(const KeyedValue& value);
+    // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
+    template <class Value> static LibraryID decode(const Value& value);
 
     bool operator==(const LibraryID&) const = default;
 

@@ -1,5 +1,6 @@
 #include "core/RepeatMode.h"
 
+#include "core/BinaryPlist.h"
 #include "core/EnumRawValues.h"
 
 namespace qf {
@@ -38,9 +39,12 @@ KeyedValue encode(RepeatMode mode)
     return raws.encode(mode);
 }
 
-RepeatMode decodeRepeatMode(const KeyedValue& value)
+template <class Value> RepeatMode decodeRepeatMode(const Value& value)
 {
     return raws.decode(value);
 }
+
+template RepeatMode decodeRepeatMode(const KeyedValue&);
+template RepeatMode decodeRepeatMode(const BinaryPlist::Node&);
 
 } // namespace qf

@@ -19,6 +19,7 @@ std::string_view rawValue(RepeatMode mode);
 template <> std::optional<RepeatMode> fromRawValue<RepeatMode>(std::string_view raw);
 
 KeyedValue encode(RepeatMode mode);
-RepeatMode decodeRepeatMode(const KeyedValue& value);
+// From a KeyedValue or a BinaryPlist::Node.
+template <class Value> RepeatMode decodeRepeatMode(const Value& value);
 
 } // namespace qf

@@ -1,6 +1,7 @@
 #include "core/Snapshot.h"
 
 #include "core/AppState.h"
+#include "core/BinaryPlist.h"
 #include "core/KeyedLists.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ KeyedValue Snapshot::encode() const
     return KeyedValue(std::move(members));
 }
 
-Snapshot Snapshot::decode(const KeyedValue& value)
+template <class Value> Snapshot Snapshot::decode(const Value& value)
 {
     Snapshot snapshot;
     snapshot.version = value.at("version").asInteger();
@@ -68,20 +69,23 @@ Snapshot Snapshot::decode(const KeyedValue& value)
     snapshot.savedAt = value.at("savedAt").asDate();
     snapshot.library = Library::decode(value.at("library"));
     snapshot.home = Home::decode(value.at("home"));
-    if (const KeyedValue* member = value.find("nowPlaying")) {
+    if (const auto member = value.find("nowPlaying")) {
         snapshot.nowPlaying = Track::decode(*member);
     }
-    if (const KeyedValue* member = value.find("context")) {
+    if (const auto member = value.find("context")) {
         snapshot.context = Collection::decode(*member);
     }
     snapshot.upNext = KeyedLists::decode<Track>(value.at("upNext"));
     snapshot.elapsed = value.at("elapsed").asReal();
     snapshot.shuffle = value.at("shuffle").asBool();
     snapshot.repeatMode = decodeRepeatMode(value.at("repeatMode"));
-    if (const KeyedValue* member = value.find("createdPlaylists")) {
+    if (const auto member = value.find("createdPlaylists")) {
         snapshot.createdPlaylists = KeyedLists::decode<Collection>(*member);
     }
     return snapshot;
 }
+
+template Snapshot Snapshot::decode(const KeyedValue&);
+template Snapshot Snapshot::decode(const BinaryPlist::Node&);
 
 } // namespace qf

@@ -42,7 +42,8 @@ struct Snapshot {
 
     // The snapshot file's keys; optionals only when present.
     KeyedValue encode() const;
-    static Snapshot decode(const KeyedValue& value);
+    // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
+    template <class Value> static Snapshot decode(const Value& value);
 
     bool operator==(const Snapshot&) const = default;
 };

@@ -3,10 +3,12 @@
 #include "core/AtomicFile.h"
 #include "core/BinaryPlist.h"
 
-#include <cerrno>
 #include <fcntl.h>
+#include <span>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace qf {
@@ -22,50 +24,67 @@ struct FileDescriptor {
     }
 };
 
-// The whole content of a regular file of at most `limit` bytes; none for anything else. Opening does
-// not block, so a pipe or device placed at the path cannot stall the read.
-std::optional<std::vector<std::uint8_t>> readRegularFile(const std::filesystem::path& path, std::uintmax_t limit)
-{
-    const FileDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    struct stat info {};
-    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::uintmax_t>(info.st_size) > limit) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t count = ::read(file.fd, bytes.data() + filled, bytes.size() - filled);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
+// A regular file of at most `limit` bytes mapped into memory, read only. Opening does not block, so
+// a pipe or device placed at the path cannot stall the read. Writers replace the file by renaming a
+// new one over it, so the mapped content never changes under the reader.
+class MappedFile {
+public:
+    static std::optional<MappedFile> open(const std::filesystem::path& path, std::uintmax_t limit)
+    {
+        const FileDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+        struct stat info {};
+        if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+            static_cast<std::uintmax_t>(info.st_size) > limit) {
             return std::nullopt;
         }
-        filled += static_cast<std::size_t>(count);
+        const auto size = static_cast<std::size_t>(info.st_size);
+        void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
+        if (data == MAP_FAILED) {
+            return std::nullopt;
+        }
+        return MappedFile(data, size);
     }
-    return bytes;
-}
+
+    MappedFile(MappedFile&& other) noexcept : data_(std::exchange(other.data_, nullptr)), size_(other.size_) {}
+    MappedFile& operator=(MappedFile&&) = delete;
+    ~MappedFile()
+    {
+        if (data_ != nullptr) {
+            ::munmap(data_, size_);
+        }
+    }
+
+    std::span<const std::uint8_t> bytes() const { return {static_cast<const std::uint8_t*>(data_), size_}; }
+
+private:
+    MappedFile(void* data, std::size_t size) : data_(data), size_(size) {}
+
+    void* data_;
+    std::size_t size_;
+};
 
 } // namespace
 
 std::optional<Snapshot> SnapshotStore::read(const std::filesystem::path& file, std::string_view account, double now)
 {
     try {
-        const auto bytes = readRegularFile(file, maxFileSize);
-        if (!bytes) {
+        const auto mapped = MappedFile::open(file, maxFileSize);
+        if (!mapped) {
             return std::nullopt;
         }
-        const KeyedValue tree = BinaryPlist::read(*bytes);
+        // Records decode straight from the bytes: a value tree of the whole library would cost more
+        // than the records themselves.
+        const BinaryPlist::Document document(mapped->bytes());
+        const BinaryPlist::Node root = document.root();
         // The cheap checks come first, so that a stale or foreign library is never decoded.
-        if (tree.at("version").asInteger() != Snapshot::currentVersion || tree.at("account").asString() != account) {
+        if (root.at("version").asInteger() != Snapshot::currentVersion || root.at("account").asString() != account) {
             return std::nullopt;
         }
-        const double age = now - tree.at("savedAt").asDate();
+        const double age = now - root.at("savedAt").asDate();
         if (!(age < Snapshot::maxAge)) {
             return std::nullopt;
         }
-        return Snapshot::decode(tree);
+        return Snapshot::decode(root);
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -17,8 +17,12 @@ bool isAscii(char c)
 
 void appendFoldedAscii(std::string& out, std::string_view text)
 {
-    for (char c : text) {
-        out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
+    const std::size_t at = out.size();
+    out.append(text);
+    for (std::size_t i = at; i < out.size(); ++i) {
+        if (out[i] >= 'A' && out[i] <= 'Z') {
+            out[i] = static_cast<char>(out[i] + ('a' - 'A'));
+        }
     }
 }
 
@@ -93,10 +97,16 @@ std::string TextFolding::fold(std::string_view text)
 {
     std::string result;
     result.reserve(text.size());
+    appendFold(result, text);
+    return result;
+}
+
+void TextFolding::appendFold(std::string& out, std::string_view text)
+{
     const Normalizers* n = Unicode::isAscii(text) ? nullptr : normalizers();
     if (n == nullptr) {
-        appendFoldedAscii(result, text);
-        return result;
+        appendFoldedAscii(out, text);
+        return;
     }
     std::size_t at = 0;
     while (at < text.size()) {
@@ -105,7 +115,7 @@ std::string TextFolding::fold(std::string_view text)
             ++other;
         }
         if (other == text.size()) {
-            appendFoldedAscii(result, text.substr(at));
+            appendFoldedAscii(out, text.substr(at));
             break;
         }
         // The ASCII character before a run of others starts its piece: marks may follow it.
@@ -114,11 +124,10 @@ std::string TextFolding::fold(std::string_view text)
         while (end < text.size() && !isAscii(text[end])) {
             ++end;
         }
-        appendFoldedAscii(result, text.substr(at, start - at));
-        appendFoldedUnicode(result, text.substr(start, end - start), *n);
+        appendFoldedAscii(out, text.substr(at, start - at));
+        appendFoldedUnicode(out, text.substr(start, end - start), *n);
         at = end;
     }
-    return result;
 }
 
 } // namespace qf

@@ -1,5 +1,6 @@
 #include "core/Track.h"
 
+#include "core/BinaryPlist.h"
 #include "core/Hashing.h"
 #include "core/TextFolding.h"
 #include "core/Unicode.h"
@@ -61,10 +62,13 @@ void Track::setAlbum(std::string_view album)
 
 void Track::Fields::refreshSearchKey()
 {
-    std::string joined;
-    joined.reserve(title.size() + artist.size() + album.size() + 2);
-    joined.append(title).append(" ").append(artist).append(" ").append(album);
-    searchKey = TextFolding::fold(joined);
+    searchKey.clear();
+    searchKey.reserve(title.size() + artist.size() + album.size() + 2);
+    TextFolding::appendFold(searchKey, title);
+    searchKey.push_back(' ');
+    TextFolding::appendFold(searchKey, artist);
+    searchKey.push_back(' ');
+    TextFolding::appendFold(searchKey, album);
     searchHeadBytes = Unicode::graphemePrefixBytes(searchKey, Unicode::graphemeCount(title));
 }
 
@@ -103,7 +107,7 @@ KeyedValue Track::encode() const
     return KeyedValue(std::move(members));
 }
 
-Track Track::decode(const KeyedValue& value)
+template <class Value> Track Track::decode(const Value& value)
 {
     ItemRef ref = ItemRef::decode(value.at("ref"));
     const std::string& title = value.at("title").asString();
@@ -111,19 +115,22 @@ Track Track::decode(const KeyedValue& value)
     const std::string& album = value.at("album").asString();
     double duration = value.at("duration").asReal();
     std::optional<ArtworkRef> artwork;
-    if (const KeyedValue* member = value.find("artwork")) {
+    if (const auto member = value.find("artwork")) {
         artwork = ArtworkRef::decode(*member);
     }
     std::optional<std::int64_t> trackNumber;
-    if (const KeyedValue* member = value.find("trackNumber")) {
+    if (const auto member = value.find("trackNumber")) {
         trackNumber = member->asInteger();
     }
     std::optional<double> dateAdded;
-    if (const KeyedValue* member = value.find("dateAdded")) {
+    if (const auto member = value.find("dateAdded")) {
         dateAdded = member->asDate();
     }
     return Track(std::move(ref), title, artist, album, duration, std::move(artwork), trackNumber, dateAdded);
 }
+
+template Track Track::decode(const KeyedValue&);
+template Track Track::decode(const BinaryPlist::Node&);
 
 } // namespace qf
 

@@ -49,7 +49,8 @@ public:
     // {"ref", "title", "artist", "album", "duration", "artwork"?, "trackNumber"?, "dateAdded"?};
     // the search key is never written and is recomputed on decoding.
     KeyedValue encode() const;
-    static Track decode(const KeyedValue& value);
+    // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
+    template <class Value> static Track decode(const Value& value);
 
     // Compares contents; tracks sharing one block are equal without looking further.
     bool operator==(const Track& other) const;

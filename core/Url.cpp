@@ -1,9 +1,10 @@
 #include "core/Url.h"
 
+#include "core/BinaryPlist.h"
 #include "core/DecodingError.h"
 #include "core/Hashing.h"
 
-#include <cstring>
+#include <array>
 
 namespace qf {
 
@@ -19,14 +20,28 @@ int hexValue(char c)
     return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
-bool isUnreserved(char c)
+constexpr bool isUnreserved(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::strchr("-._~", c);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
 }
+
+// Unreserved characters and reserved delimiters (the percent sign is checked on its own), as a table:
+// every local file's URL is checked on every snapshot read.
+constexpr std::array<bool, 256> uriCharacters = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[c] = isUnreserved(static_cast<char>(c));
+    }
+    for (const char* c = ":/?#[]@!$&'()*+,;="; *c != '\0'; ++c) {
+        table[static_cast<unsigned char>(*c)] = true;
+    }
+    return table;
+}();
 
 bool isUriCharacter(char c)
 {
-    return c != '\0' && (isUnreserved(c) || std::strchr(":/?#[]@!$&'()*+,;=", c));
+    return uriCharacters[static_cast<unsigned char>(c)];
 }
 
 bool isValidUriText(std::string_view text)
@@ -124,11 +139,11 @@ KeyedValue Url::encode() const
     return KeyedValue(std::move(members));
 }
 
-Url Url::decode(const KeyedValue& value)
+template <class Value> Url Url::decode(const Value& value)
 {
     const std::string& relative = value.at("relative").asString();
     std::optional<Url> url;
-    if (const KeyedValue* base = value.find("base")) {
+    if (const auto base = value.find("base")) {
         url = parse(relative, decode(*base));
     } else {
         url = parse(relative);
@@ -138,6 +153,9 @@ Url Url::decode(const KeyedValue& value)
     }
     return *url;
 }
+
+template Url Url::decode(const KeyedValue&);
+template Url Url::decode(const BinaryPlist::Node&);
 
 bool Url::operator==(const Url& other) const
 {

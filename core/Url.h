@@ -27,7 +27,8 @@ public:
 
     // Keyed form: {"relative": text, "base"?: Url}.
     KeyedValue encode() const;
-    static Url decode(const KeyedValue& value);
+    // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
+    template <class Value> static Url decode(const Value& value);
 
     bool operator==(const Url& other) const;
 

@@ -74,14 +74,15 @@ BENCHMARK(BM_SnapshotEncode)->Unit(benchmark::kMillisecond);
 void BM_SnapshotDecode(benchmark::State& run)
 {
     const std::vector<std::uint8_t> bytes = BinaryPlist::write(snapshot().encode());
-    Snapshot::decode(BinaryPlist::read(bytes));
+    Snapshot::decode(BinaryPlist::Document(bytes).root());
     for (auto _ : run) {
-        benchmark::DoNotOptimize(Snapshot::decode(BinaryPlist::read(bytes)));
+        const BinaryPlist::Document document(bytes);
+        benchmark::DoNotOptimize(Snapshot::decode(document.root()));
     }
 }
 BENCHMARK(BM_SnapshotDecode)->Unit(benchmark::kMillisecond);
 
-// The two halves of each direction: the record tree alone, and the binary format alone.
+// The two halves of encoding: the record tree alone, and the binary format alone.
 void BM_SnapshotToTree(benchmark::State& run)
 {
     const Snapshot& source = snapshot();
@@ -99,24 +100,6 @@ void BM_TreeToBytes(benchmark::State& run)
     }
 }
 BENCHMARK(BM_TreeToBytes)->Unit(benchmark::kMillisecond);
-
-void BM_BytesToTree(benchmark::State& run)
-{
-    const std::vector<std::uint8_t> bytes = BinaryPlist::write(snapshot().encode());
-    for (auto _ : run) {
-        benchmark::DoNotOptimize(BinaryPlist::read(bytes));
-    }
-}
-BENCHMARK(BM_BytesToTree)->Unit(benchmark::kMillisecond);
-
-void BM_TreeToSnapshot(benchmark::State& run)
-{
-    const KeyedValue tree = snapshot().encode();
-    for (auto _ : run) {
-        benchmark::DoNotOptimize(Snapshot::decode(tree));
-    }
-}
-BENCHMARK(BM_TreeToSnapshot)->Unit(benchmark::kMillisecond);
 
 // The whole write: encoding, the folder check and the atomic replacement with its flush to disk.
 void BM_SnapshotWrite(benchmark::State& run)
