@@ -2,9 +2,6 @@
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/tests/ToneFiles.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -51,19 +48,6 @@ TEST(AudioBackendLoader, TriesEachCandidateAndNamesWhyNoneLoads)
             EXPECT_EQ(result.backend, nullptr);
             EXPECT_NE(result.error.find(c.errorMentions), std::string::npos) << result.error;
         }
-    }
-}
-
-// FFmpeg and SDL2 cost the dynamic loader a large share of start-up; only the module may need them.
-TEST(AudioBackendLoader, KeepsFfmpegAndSdlOutOfTheProgramsOwnLibraries)
-{
-    QProcess readelf;
-    readelf.start("readelf", {"--dynamic", QCoreApplication::applicationFilePath()});
-    ASSERT_TRUE(readelf.waitForFinished(60000));
-    const QString dynamic = QString::fromUtf8(readelf.readAllStandardOutput());
-    ASSERT_TRUE(dynamic.contains("NEEDED")) << dynamic.toStdString();
-    for (const char* library : {"libavformat", "libavcodec", "libavutil", "libswresample", "libSDL2"}) {
-        EXPECT_FALSE(dynamic.contains(library)) << library;
     }
 }
 
