@@ -51,34 +51,54 @@ struct LoadState {
     bool failed = false;
 };
 
-template <typename Item>
-QCoro::Task<std::vector<Item>> loadAll(MusicAPIClient& api, std::shared_ptr<LoadState> state, int batchSize)
+// Every item of one library request, batch by batch, each turned into what the load keeps by
+// `keep`. The next batch is asked for before the current one is turned, so that the work overlaps
+// the request.
+template <typename Item, typename Keep>
+QCoro::Task<std::vector<std::invoke_result_t<Keep&, Item&&>>>
+loadAll(MusicAPIClient& api, std::shared_ptr<LoadState> state, int batchSize, Keep keep)
 {
+    using Kept = std::invoke_result_t<Keep&, Item&&>;
     try {
         MusicLibraryRequest<Item> request;
         request.limit = batchSize;
         MusicItemCollection<Item> batch = co_await request.response(api);
-        std::vector<Item> items = std::move(batch.items);
-        while (batch.hasNextBatch()) {
-            if (state->failed) {
-                throw LoadCancelled{};
+        std::vector<Kept> kept;
+        for (;;) {
+            std::optional<QCoro::Task<std::optional<MusicItemCollection<Item>>>> next;
+            if (batch.hasNextBatch()) {
+                if (state->failed) {
+                    throw LoadCancelled{};
+                }
+                // Runs until its request is on its way; it no longer needs this batch then.
+                next.emplace(batch.nextBatch(api, batchSize));
             }
-            std::optional<MusicItemCollection<Item>> next = co_await batch.nextBatch(api, batchSize);
+            kept.reserve(kept.size() + batch.items.size());
+            for (Item& item : batch.items) {
+                kept.push_back(keep(std::move(item)));
+            }
+            batch.items.clear();
             if (!next) {
                 break;
             }
-            items.insert(items.end(), std::make_move_iterator(next->items.begin()),
-                         std::make_move_iterator(next->items.end()));
-            next->items.clear();
-            batch = std::move(*next);
+            std::optional<MusicItemCollection<Item>> following = co_await std::move(*next);
+            if (!following) {
+                break;
+            }
+            batch = std::move(*following);
         }
-        co_return items;
+        co_return kept;
     } catch (const LoadCancelled&) {
         throw;
     } catch (...) {
         state->failed = true;
         throw;
     }
+}
+
+template <typename Item> Item asIs(Item&& item)
+{
+    return std::move(item);
 }
 
 template <typename Task> struct TaskValue;
@@ -251,12 +271,16 @@ QCoro::Task<Library> MusicService::decodeLibrary()
 {
     MusicAPIClient& api = client();
     auto state = std::make_shared<LoadState>();
-    // All four start at once; each runs until its first request is in flight.
-    QCoro::Task<std::vector<Song>> songsTask = loadAll<Song>(api, state, libraryBatch);
-    QCoro::Task<std::vector<Album>> albumsTask = loadAll<Album>(api, state, libraryBatch);
-    QCoro::Task<std::vector<Artist>> artistsTask = loadAll<Artist>(api, state, libraryBatch);
-    QCoro::Task<std::vector<Playlist>> playlistsTask = loadAll<Playlist>(api, state, libraryBatch);
-    Outcome<std::vector<Song>> songs = co_await settle(std::move(songsTask));
+    // The scan needs nothing from the requests, so it runs while they are on their way.
+    QFuture<std::vector<Track>> localScan = startLocalScan();
+    // All four start at once; each runs until its first request is in flight. Songs are mapped
+    // batch by batch while the next batch is on its way.
+    QCoro::Task<std::vector<Track>> songsTask =
+        loadAll<Song>(api, state, libraryBatch, [](Song&& song) { return track(song, true); });
+    QCoro::Task<std::vector<Album>> albumsTask = loadAll<Album>(api, state, libraryBatch, asIs<Album>);
+    QCoro::Task<std::vector<Artist>> artistsTask = loadAll<Artist>(api, state, libraryBatch, asIs<Artist>);
+    QCoro::Task<std::vector<Playlist>> playlistsTask = loadAll<Playlist>(api, state, libraryBatch, asIs<Playlist>);
+    Outcome<std::vector<Track>> songs = co_await settle(std::move(songsTask));
     Outcome<std::vector<Album>> albums = co_await settle(std::move(albumsTask));
     Outcome<std::vector<Artist>> artists = co_await settle(std::move(artistsTask));
     Outcome<std::vector<Playlist>> playlists = co_await settle(std::move(playlistsTask));
@@ -270,17 +294,12 @@ QCoro::Task<Library> MusicService::decodeLibrary()
     for (const Playlist& playlist : *playlists.value) {
         caches_->store(&Caches::playlists, refOf(playlist.id, true), playlist);
     }
-    std::vector<Track> tracks;
-    tracks.reserve(songs.value->size());
-    for (const Song& song : *songs.value) {
-        tracks.push_back(track(song, true));
-    }
+    std::vector<Track> tracks = std::move(*songs.value);
     songs.value.reset();
 
-    const std::vector<Track> local = co_await scanLocalFiles();
+    const std::vector<Track> local = co_await localScan;
     Library library;
-    library.songs = preferLocalFiles(tracks, local);
-    tracks.clear();
+    library.songs = preferLocalFiles(std::move(tracks), local);
     library.albums.reserve(albums.value->size());
     for (const Album& album : *albums.value) {
         library.albums.push_back(collection(album, true));
@@ -296,15 +315,20 @@ QCoro::Task<Library> MusicService::decodeLibrary()
     co_return library;
 }
 
-QCoro::Task<std::vector<Track>> MusicService::scanLocalFiles()
+QFuture<std::vector<Track>> MusicService::startLocalScan()
 {
-    if (!localItems_) {
-        co_return std::vector<Track>{};
-    }
     auto promise = std::make_shared<QPromise<std::vector<Track>>>();
     QFuture<std::vector<Track>> future = promise->future();
     promise->start();
+    if (!localItems_) {
+        promise->addResult(std::vector<Track>{});
+        promise->finish();
+        return future;
+    }
     QThreadPool::globalInstance()->start([promise, items = localItems_] {
+        // The scan cache file takes one scan at a time, also when an earlier load gave up on its scan.
+        static std::mutex scanning;
+        const std::lock_guard lock(scanning);
         // A pool thread that never had a priority of its own goes back to the normal one.
         const QThread::Priority previous = QThread::currentThread()->priority();
         QThread::currentThread()->setPriority(QThread::LowPriority);
@@ -320,7 +344,7 @@ QCoro::Task<std::vector<Track>> MusicService::scanLocalFiles()
         QThread::currentThread()->setPriority(previous == QThread::InheritPriority ? QThread::NormalPriority
                                                                                    : previous);
     });
-    co_return co_await future;
+    return future;
 }
 
 // Web API requests.
@@ -613,9 +637,9 @@ std::string MusicService::matchKey(const Track& track)
                              std::to_string(static_cast<long long>(seconds)));
 }
 
-std::vector<Track> MusicService::preferLocalFiles(const std::vector<Track>& songs, const std::vector<Track>& local)
+std::vector<Track> MusicService::preferLocalFiles(std::vector<Track> songs, const std::vector<Track>& local)
 {
-    std::vector<Track> result = songs;
+    std::vector<Track> result = std::move(songs);
     if (local.empty()) {
         return result;
     }

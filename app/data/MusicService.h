@@ -19,6 +19,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QFuture>
 #include <QJsonObject>
 #include <QObject>
 #include <QThread>
@@ -114,7 +115,7 @@ public:
     static std::vector<Track> localFiles(const std::vector<MediaLibrary::Item>& items);
     // The library songs in order, each that matches a local file by title, artist, album and
     // rounded duration carrying the file's ref.
-    static std::vector<Track> preferLocalFiles(const std::vector<Track>& songs, const std::vector<Track>& local);
+    static std::vector<Track> preferLocalFiles(std::vector<Track> songs, const std::vector<Track>& local);
     static std::string matchKey(const Track& track);
     static std::optional<std::string> ratingPath(const Track& track);
     static QJsonArray trackData(const std::vector<Track>& tracks);
@@ -129,7 +130,9 @@ private:
     // The rest run on the worker only; their arguments live in the caller's frame until they end.
     MusicAPIClient& client();
     QCoro::Task<Library> decodeLibrary();
-    QCoro::Task<std::vector<Track>> scanLocalFiles();
+    // The local files on a background thread. Nothing waits on the future when a load fails, so
+    // that a failed load does not have to wait for its scan.
+    QFuture<std::vector<Track>> startLocalScan();
     // A request to a path under the web API root; a status outside 200 to 299 is ServiceError::Http.
     QCoro::Task<QByteArray> send(const QString& path, const QByteArray& method, const std::optional<QJsonObject>& body);
     QCoro::Task<std::vector<Track>> serverTracks(const LibraryID& playlist);

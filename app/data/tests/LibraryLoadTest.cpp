@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace qf {
 namespace {
@@ -160,6 +163,44 @@ TEST_F(LibraryLoadTest, FailingRequestFailsTheLoadAndChangesNothing)
         songPages += received[index].path == "/v1/me/library/songs" ? 1 : 0;
     }
     EXPECT_LT(songPages, 50u) << "the song pages went on after the load failed";
+}
+
+// The local scan runs while the requests are out. A load that fails does not wait for it, and the
+// scan of the next load waits until the earlier scan is over, since both use one scan cache.
+TEST_F(LibraryLoadTest, AFailedLoadDoesNotWaitForItsLocalScan)
+{
+    LoopbackServer server;
+    std::atomic<bool> failSongs = true;
+    server.server().Get("/v1/me/library/songs", [&](const httplib::Request&, httplib::Response& response) {
+        response.status = failSongs ? 500 : 200;
+        response.set_content(R"({"data": []})", "application/json");
+    });
+    serveList(server.server(), "/v1/me/library/albums", fixed(0), albumJSON);
+    serveList(server.server(), "/v1/me/library/artists", fixed(0), artistJSON);
+    serveList(server.server(), "/v1/me/library/playlists", fixed(0), playlistJSON);
+    std::atomic<bool> release = false;
+    std::atomic<int> scanning = 0;
+    std::atomic<int> mostAtOnce = 0;
+    MusicService service(server.baseURL(), [&] {
+        mostAtOnce = std::max(mostAtOnce.load(), ++scanning);
+        while (!release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        --scanning;
+        return std::vector<MediaLibrary::Item>{};
+    });
+
+    EXPECT_THROW(run(service.loadLibrary()), MusicKitError);
+    EXPECT_EQ(scanning, 1) << "the scan is still running";
+
+    failSongs = false;
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        release = true;
+    });
+    EXPECT_TRUE(run(service.loadLibrary()).songs.empty());
+    releaser.join();
+    EXPECT_EQ(mostAtOnce, 1);
 }
 
 } // namespace
