@@ -258,9 +258,16 @@ public:
 
     void bigEndian(std::uint64_t value, int size)
     {
-        std::uint8_t* at = grow(static_cast<std::size_t>(size));
+        const std::size_t at = used;
+        grow(static_cast<std::size_t>(size));
+        bigEndianAt(at, value, size);
+    }
+
+    // Overwrites bytes already appended.
+    void bigEndianAt(std::size_t position, std::uint64_t value, int size)
+    {
         for (int i = size - 1; i >= 0; --i) {
-            at[i] = static_cast<std::uint8_t>(value);
+            bytes[position + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value);
             value >>= 8;
         }
     }
@@ -284,31 +291,71 @@ private:
     std::size_t used = 0;
 };
 
+// Writes objects in the order they are numbered, each as it is first met, and fills a container's
+// references in once its members are written; equal scalars are written once and shared.
 class Writer {
 public:
-    explicit Writer(const KeyedValue& root)
+    explicit Writer(const KeyedValue& root) : root(root)
     {
-        TreeCount count;
         count.add(root);
         if (count.objects >= std::numeric_limits<std::uint32_t>::max()) {
             throw BinaryPlist::Error("The property list is too large.");
         }
-        objects.reserve(count.objects);
-        refs.reserve(count.refs);
-        flatten(root, 0);
     }
 
+    // References are as wide as the number of distinct objects needs. That number is known only
+    // once the tree is written, so the width is first taken from the count before sharing, and the
+    // write is repeated in the rare case that sharing brings the number under a smaller width.
     std::vector<std::uint8_t> serialize()
     {
-        const int refSize = bytesFor(objects.size());
-        ByteSink out(headerSize + objects.size() * 10 + refs.size() * refSize + trailerSize);
-        out.raw(magic.data(), magic.size());
-        std::vector<std::uint64_t> offsets;
-        offsets.reserve(objects.size());
-        for (const Object& object : objects) {
-            offsets.push_back(out.size());
-            appendObject(out, object, refSize);
+        std::vector<std::uint8_t> bytes = write(bytesFor(count.objects));
+        if (bytesFor(offsets.size()) != refSize) {
+            bytes = write(bytesFor(offsets.size()));
         }
+        return bytes;
+    }
+
+private:
+    struct Text {
+        std::string_view text;
+        std::uint32_t object;
+    };
+    struct Number {
+        std::uint64_t bits;
+        std::uint32_t object;
+    };
+    struct Numbers {
+        UniqueIndex index;
+        std::vector<Number> values;
+    };
+
+    const KeyedValue& root;
+    TreeCount count;
+    int refSize = 0;
+    ByteSink out{0};
+    std::vector<std::uint64_t> offsets;
+    UniqueIndex textIndex;
+    std::vector<Text> texts;
+    Numbers integers, reals, dates;
+    std::optional<std::uint32_t> nullObject, falseObject, trueObject;
+
+    std::vector<std::uint8_t> write(int width)
+    {
+        refSize = width;
+        out = ByteSink(headerSize + count.objects * 10 + count.refs * refSize + trailerSize);
+        offsets.clear();
+        offsets.reserve(count.objects);
+        textIndex = {};
+        texts.clear();
+        integers = {};
+        reals = {};
+        dates = {};
+        nullObject.reset();
+        falseObject.reset();
+        trueObject.reset();
+
+        out.raw(magic.data(), magic.size());
+        flatten(root, 0);
         const std::uint64_t tableOffset = out.size();
         const int offsetSize = bytesFor(offsets.back());
         for (std::uint64_t offset : offsets) {
@@ -317,63 +364,70 @@ public:
         out.bigEndian(0, 6);
         out.byte(static_cast<std::uint8_t>(offsetSize));
         out.byte(static_cast<std::uint8_t>(refSize));
-        out.bigEndian(objects.size(), 8);
+        out.bigEndian(offsets.size(), 8);
         out.bigEndian(0, 8);
         out.bigEndian(tableOffset, 8);
         return out.take();
     }
 
-private:
-    // A value of the tree, or a dictionary key, with the range of its references in `refs`.
-    struct Object {
-        const KeyedValue* value = nullptr;
-        const std::string* key = nullptr;
-        std::uint32_t firstRef = 0;
-        std::uint32_t refCount = 0;
-    };
-
-    std::vector<Object> objects;
-    std::vector<std::uint32_t> refs;
-    // Equal scalars are stored once, which keeps repeated keys and names small.
-    UniqueIndex strings, integers, reals, dates;
-    std::optional<std::uint32_t> nullObject, falseObject, trueObject;
-
-    std::uint32_t add(Object object)
+    // Numbers the object that is about to be written.
+    std::uint32_t begin()
     {
-        objects.push_back(object);
-        return static_cast<std::uint32_t>(objects.size() - 1);
+        offsets.push_back(out.size());
+        return static_cast<std::uint32_t>(offsets.size() - 1);
     }
 
-    std::string_view textOf(std::uint32_t index) const
+    std::uint32_t uniqueText(std::string_view text)
     {
-        const Object& object = objects[index];
-        return object.key != nullptr ? *object.key : std::get<std::string>(object.value->storage());
-    }
-
-    std::uint32_t uniqueText(std::string_view text, Object object)
-    {
-        const auto candidate = static_cast<std::uint32_t>(objects.size());
-        const std::uint32_t found = strings.findOrAdd(std::hash<std::string_view>{}(text), candidate,
-                                                      [&](std::uint32_t index) { return textOf(index) == text; });
-        return found == candidate ? add(object) : found;
+        const auto candidate = static_cast<std::uint32_t>(texts.size());
+        const std::uint32_t found =
+            textIndex.findOrAdd(std::hash<std::string_view>{}(text), candidate,
+                                [&](std::uint32_t earlier) { return texts[earlier].text == text; });
+        if (found != candidate) {
+            return texts[found].object;
+        }
+        const std::uint32_t object = begin();
+        texts.push_back({text, object});
+        appendString(out, text);
+        return object;
     }
 
     // Numbers of one kind compare by their bits, so 0.0 and -0.0 stay apart.
-    template <typename T> std::uint32_t uniqueNumber(UniqueIndex& index, std::uint64_t bits, const KeyedValue& value)
+    template <typename Append> std::uint32_t uniqueNumber(Numbers& numbers, std::uint64_t bits, Append append)
     {
-        const auto candidate = static_cast<std::uint32_t>(objects.size());
-        const std::uint32_t found = index.findOrAdd(mix(bits), candidate, [&](std::uint32_t earlier) {
-            return std::bit_cast<std::uint64_t>(std::get<T>(objects[earlier].value->storage())) == bits;
-        });
-        return found == candidate ? add({&value}) : found;
+        const auto candidate = static_cast<std::uint32_t>(numbers.values.size());
+        const std::uint32_t found = numbers.index.findOrAdd(
+            mix(bits), candidate, [&](std::uint32_t earlier) { return numbers.values[earlier].bits == bits; });
+        if (found != candidate) {
+            return numbers.values[found].object;
+        }
+        const std::uint32_t object = begin();
+        numbers.values.push_back({bits, object});
+        append();
+        return object;
     }
 
-    std::uint32_t uniqueFlag(std::optional<std::uint32_t>& slot, const KeyedValue& value)
+    std::uint32_t uniqueFlag(std::optional<std::uint32_t>& slot, std::uint8_t marker)
     {
         if (!slot) {
-            slot = add({&value});
+            slot = begin();
+            out.byte(marker);
         }
         return *slot;
+    }
+
+    // Writes the header and room for `slots` references; returns where the references go.
+    std::size_t beginContainer(std::uint8_t marker, std::size_t members, std::size_t slots)
+    {
+        appendHeader(out, marker, members);
+        const std::size_t at = out.size();
+        out.grow(slots * static_cast<std::size_t>(refSize));
+        return at;
+    }
+
+    void setRef(std::size_t at, std::size_t slot, std::uint32_t object)
+    {
+        out.bigEndianAt(at + slot * static_cast<std::size_t>(refSize), object, refSize);
     }
 
     std::uint32_t flatten(const KeyedValue& value, int depth)
@@ -385,36 +439,43 @@ private:
             [&](const auto& v) -> std::uint32_t {
                 using T = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<T, KeyedValue::Null>) {
-                    return uniqueFlag(nullObject, value);
+                    return uniqueFlag(nullObject, markerNull);
                 } else if constexpr (std::is_same_v<T, bool>) {
-                    return uniqueFlag(v ? trueObject : falseObject, value);
+                    return uniqueFlag(v ? trueObject : falseObject, v ? markerTrue : markerFalse);
                 } else if constexpr (std::is_same_v<T, std::int64_t>) {
-                    return uniqueNumber<T>(integers, std::bit_cast<std::uint64_t>(v), value);
+                    return uniqueNumber(integers, std::bit_cast<std::uint64_t>(v), [&] { appendInteger(out, v); });
                 } else if constexpr (std::is_same_v<T, double>) {
-                    return uniqueNumber<T>(reals, std::bit_cast<std::uint64_t>(v), value);
+                    return uniqueNumber(reals, std::bit_cast<std::uint64_t>(v), [&] {
+                        out.byte(markerReal8);
+                        out.bigEndian(std::bit_cast<std::uint64_t>(v), 8);
+                    });
                 } else if constexpr (std::is_same_v<T, KeyedValue::Date>) {
-                    return uniqueNumber<T>(dates, std::bit_cast<std::uint64_t>(v), value);
+                    return uniqueNumber(dates, std::bit_cast<std::uint64_t>(v.seconds), [&] {
+                        out.byte(markerDate);
+                        out.bigEndian(std::bit_cast<std::uint64_t>(v.seconds), 8);
+                    });
                 } else if constexpr (std::is_same_v<T, KeyedValue::Data>) {
-                    return add({&value});
+                    const std::uint32_t object = begin();
+                    appendHeader(out, markerData, v.size());
+                    out.raw(v.data(), v.size());
+                    return object;
                 } else if constexpr (std::is_same_v<T, std::string>) {
-                    return uniqueText(v, {&value});
+                    return uniqueText(v);
                 } else if constexpr (std::is_same_v<T, KeyedValue::Array>) {
-                    const auto first = static_cast<std::uint32_t>(refs.size());
-                    const std::uint32_t index = add({&value, nullptr, first, static_cast<std::uint32_t>(v.size())});
-                    refs.resize(first + v.size());
+                    const std::uint32_t object = begin();
+                    const std::size_t at = beginContainer(markerArray, v.size(), v.size());
                     for (std::size_t i = 0; i < v.size(); ++i) {
-                        refs[first + i] = flatten(v[i], depth + 1);
+                        setRef(at, i, flatten(v[i], depth + 1));
                     }
-                    return index;
+                    return object;
                 } else {
-                    const auto first = static_cast<std::uint32_t>(refs.size());
-                    const std::uint32_t index = add({&value, nullptr, first, static_cast<std::uint32_t>(v.size() * 2)});
-                    refs.resize(first + v.size() * 2);
+                    const std::uint32_t object = begin();
+                    const std::size_t at = beginContainer(markerDict, v.size(), v.size() * 2);
                     for (std::size_t i = 0; i < v.size(); ++i) {
-                        refs[first + i] = uniqueText(v[i].first, {nullptr, &v[i].first});
-                        refs[first + v.size() + i] = flatten(v[i].second, depth + 1);
+                        setRef(at, i, uniqueText(v[i].first));
+                        setRef(at, v.size() + i, flatten(v[i].second, depth + 1));
                     }
-                    return index;
+                    return object;
                 }
             },
             value.storage());
@@ -438,7 +499,7 @@ private:
         out.bigEndian(static_cast<std::uint64_t>(value), size);
     }
 
-    static void appendString(ByteSink& out, const std::string& text)
+    static void appendString(ByteSink& out, std::string_view text)
     {
         if (Unicode::isAscii(text)) {
             appendHeader(out, markerAscii, text.size());
@@ -452,50 +513,6 @@ private:
             *at++ = static_cast<std::uint8_t>(unit >> 8);
             *at++ = static_cast<std::uint8_t>(unit);
         }
-    }
-
-    void appendRefs(ByteSink& out, const Object& object, int refSize) const
-    {
-        for (std::uint32_t i = 0; i < object.refCount; ++i) {
-            out.bigEndian(refs[object.firstRef + i], refSize);
-        }
-    }
-
-    void appendObject(ByteSink& out, const Object& object, int refSize) const
-    {
-        if (object.key != nullptr) {
-            appendString(out, *object.key);
-            return;
-        }
-        std::visit(
-            [&](const auto& v) {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, KeyedValue::Null>) {
-                    out.byte(markerNull);
-                } else if constexpr (std::is_same_v<T, bool>) {
-                    out.byte(v ? markerTrue : markerFalse);
-                } else if constexpr (std::is_same_v<T, std::int64_t>) {
-                    appendInteger(out, v);
-                } else if constexpr (std::is_same_v<T, double>) {
-                    out.byte(markerReal8);
-                    out.bigEndian(std::bit_cast<std::uint64_t>(v), 8);
-                } else if constexpr (std::is_same_v<T, KeyedValue::Date>) {
-                    out.byte(markerDate);
-                    out.bigEndian(std::bit_cast<std::uint64_t>(v.seconds), 8);
-                } else if constexpr (std::is_same_v<T, KeyedValue::Data>) {
-                    appendHeader(out, markerData, v.size());
-                    out.raw(v.data(), v.size());
-                } else if constexpr (std::is_same_v<T, std::string>) {
-                    appendString(out, v);
-                } else if constexpr (std::is_same_v<T, KeyedValue::Array>) {
-                    appendHeader(out, markerArray, v.size());
-                    appendRefs(out, object, refSize);
-                } else {
-                    appendHeader(out, markerDict, v.size());
-                    appendRefs(out, object, refSize);
-                }
-            },
-            object.value->storage());
     }
 };
 
