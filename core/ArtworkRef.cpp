@@ -64,8 +64,11 @@ KeyedValue ArtworkRef::encode() const
 
 template <class Value> ArtworkRef ArtworkRef::decode(const Value& value)
 {
-    return ArtworkRef(value.at("template").asString(), decodeColour(value, "background"),
-                      decodeColour(value, "primaryText"));
+    std::string urlTemplate = value.at("template").asString();
+    ArtworkRef artwork({}, decodeColour(value, "background"), decodeColour(value, "primaryText"));
+    // The decoded text is taken over rather than copied once more.
+    artwork.template_ = Unicode::nfc(std::move(urlTemplate));
+    return artwork;
 }
 
 template ArtworkRef ArtworkRef::decode(const KeyedValue&);

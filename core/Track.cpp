@@ -10,16 +10,19 @@ namespace qf {
 Track::Track(ItemRef ref, std::string_view title, std::string_view artist, std::string_view album, double duration,
              std::optional<ArtworkRef> artwork, std::optional<std::int64_t> trackNumber,
              std::optional<double> dateAdded)
-    : fields_(std::make_shared<Fields>(Fields{std::move(ref),
-                                              Unicode::nfc(title),
-                                              Unicode::nfc(artist),
-                                              Unicode::nfc(album),
-                                              duration,
-                                              std::move(artwork),
-                                              trackNumber,
-                                              dateAdded,
-                                              {},
-                                              0}))
+    : Track(std::make_shared<Fields>(Fields{std::move(ref),
+                                            Unicode::nfc(title),
+                                            Unicode::nfc(artist),
+                                            Unicode::nfc(album),
+                                            duration,
+                                            std::move(artwork),
+                                            trackNumber,
+                                            dateAdded,
+                                            {},
+                                            0}))
+{}
+
+Track::Track(std::shared_ptr<Fields> fields) : fields_(std::move(fields))
 {
     fields_->refreshSearchKey();
 }
@@ -110,9 +113,10 @@ KeyedValue Track::encode() const
 template <class Value> Track Track::decode(const Value& value)
 {
     ItemRef ref = ItemRef::decode(value.at("ref"));
-    const std::string& title = value.at("title").asString();
-    const std::string& artist = value.at("artist").asString();
-    const std::string& album = value.at("album").asString();
+    // Texts are taken over rather than copied once more; those already in NFC stay as they are.
+    std::string title = value.at("title").asString();
+    std::string artist = value.at("artist").asString();
+    std::string album = value.at("album").asString();
     double duration = value.at("duration").asReal();
     std::optional<ArtworkRef> artwork;
     if (const auto member = value.find("artwork")) {
@@ -126,7 +130,16 @@ template <class Value> Track Track::decode(const Value& value)
     if (const auto member = value.find("dateAdded")) {
         dateAdded = member->asDate();
     }
-    return Track(std::move(ref), title, artist, album, duration, std::move(artwork), trackNumber, dateAdded);
+    return Track(std::make_shared<Fields>(Fields{std::move(ref),
+                                                 Unicode::nfc(std::move(title)),
+                                                 Unicode::nfc(std::move(artist)),
+                                                 Unicode::nfc(std::move(album)),
+                                                 duration,
+                                                 std::move(artwork),
+                                                 trackNumber,
+                                                 dateAdded,
+                                                 {},
+                                                 0}));
 }
 
 template Track Track::decode(const KeyedValue&);

@@ -71,6 +71,9 @@ private:
         void refreshSearchKey();
     };
 
+    // Takes over a new block and derives its search key.
+    explicit Track(std::shared_ptr<Fields> fields);
+
     // A moved-from track reads as an empty one rather than through a null block.
     const Fields& fields() const { return fields_ ? *fields_ : empty(); }
     static const Fields& empty();

@@ -97,6 +97,41 @@ std::optional<std::size_t> singlePrefixBytes(std::string_view text, std::size_t 
     return static_cast<std::size_t>(at);
 }
 
+const icu::Normalizer2* nfcNormalizer()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+    return U_SUCCESS(status) ? normalizer : nullptr;
+}
+
+// Most stored texts are already in NFC (nearly all of them ASCII); checking is far cheaper than
+// normalizing.
+bool isNfc(std::string_view text)
+{
+    if (Unicode::isAscii(text)) {
+        return true;
+    }
+    const icu::Normalizer2* normalizer = nfcNormalizer();
+    if (normalizer == nullptr) {
+        return true;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    return Unicode::isValidUtf8(text) &&
+           normalizer->isNormalizedUTF8(icu::StringPiece(text.data(), int32_t(text.size())), status) &&
+           U_SUCCESS(status);
+}
+
+// Going through UTF-16 also replaces malformed UTF-8 with U+FFFD, so stored texts are always valid.
+std::string normalized(std::string_view text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    icu::UnicodeString result = nfcNormalizer()->normalize(source, status);
+    std::string utf8;
+    (U_SUCCESS(status) ? result : source).toUTF8String(utf8);
+    return utf8;
+}
+
 } // namespace
 
 bool Unicode::isValidUtf8(std::string_view text)
@@ -135,27 +170,12 @@ bool Unicode::isAscii(std::string_view text)
 
 std::string Unicode::nfc(std::string_view text)
 {
-    if (isAscii(text)) {
-        return std::string(text);
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) {
-        return std::string(text);
-    }
-    // Most stored texts are already in NFC; checking is far cheaper than normalizing.
-    if (isValidUtf8(text) &&
-        normalizer->isNormalizedUTF8(icu::StringPiece(text.data(), int32_t(text.size())), status) &&
-        U_SUCCESS(status)) {
-        return std::string(text);
-    }
-    status = U_ZERO_ERROR;
-    // Going through UTF-16 also replaces malformed UTF-8 with U+FFFD, so stored texts are always valid.
-    icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-    icu::UnicodeString normalized = normalizer->normalize(source, status);
-    std::string result;
-    (U_SUCCESS(status) ? normalized : source).toUTF8String(result);
-    return result;
+    return isNfc(text) ? std::string(text) : normalized(text);
+}
+
+std::string Unicode::nfc(std::string&& text)
+{
+    return isNfc(text) ? std::move(text) : normalized(text);
 }
 
 std::size_t Unicode::graphemeCount(std::string_view text)

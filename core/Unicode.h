@@ -10,6 +10,8 @@ namespace qf {
 // compare and hash alike byte for byte.
 struct Unicode {
     static std::string nfc(std::string_view text);
+    // The same, keeping the text itself when it is already in NFC.
+    static std::string nfc(std::string&& text);
     static bool isAscii(std::string_view text);
     // False for malformed sequences, overlong forms, surrogates and code points past U+10FFFF.
     static bool isValidUtf8(std::string_view text);
