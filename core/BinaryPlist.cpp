@@ -594,17 +594,18 @@ public:
 
     std::optional<Node> member(const Node& node, std::string_view key)
     {
+        Members& members = membersOf(node);
+        for (std::uint32_t i = 0; i < members.count; ++i) {
+            if (members.keys[i] == key) {
+                return Node(this, members.values[i], node.depth_ + 1);
+            }
+        }
+        if (members.complete) {
+            return std::nullopt;
+        }
         std::uint64_t pos = position(node.index_, node.depth_);
-        const std::uint8_t marker = bytes[pos - 1];
-        if (marker >> 4 != 0xD) {
-            value(node).asDictionary();
-            throw DecodingError::typeMismatch("Dictionary");
-        }
-        const std::uint64_t count = readCount(marker, pos);
-        if (count > (tableOffset - pos) / refSize / 2) {
-            damaged("an object runs past the end of its area");
-        }
-        for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t count = readCount(bytes[pos - 1], pos);
+        for (std::uint64_t i = members.count; i < count; ++i) {
             if (keyEquals(readRef(pos + i * refSize), node.depth_ + 1, key)) {
                 return Node(this, readRef(pos + (count + i) * refSize), node.depth_ + 1);
             }
@@ -617,6 +618,54 @@ private:
         std::uint64_t index = std::numeric_limits<std::uint64_t>::max();
         std::string_view text;
     };
+
+    // The leading members of a dictionary whose keys are ASCII, read once: a record asks its
+    // dictionary for each of its keys in turn. `complete` when they are all the members.
+    struct Members {
+        static constexpr std::uint32_t capacity = 12;
+        std::uint64_t index = std::numeric_limits<std::uint64_t>::max();
+        int depth = 0;
+        std::uint32_t count = 0;
+        bool complete = false;
+        std::array<std::string_view, capacity> keys;
+        std::array<std::uint64_t, capacity> values;
+    };
+
+    // The members of the last few dictionaries asked, since records nest.
+    std::array<Members, 8> recentMembers;
+
+    Members& membersOf(const Node& node)
+    {
+        Members& members = recentMembers[node.index_ % recentMembers.size()];
+        if (members.index == node.index_ && members.depth == node.depth_) {
+            return members;
+        }
+        std::uint64_t pos = position(node.index_, node.depth_);
+        const std::uint8_t marker = bytes[pos - 1];
+        if (marker >> 4 != 0xD) {
+            value(node).asDictionary();
+            throw DecodingError::typeMismatch("Dictionary");
+        }
+        const std::uint64_t count = readCount(marker, pos);
+        if (count > (tableOffset - pos) / refSize / 2) {
+            damaged("an object runs past the end of its area");
+        }
+        members.index = std::numeric_limits<std::uint64_t>::max();
+        members.count = 0;
+        for (std::uint64_t i = 0; i < count && i < Members::capacity; ++i) {
+            const std::optional<std::string_view> key = asciiKey(readRef(pos + i * refSize), node.depth_ + 1);
+            if (!key) {
+                break;
+            }
+            members.keys[i] = *key;
+            members.values[i] = readRef(pos + (count + i) * refSize);
+            ++members.count;
+        }
+        members.complete = members.count == count;
+        members.index = node.index_;
+        members.depth = node.depth_;
+        return members;
+    }
 
     std::span<const std::uint8_t> bytes;
     std::array<KeyText, 64> keyTexts;
@@ -702,31 +751,40 @@ private:
         return position(index, depth);
     }
 
-    // Compares a dictionary key with `key` in place; only keys in UTF-16 are decoded for it. Records
-    // share their key objects, so the few ASCII keys of a file are looked up once and then remembered.
-    bool keyEquals(std::uint64_t index, int depth, std::string_view key)
+    // The text of an ASCII dictionary key, in place; none for a key in UTF-16. Records share their key
+    // objects, so the few keys of a file are looked up once and then remembered.
+    std::optional<std::string_view> asciiKey(std::uint64_t index, int depth)
     {
         if (depth > BinaryPlist::maxDepth) {
             throw BinaryPlist::Error("The property list is nested too deeply.");
         }
         KeyText& known = keyTexts[(index * 0x9E3779B97F4A7C15ULL) >> 58];
-        if (known.index != index) {
-            std::uint64_t pos = position(index, depth);
-            const std::uint8_t marker = bytes[pos - 1];
-            switch (marker >> 4) {
-            case 0x5: {
-                const std::uint64_t size = readCount(marker, pos);
-                require(pos, size);
-                known = {index, std::string_view(reinterpret_cast<const char*>(bytes.data() + pos), size)};
-                break;
-            }
-            case 0x6:
-                return readUtf16(marker, pos) == key;
-            default:
-                damaged("a dictionary key is not a text");
-            }
+        if (known.index == index) {
+            return known.text;
         }
-        return known.text == key;
+        std::uint64_t pos = position(index, depth);
+        const std::uint8_t marker = bytes[pos - 1];
+        switch (marker >> 4) {
+        case 0x5: {
+            const std::uint64_t size = readCount(marker, pos);
+            require(pos, size);
+            known = {index, std::string_view(reinterpret_cast<const char*>(bytes.data() + pos), size)};
+            return known.text;
+        }
+        case 0x6:
+            return std::nullopt;
+        default:
+            damaged("a dictionary key is not a text");
+        }
+    }
+
+    bool keyEquals(std::uint64_t index, int depth, std::string_view key)
+    {
+        if (const auto text = asciiKey(index, depth)) {
+            return *text == key;
+        }
+        std::uint64_t pos = position(index, depth);
+        return readUtf16(bytes[pos - 1], pos) == key;
     }
 
     // Dictionary keys are read straight into text, without a value around them.

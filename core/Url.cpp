@@ -141,17 +141,16 @@ KeyedValue Url::encode() const
 
 template <class Value> Url Url::decode(const Value& value)
 {
-    const std::string& relative = value.at("relative").asString();
-    std::optional<Url> url;
-    if (const auto base = value.find("base")) {
-        url = parse(relative, decode(*base));
-    } else {
-        url = parse(relative);
-    }
-    if (!url) {
+    std::string relative = value.at("relative").asString();
+    if (!isValidUriText(relative)) {
         throw DecodingError::dataCorrupted("Invalid URL string.");
     }
-    return *url;
+    // The decoded text is taken over rather than copied once more.
+    Url url(std::move(relative));
+    if (const auto base = value.find("base")) {
+        url.base_ = std::make_shared<const Url>(decode(*base));
+    }
+    return url;
 }
 
 template Url Url::decode(const KeyedValue&);
