@@ -108,7 +108,7 @@ TEST_F(CatalogSearchTest, SuggestionsSkipMusicVideos)
 {
     test::LoopbackServer server;
     server.server().Get("/v1/me/storefront", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(R"({"data": [{"id": "us", "type": "storefronts"}]})", "application/json");
+        response.set_content(R"({"data": [{"id": "us", "type": "storefronts"}]})", test::LoopbackServer::jsonType);
     });
     server.server().Get("/v1/catalog/us/search/suggestions", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(R"({"results": {"suggestions": [
@@ -121,7 +121,7 @@ TEST_F(CatalogSearchTest, SuggestionsSkipMusicVideos)
                 "artistName": "Ada"}}},
             {"kind": "terms", "searchTerm": "ada", "displayTerm": "Ada"},
             {"kind": "terms", "searchTerm": "ada", "displayTerm": "Ada"}]}})",
-                             "application/json");
+                             test::LoopbackServer::jsonType);
     });
     MusicService service(server.baseURL(), {});
     const MusicService::Suggestions suggestions = run(service.searchSuggestions("ada"));

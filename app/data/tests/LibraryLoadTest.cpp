@@ -38,7 +38,7 @@ void serveList(httplib::Server& server, const std::string& path, std::function<i
             data += (data.empty() ? "" : ",") + item(index);
         }
         const std::string next = end < total ? R"(, "next": ")" + path + "?offset=" + std::to_string(end) + "\"" : "";
-        response.set_content(R"({"data": [)" + data + "]" + next + "}", "application/json");
+        response.set_content(R"({"data": [)" + data + "]" + next + "}", LoopbackServer::jsonType);
     });
 }
 
@@ -140,7 +140,7 @@ TEST_F(LibraryLoadTest, FailingRequestFailsTheLoadAndChangesNothing)
             response.status = 500;
             return;
         }
-        response.set_content(R"({"data": [)" + playlistJSON(1) + "]}", "application/json");
+        response.set_content(R"({"data": [)" + playlistJSON(1) + "]}", LoopbackServer::jsonType);
     });
     MusicService service(server.baseURL(), {});
     run(service.loadLibrary());
@@ -173,7 +173,7 @@ TEST_F(LibraryLoadTest, AFailedLoadDoesNotWaitForItsLocalScan)
     std::atomic<bool> failSongs = true;
     server.server().Get("/v1/me/library/songs", [&](const httplib::Request&, httplib::Response& response) {
         response.status = failSongs ? 500 : 200;
-        response.set_content(R"({"data": []})", "application/json");
+        response.set_content(R"({"data": []})", LoopbackServer::jsonType);
     });
     serveList(server.server(), "/v1/me/library/albums", fixed(0), albumJSON);
     serveList(server.server(), "/v1/me/library/artists", fixed(0), artistJSON);

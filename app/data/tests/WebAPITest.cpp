@@ -41,14 +41,14 @@ protected:
         test::useTestTokens();
         server.server().set_error_handler([this](const httplib::Request&, httplib::Response& response) {
             response.status = status;
-            response.set_content(reply, "application/json");
+            response.set_content(reply, LoopbackServer::jsonType);
         });
         // The body arrives after the request is recorded, so writes keep their own list.
         const auto write = [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(mutex);
             bodies.push_back(request.body);
             response.status = status;
-            response.set_content(reply, "application/json");
+            response.set_content(reply, LoopbackServer::jsonType);
         };
         server.server().Post(".*", write);
         server.server().Put(".*", write);
@@ -176,7 +176,7 @@ TEST_F(WebAPITest, LovedOnlyForARatingOfOne)
 TEST_F(WebAPITest, PlaylistTracksFollowEveryPage)
 {
     server.server().Get("/v1/me/library/playlists", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(R"({"data": []})", "application/json");
+        response.set_content(R"({"data": []})", LoopbackServer::jsonType);
     });
     server.server().Get(R"(/v1/me/library/playlists/p\.9/tracks)",
                         [](const httplib::Request& request, httplib::Response& response) {
@@ -186,14 +186,14 @@ TEST_F(WebAPITest, PlaylistTracksFollowEveryPage)
                                     "artistName": "A", "albumName": "B", "durationInMillis": 61500, "trackNumber": 2,
                                     "artwork": {"url": "https://art/{w}x{h}.jpg"}}}, {"id": "i.skip"}],
                                     "next": "/v1/me/library/playlists/p.9/tracks?offset=1"})",
-                                                     "application/json");
+                                                     LoopbackServer::jsonType);
                             } else if (offset == "1") {
                                 response.set_content(R"({"data": [{"id": "i.2", "attributes": {}}],
                                     "next": "v1/me/library/playlists/p.9/tracks?offset=2"})",
-                                                     "application/json");
+                                                     LoopbackServer::jsonType);
                             } else {
                                 response.set_content(R"({"data": [{"id": "i.3", "attributes": {"trackNumber": 1.5}}]})",
-                                                     "application/json");
+                                                     LoopbackServer::jsonType);
                             }
                         });
     const std::vector<Track> tracks =

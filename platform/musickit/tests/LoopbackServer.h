@@ -30,6 +30,11 @@ public:
         std::string target;
     };
 
+    // Handlers send JSON with this type: with a charset named, cpp-httplib sends it as it is;
+    // otherwise it brotli-compresses it at its slowest setting for every client that accepts "br",
+    // which costs tens of milliseconds a reply.
+    static constexpr const char* jsonType = "application/json; charset=utf-8";
+
     LoopbackServer()
     {
         // Recorded before the handler runs, so a finished reply means the request is on the list.

@@ -45,7 +45,7 @@ void serveLibrary(httplib::Server& server, int total)
         const int count = std::max(0, std::min(limit, total - offset));
         const std::string next =
             offset + count < total ? "/v1/me/library/songs?offset=" + std::to_string(offset + count) : "";
-        response.set_content(songPage(offset, count, next), "application/json");
+        response.set_content(songPage(offset, count, next), LoopbackServer::jsonType);
     });
 }
 
@@ -72,7 +72,7 @@ protected:
 TEST_F(MusicAPIClientTest, RequestsCarryBothTokensAndReadTheStorefront)
 {
     server.server().Get("/v1/me/storefront", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(R"({"data": [{"id": "se", "type": "storefronts"}]})", "application/json");
+        response.set_content(R"({"data": [{"id": "se", "type": "storefronts"}]})", LoopbackServer::jsonType);
     });
     EXPECT_EQ(await(MusicDataRequest::currentCountryCode(client)), "se");
     ASSERT_EQ(server.received().size(), 1u);
@@ -121,10 +121,10 @@ TEST_F(MusicAPIClientTest, IdFiltersAskByIdsAndTreatNotFoundAsEmpty)
     server.server().Get("/v1/me/library/songs", [](const httplib::Request& request, httplib::Response& response) {
         if (request.get_param_value("ids") == "i.x") {
             response.status = 404;
-            response.set_content(R"({"errors": [{"status": "404", "title": "Not Found"}]})", "application/json");
+            response.set_content(R"({"errors": [{"status": "404", "title": "Not Found"}]})", LoopbackServer::jsonType);
             return;
         }
-        response.set_content(songPage(1, 2, ""), "application/json");
+        response.set_content(songPage(1, 2, ""), LoopbackServer::jsonType);
     });
     MusicLibraryRequest<Song> request;
     request.filterMemberOf({MusicItemID{"i.1"}, MusicItemID{"i,2&x"}});
@@ -149,7 +149,7 @@ TEST_F(MusicAPIClientTest, PageLinksThatLeaveTheAPIAreRefusedBeforeAnythingIsSen
     for (const std::string& link : foreign) {
         LoopbackServer origin;
         origin.server().Get("/v1/me/library/songs", [&](const httplib::Request&, httplib::Response& response) {
-            response.set_content(songPage(0, 1, link), "application/json");
+            response.set_content(songPage(0, 1, link), LoopbackServer::jsonType);
         });
         MusicAPIClient toOrigin(origin.baseURL());
         MusicLibraryRequest<Song> request;
@@ -167,7 +167,7 @@ TEST_F(MusicAPIClientTest, CyclingAndEndlessPagesEnd)
         // Page 2 leads back to page 1.
         response.set_content(
             songPage(offset, 1, offset == 0 ? "/v1/me/library/songs?offset=1" : "/v1/me/library/songs?limit=7"),
-            "application/json");
+            LoopbackServer::jsonType);
     });
     MusicLibraryRequest<Song> request;
     request.limit = 100000;
@@ -178,7 +178,7 @@ TEST_F(MusicAPIClientTest, CyclingAndEndlessPagesEnd)
     endless.server().Get("/v1/me/albums", [](const httplib::Request& request, httplib::Response& response) {
         const int offset = request.has_param("offset") ? std::stoi(request.get_param_value("offset")) : 0;
         response.set_content(R"({"data": [], "next": "/v1/me/albums?offset=)" + std::to_string(offset + 1) + R"("})",
-                             "application/json");
+                             LoopbackServer::jsonType);
     });
     MusicAPIClient::Limits limits;
     limits.maximumPages = 5;
@@ -224,7 +224,7 @@ TEST_F(MusicAPIClientTest, BadAnswersAreTypedErrors)
         LoopbackServer bad;
         bad.server().Get("/v1/me/library/songs", [&](const httplib::Request&, httplib::Response& response) {
             response.status = answer.status;
-            response.set_content(answer.body, "application/json");
+            response.set_content(answer.body, LoopbackServer::jsonType);
         });
         MusicAPIClient toBad(bad.baseURL());
         try {
@@ -252,7 +252,7 @@ TEST_F(MusicAPIClientTest, UnreachableAndSlowServersFail)
 
     server.server().Get("/v1/me/storefront", [](const httplib::Request&, httplib::Response& response) {
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        response.set_content(R"({"data": [{"id": "us"}]})", "application/json");
+        response.set_content(R"({"data": [{"id": "us"}]})", LoopbackServer::jsonType);
     });
     MusicAPIClient::Limits limits;
     limits.timeout = std::chrono::milliseconds(150);
@@ -266,7 +266,7 @@ TEST_F(MusicAPIClientTest, DataRequestSendsMethodAndBodyAndReturnsAnyStatus)
     server.server().Put("/v1/me/ratings/songs/42", [&](const httplib::Request& request, httplib::Response& response) {
         body = request.body;
         response.status = 404;
-        response.set_content("{}", "application/json");
+        response.set_content("{}", LoopbackServer::jsonType);
     });
     QNetworkRequest prepared(client.url("/v1/me/ratings/songs/42"));
     prepared.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
@@ -295,7 +295,7 @@ TEST_F(MusicAPIClientTest, DataRequestSendsMethodAndBodyAndReturnsAnyStatus)
 TEST_F(MusicAPIClientTest, QueryValuesAndPathIdsAreEncoded)
 {
     server.server().Get(".*", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(R"({"data": []})", "application/json");
+        response.set_content(R"({"data": []})", LoopbackServer::jsonType);
     });
     await(client.getObject(client.url("/v1/catalog/us/search", MusicAPIClient::query({{"term", "c++ & co=1#x"}}))));
     EXPECT_EQ(server.received().back().params.find("term")->second, "c++ & co=1#x");
@@ -308,7 +308,7 @@ TEST_F(MusicAPIClientTest, QueryValuesAndPathIdsAreEncoded)
 TEST_F(MusicAPIClientTest, WorksOnTheThreadThatCreatesIt)
 {
     server.server().Get("/v1/me/storefront", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(R"({"data": [{"id": "jp"}]})", "application/json");
+        response.set_content(R"({"data": [{"id": "jp"}]})", LoopbackServer::jsonType);
     });
     QString code;
     QThread worker;
