@@ -1,5 +1,5 @@
 #include "core/Skin.h"
-#include "core/tests/TestZip.h"
+#include "core/tests/MegabyteSkin.h"
 
 #include <random>
 
@@ -58,30 +58,9 @@ Bytes bmp(int width, int height, std::mt19937& random)
     return bytes;
 }
 
-// About 1 MB: the main window's sheets, other windows' sheets the reader skips, and the text files.
-Bytes megabyteSkin()
-{
-    std::mt19937 random(7);
-    test::TestZip zip;
-    const std::vector<std::tuple<std::string, int, int>> sheets{
-        {"main", 275, 116},   {"cbuttons", 136, 36}, {"titlebar", 344, 87}, {"shufrep", 92, 85},  {"posbar", 307, 10},
-        {"volume", 68, 433},  {"balance", 68, 433},  {"monoster", 58, 24},  {"playpaus", 42, 9},  {"numbers", 99, 13},
-        {"nums_ex", 108, 13}, {"text", 155, 18},     {"eqmain", 275, 315},  {"pledit", 280, 186}, {"eq_ex", 275, 82},
-        {"gen", 194, 109},    {"mb", 233, 119},      {"video", 233, 119},   {"genex", 98, 48},    {"avs", 97, 188},
-    };
-    for (const auto& [stem, width, height] : sheets) {
-        zip.deflated("Skin/" + stem + ".bmp", bmp(width, height, random));
-    }
-    zip.deflated("Skin/viscolor.txt", test::bytesOf("0,0,0\n24,33,41\n239,49,16\n206,41,16\n"));
-    zip.deflated("Skin/region.txt",
-                 test::bytesOf("[Normal]\nNumPoints=8\nPointList=0,1 275,1 275,14 273,14 273,115 2,115 2,14 0,14\n"));
-    zip.stored("Skin/extra.bmp", bmp(330, 330, random));
-    return zip.bytes();
-}
-
 void BM_ParseMegabyteSkin(benchmark::State& state)
 {
-    const Bytes archive = megabyteSkin();
+    const Bytes archive = test::megabyteSkin(bmp, 330);
     const Bmp24Decoder decoder;
     for (auto _ : state) {
         Skin skin("bench", archive, decoder);

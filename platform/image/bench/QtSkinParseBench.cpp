@@ -1,5 +1,5 @@
 #include "core/Skin.h"
-#include "core/tests/TestZip.h"
+#include "core/tests/MegabyteSkin.h"
 #include "platform/image/QtSkinImageDecoder.h"
 
 #include <QBuffer>
@@ -31,36 +31,19 @@ Bytes encoded(int width, int height, const char* format, std::mt19937& random)
     return Bytes(data.begin(), data.end());
 }
 
-// About 1 MB: the main window's sheets as BMP and PNG, other windows' sheets the reader skips, and
-// the text files.
-Bytes megabyteSkin()
+Bytes bmp(int width, int height, std::mt19937& random)
 {
-    std::mt19937 random(7);
-    test::TestZip zip;
-    const std::vector<std::tuple<std::string, int, int>> sheets{
-        {"main", 275, 116},   {"cbuttons", 136, 36}, {"titlebar", 344, 87}, {"shufrep", 92, 85},  {"posbar", 307, 10},
-        {"volume", 68, 433},  {"balance", 68, 433},  {"monoster", 58, 24},  {"playpaus", 42, 9},  {"numbers", 99, 13},
-        {"nums_ex", 108, 13}, {"text", 155, 18},     {"eqmain", 275, 315},  {"pledit", 280, 186}, {"eq_ex", 275, 82},
-        {"gen", 194, 109},    {"mb", 233, 119},      {"video", 233, 119},   {"genex", 98, 48},    {"avs", 97, 188},
-    };
-    for (std::size_t i = 0; i < sheets.size(); ++i) {
-        const auto& [stem, width, height] = sheets[i];
-        if (i % 3 == 2) {
-            zip.stored("Skin/" + stem + ".png", encoded(width, height, "PNG", random));
-        } else {
-            zip.deflated("Skin/" + stem + ".bmp", encoded(width, height, "BMP", random));
-        }
-    }
-    zip.deflated("Skin/viscolor.txt", test::bytesOf("0,0,0\n24,33,41\n239,49,16\n206,41,16\n"));
-    zip.deflated("Skin/region.txt",
-                 test::bytesOf("[Normal]\nNumPoints=8\nPointList=0,1 275,1 275,14 273,14 273,115 2,115 2,14 0,14\n"));
-    zip.stored("Skin/extra.bmp", encoded(400, 400, "BMP", random));
-    return zip.bytes();
+    return encoded(width, height, "BMP", random);
+}
+
+Bytes png(int width, int height, std::mt19937& random)
+{
+    return encoded(width, height, "PNG", random);
 }
 
 void BM_ParseMegabyteSkinWithQt(benchmark::State& state)
 {
-    const Bytes archive = megabyteSkin();
+    const Bytes archive = test::megabyteSkin(bmp, 400, png);
     const QtSkinImageDecoder decoder;
     for (auto _ : state) {
         Skin skin("bench", archive, decoder);
