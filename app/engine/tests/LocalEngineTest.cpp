@@ -3,6 +3,7 @@
 #include "core/Url.h"
 #include "platform/audio/AudioError.h"
 #include "platform/audio/ManualAudioOutput.h"
+#include "platform/audio/tests/RenderLoop.h"
 #include "platform/audio/tests/ToneFiles.h"
 
 #include <QCoreApplication>
@@ -61,20 +62,9 @@ protected:
         return *outcome.report;
     }
 
-    // Renders 1024-frame buffers (running the main thread's events between them) until `done`.
     template <typename Done> bool renderUntil(Done done)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > 15000) {
-                return false;
-            }
-            output->render(1024);
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+        return testing::renderUntil(*output, done, std::chrono::seconds(15));
     }
 
     bool playFor(double seconds)

@@ -2,6 +2,7 @@
 #include "platform/audio/AudioError.h"
 #include "platform/audio/ManualAudioOutput.h"
 #include "platform/audio/SdlAudioOutput.h"
+#include "platform/audio/tests/RenderLoop.h"
 #include "platform/audio/tests/ToneFiles.h"
 
 #include <QCoreApplication>
@@ -24,21 +25,9 @@ protected:
         player.setFinishedHandler([this](std::uint64_t token) { finished.push_back(token); });
     }
 
-    // Renders 1024-frame buffers until `done` holds; decoding runs ahead on its own thread, so
-    // this waits for it, within a generous limit.
     template <typename Done> bool renderUntil(Done done)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > 10000) {
-                return false;
-            }
-            output->render(1024);
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+        return testing::renderUntil(*output, done, std::chrono::seconds(10));
     }
 
     bool renderSeconds(double seconds)

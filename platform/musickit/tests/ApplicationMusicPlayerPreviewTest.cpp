@@ -1,9 +1,8 @@
 #include "platform/audio/ManualAudioOutput.h"
+#include "platform/audio/tests/RenderLoop.h"
 #include "platform/musickit/ApplicationMusicPlayer.h"
 #include "platform/musickit/ManualPlayerClock.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include "platform/musickit/tests/Await.h"
 
 #include <httplib.h>
 
@@ -15,6 +14,8 @@
 
 namespace qf {
 namespace {
+
+using test::await;
 
 // A mono 16-bit WAV file of a 440 Hz tone.
 std::string toneWav(double seconds)
@@ -92,27 +93,6 @@ QString currentId(const ApplicationMusicPlayer& player)
     return entry ? std::get<Song>(entry->item).id.rawValue : QString();
 }
 
-struct Failure {
-    std::exception_ptr error;
-};
-
-QCoro::Task<Failure> failureOf(QCoro::Task<void> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        co_return Failure{std::current_exception()};
-    }
-    co_return Failure{};
-}
-
-void wait(QCoro::Task<void> task)
-{
-    if (Failure failure = QCoro::waitFor(failureOf(std::move(task))); failure.error) {
-        std::rethrow_exception(failure.error);
-    }
-}
-
 class ApplicationMusicPlayerPreviewTest : public ::testing::Test {
 protected:
     ApplicationMusicPlayerPreviewTest() : player(options()) {}
@@ -125,24 +105,16 @@ protected:
         return options;
     }
 
-    // Runs the event loop and renders audio until `done` holds, within a generous limit.
+    // Renders audio until `done` holds, within a generous limit, noting the loudest sample.
     template <typename Done> bool renderUntil(Done done)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > 10000) {
-                return false;
-            }
-            for (const auto& channel : output->render(1024)) {
+        return testing::renderUntil(*output, done, std::chrono::seconds(10), [this](const auto& channels) {
+            for (const auto& channel : channels) {
                 for (float sample : channel) {
                     loudest = std::max(loudest, std::abs(sample));
                 }
             }
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+        });
     }
 
     PreviewServer server;
@@ -155,7 +127,7 @@ protected:
 TEST_F(ApplicationMusicPlayerPreviewTest, PlaysThePreviewThroughTheAudioLayerThenMovesOn)
 {
     player.setQueue({song("a", 30, server.url("/previews/tone.wav")), song("b", 5, std::nullopt)});
-    wait(player.play());
+    await(player.play());
 
     // The preview's own length, not the clock, decides when the entry ends.
     ASSERT_TRUE(renderUntil([&] { return player.playbackTime() >= 0.25; }));
@@ -173,7 +145,7 @@ TEST_F(ApplicationMusicPlayerPreviewTest, PlaysThePreviewThroughTheAudioLayerThe
 TEST_F(ApplicationMusicPlayerPreviewTest, PausingAndSeekingMoveThePreview)
 {
     player.setQueue({song("a", 30, server.url("/previews/tone.wav"))});
-    wait(player.play());
+    await(player.play());
     ASSERT_TRUE(renderUntil([&] { return player.playbackTime() >= 0.1; }));
     player.pause();
     double paused = player.playbackTime();
@@ -181,7 +153,7 @@ TEST_F(ApplicationMusicPlayerPreviewTest, PausingAndSeekingMoveThePreview)
     EXPECT_EQ(player.playbackTime(), paused);
 
     player.setPlaybackTime(0.4);
-    wait(player.play());
+    await(player.play());
     ASSERT_TRUE(renderUntil([&] { return !player.queue().currentEntry().has_value(); }));
 }
 
@@ -193,7 +165,7 @@ TEST_F(ApplicationMusicPlayerPreviewTest, AnEntryWhosePreviewCannotPlayRunsSilen
     for (const QUrl& preview : previews) {
         SCOPED_TRACE(preview.toString().toStdString());
         player.setQueue({song("a", 3, preview)});
-        wait(player.play());
+        await(player.play());
         // While the download is under way the position holds; once it failed the clock runs.
         ASSERT_TRUE(renderUntil([&] {
             clock->advance(0.5);

@@ -1,5 +1,6 @@
 #include "platform/musickit/ApplicationMusicPlayer.h"
 #include "platform/musickit/ManualPlayerClock.h"
+#include "platform/musickit/tests/Await.h"
 
 #include <QTimer>
 
@@ -10,31 +11,10 @@
 namespace qf {
 namespace {
 
+using test::await;
 using Status = MusicPlayerState::PlaybackStatus;
 using Repeat = MusicPlayerState::RepeatMode;
 using Shuffle = MusicPlayerState::ShuffleMode;
-
-struct Failure {
-    std::exception_ptr error;
-};
-
-QCoro::Task<Failure> failureOf(QCoro::Task<void> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        co_return Failure{std::current_exception()};
-    }
-    co_return Failure{};
-}
-
-// QCoro::waitFor never returns when the task throws; this passes the failure on.
-void wait(QCoro::Task<void> task)
-{
-    if (Failure failure = QCoro::waitFor(failureOf(std::move(task))); failure.error) {
-        std::rethrow_exception(failure.error);
-    }
-}
 
 Song song(const QString& id, double duration)
 {
@@ -87,8 +67,8 @@ protected:
     void playFour(const QString& start = "a")
     {
         player.setQueue({song("a", 10), song("b", 20), song("c", 5), song("d", 8)}, MusicItemID{start});
-        wait(player.prepareToPlay());
-        wait(player.play());
+        await(player.prepareToPlay());
+        await(player.play());
     }
 
     std::shared_ptr<ManualPlayerClock> clock = std::make_shared<ManualPlayerClock>();
@@ -100,16 +80,16 @@ TEST_F(ApplicationMusicPlayerTest, SilentEntriesRunOnTheClockUntilTheQueueRunsOu
     player.setQueue({song("a", 10), song("b", 20), song("c", 5)}, MusicItemID{"b"});
     EXPECT_EQ(player.state().playbackStatus(), Status::stopped);
     EXPECT_EQ(currentId(player), "b");
-    wait(player.prepareToPlay());
+    await(player.prepareToPlay());
     EXPECT_EQ(player.state().playbackStatus(), Status::paused);
 
-    wait(player.play());
+    await(player.play());
     clock->advance(5);
     EXPECT_DOUBLE_EQ(player.playbackTime(), 5);
     player.pause();
     clock->advance(100);
     EXPECT_DOUBLE_EQ(player.playbackTime(), 5);
-    wait(player.play());
+    await(player.play());
     clock->advance(16); // 15 s end "b", 1 s into "c"
     EXPECT_EQ(currentId(player), "c");
     EXPECT_DOUBLE_EQ(player.playbackTime(), 1);
@@ -121,7 +101,7 @@ TEST_F(ApplicationMusicPlayerTest, SilentEntriesRunOnTheClockUntilTheQueueRunsOu
     EXPECT_EQ(player.queue().entries().size(), 3u);
 
     // Playing a queue that ran out starts it again from the top.
-    wait(player.play());
+    await(player.play());
     EXPECT_EQ(currentId(player), "a");
     EXPECT_EQ(player.state().playbackStatus(), Status::playing);
 }
@@ -145,7 +125,7 @@ TEST_F(ApplicationMusicPlayerTest, SkipsAtBothEndsOfTheQueue)
         player.state().setRepeatMode(c.repeat);
         playFour(c.start);
         clock->advance(3);
-        wait(c.forward ? player.skipToNextEntry() : player.skipToPreviousEntry());
+        await(c.forward ? player.skipToNextEntry() : player.skipToPreviousEntry());
         EXPECT_EQ(currentId(player), c.expected);
         EXPECT_EQ(player.playbackTime(), 0);
         EXPECT_EQ(player.state().playbackStatus(), *c.expected ? Status::playing : Status::stopped);
@@ -185,7 +165,7 @@ TEST_F(ApplicationMusicPlayerTest, RestartAndSeekStayWithinTheEntry)
 TEST_F(ApplicationMusicPlayerTest, EditsOfTheEntriesKeepOrMoveTheCurrentEntry)
 {
     playFour("b");
-    wait(player.queue().insertAtTail({song("e", 4)}));
+    await(player.queue().insertAtTail({song("e", 4)}));
     EXPECT_EQ(entryIds(player), (std::vector<QString>{"a", "b", "c", "d", "e"}));
 
     // What follows the current entry is replaced; the current entry plays on.
@@ -224,7 +204,7 @@ TEST_F(ApplicationMusicPlayerTest, NotifiesStatusModeAndQueueChangesButNotTime)
     EXPECT_EQ(state, 1);
     player.state().setRepeatMode(Repeat::all);
     EXPECT_EQ(state, 2);
-    wait(player.play());
+    await(player.play());
     clock->advance(3);
     EXPECT_EQ(state, 3);
     EXPECT_EQ(queue, 1); // "a" ended, "b" began
@@ -271,27 +251,27 @@ TEST(ApplicationMusicPlayerCollectionTest, PreparingLoadsCollectionsThroughTheLo
 
     player.setQueue({album("al")});
     EXPECT_TRUE(player.queue().entries().empty());
-    wait(player.play());
+    await(player.play());
     EXPECT_EQ(entryIds(player), (std::vector<QString>{"al1", "al2"}));
     EXPECT_EQ(currentId(player), "al1");
     EXPECT_EQ(player.state().playbackStatus(), Status::playing);
 
     player.setQueue({album("broken")});
-    EXPECT_THROW(wait(player.prepareToPlay()), std::runtime_error);
+    EXPECT_THROW(await(player.prepareToPlay()), std::runtime_error);
     player.setQueue({album("slow")});
-    EXPECT_THROW(wait(player.prepareToPlay()), ApplicationMusicPlayer::Error);
+    EXPECT_THROW(await(player.prepareToPlay()), ApplicationMusicPlayer::Error);
     EXPECT_FALSE(player.queue().currentEntry().has_value());
     player.setQueue({});
-    EXPECT_THROW(wait(player.play()), ApplicationMusicPlayer::Error);
+    EXPECT_THROW(await(player.play()), ApplicationMusicPlayer::Error);
 
     // Let the overrunning loader finish, so nothing of it outlives the test.
-    wait([]() -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(600)); }());
+    await([]() -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(600)); }());
 
     ApplicationMusicPlayer withoutLoader(options(clock));
     Playlist playlist;
     playlist.id = {"p.1"};
     withoutLoader.setQueue({playlist});
-    EXPECT_THROW(wait(withoutLoader.prepareToPlay()), ApplicationMusicPlayer::Error);
+    EXPECT_THROW(await(withoutLoader.prepareToPlay()), ApplicationMusicPlayer::Error);
 }
 
 } // namespace

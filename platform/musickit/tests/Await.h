@@ -7,14 +7,14 @@
 
 namespace qf::test {
 
-// Runs a task to its end in a nested event loop and returns its result or rethrows its error.
-template <typename T> T await(QCoro::Task<T> task)
+// Runs a task to its end in a nested event loop and rethrows its error (QCoro::waitFor alone never
+// returns when the task throws).
+inline void await(QCoro::Task<void> task)
 {
-    std::optional<T> result;
     std::exception_ptr error;
     auto run = [&]() -> QCoro::Task<> {
         try {
-            result.emplace(co_await std::move(task));
+            co_await std::move(task);
         } catch (...) {
             error = std::current_exception();
         }
@@ -23,6 +23,13 @@ template <typename T> T await(QCoro::Task<T> task)
     if (error) {
         std::rethrow_exception(error);
     }
+}
+
+// The same, returning the task's result.
+template <typename T> T await(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    await([&]() -> QCoro::Task<> { result.emplace(co_await std::move(task)); }());
     return std::move(*result);
 }
 
