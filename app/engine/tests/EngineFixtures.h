@@ -10,6 +10,8 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <exception>
 #include <map>
@@ -46,6 +48,22 @@ inline std::string failureText(const Outcome& outcome)
         return error.what();
     }
     return {};
+}
+
+inline Outcome run(PlaybackEngine& engine, EngineCommand command)
+{
+    return QCoro::waitFor(attempt(engine, std::move(command)));
+}
+
+// The report of a command that is to succeed; a failure fails the test and gives an empty report.
+inline EngineReport perform(PlaybackEngine& engine, EngineCommand command)
+{
+    Outcome outcome = run(engine, std::move(command));
+    if (outcome.error) {
+        ADD_FAILURE() << failureText(outcome);
+        return {};
+    }
+    return *outcome.report;
 }
 
 // Runs events until `done`, for at most five seconds.

@@ -37,17 +37,9 @@ protected:
         return Track(ItemRef::local(Url::fromLocalPath(path)), name, "Tone Artist", "Tones", seconds);
     }
 
-    Outcome run(EngineCommand command) { return QCoro::waitFor(attempt(*router, std::move(command))); }
+    Outcome run(EngineCommand command) { return testing::run(*router, std::move(command)); }
 
-    EngineReport perform(EngineCommand command)
-    {
-        Outcome outcome = run(std::move(command));
-        if (outcome.error) {
-            ADD_FAILURE() << failureText(outcome);
-            return {};
-        }
-        return *outcome.report;
-    }
+    EngineReport perform(EngineCommand command) { return testing::perform(*router, std::move(command)); }
 
     // Plays the local output and runs events until `done`.
     template <typename Done> bool renderUntil(Done done)

@@ -1,5 +1,6 @@
 #include "app/engine/LocalEngine.h"
 #include "app/engine/MusicKitEngine.h"
+#include "app/engine/tests/EngineFixtures.h"
 #include "core/Url.h"
 #include "platform/audio/AudioError.h"
 #include "platform/audio/ManualAudioOutput.h"
@@ -18,22 +19,7 @@ namespace {
 
 using Tone = testing::ToneFiles::Tone;
 using Command = EngineCommand;
-
-struct Outcome {
-    std::optional<EngineReport> report;
-    std::exception_ptr error;
-};
-
-QCoro::Task<Outcome> attempt(PlaybackEngine& engine, EngineCommand command)
-{
-    Outcome outcome;
-    try {
-        outcome.report = co_await engine.perform(std::move(command));
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
+using testing::Outcome;
 
 class CountingRing : public MilkdropRing {
 public:
@@ -55,7 +41,7 @@ protected:
 
     EngineReport perform(EngineCommand command)
     {
-        Outcome outcome = QCoro::waitFor(attempt(engine, std::move(command)));
+        Outcome outcome = testing::run(engine, std::move(command));
         if (outcome.error) {
             std::rethrow_exception(outcome.error);
         }

@@ -60,17 +60,9 @@ protected:
         return made;
     }
 
-    Outcome run(EngineCommand command) { return QCoro::waitFor(attempt(*engine, std::move(command))); }
+    Outcome run(EngineCommand command) { return testing::run(*engine, std::move(command)); }
 
-    EngineReport perform(EngineCommand command)
-    {
-        Outcome outcome = run(std::move(command));
-        if (outcome.error) {
-            ADD_FAILURE() << failureText(outcome);
-            return {};
-        }
-        return *outcome.report;
-    }
+    EngineReport perform(EngineCommand command) { return testing::perform(*engine, std::move(command)); }
 
     void stage(Track current, std::vector<Track> upNext)
     {
