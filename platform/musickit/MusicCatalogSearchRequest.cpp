@@ -1,5 +1,6 @@
 #include "platform/musickit/MusicCatalogSearchRequest.h"
 
+#include "platform/musickit/CatalogSearchQuery.h"
 #include "platform/musickit/MusicItemTraits.h"
 #include "platform/musickit/MusicKitError.h"
 
@@ -26,17 +27,9 @@ QJsonArray resultsOf(const QJsonObject& results, QLatin1String type)
 
 QCoro::Task<MusicCatalogSearchRequest::Response> MusicCatalogSearchRequest::response(MusicAPIClient& client) const
 {
-    const QString term = this->term;
-    const int count = std::clamp(limit, 1, 25);
-    const QString code = co_await client.storefront();
-    const QString storefront = MusicAPIClient::segment(MusicItemID{code});
-    const QUrl url =
-        client.url(QLatin1String("/v1/catalog/") + storefront + QLatin1String("/search"),
-                   MusicAPIClient::query({{QStringLiteral("term"), term},
-                                          {QStringLiteral("types"), QStringLiteral("songs,albums,artists,playlists")},
-                                          {QStringLiteral("limit"), QString::number(count)}}));
-    const std::optional<QJsonObject> object = co_await client.getObject(url);
-    const QJsonValue results = object->value(QLatin1String("results"));
+    const CatalogSearchQuery query{QString(), term, std::clamp(limit, 1, 25), QString()};
+    const QJsonObject object = co_await query.send(client);
+    const QJsonValue results = object.value(QLatin1String("results"));
     if (!results.isUndefined() && !results.isObject()) {
         throw MusicKitError::malformed(QStringLiteral("the search results are not an object"));
     }

@@ -1,5 +1,6 @@
 #include "platform/musickit/MusicCatalogSearchSuggestionsRequest.h"
 
+#include "platform/musickit/CatalogSearchQuery.h"
 #include "platform/musickit/MusicItemDecoder.h"
 #include "platform/musickit/MusicKitError.h"
 
@@ -10,18 +11,10 @@ namespace qf {
 QCoro::Task<MusicCatalogSearchSuggestionsRequest::Response>
 MusicCatalogSearchSuggestionsRequest::response(MusicAPIClient& client) const
 {
-    const QString term = this->term;
-    const int count = std::clamp(limit, 1, 10);
-    const QString code = co_await client.storefront();
-    const QString storefront = MusicAPIClient::segment(MusicItemID{code});
-    const QUrl url =
-        client.url(QLatin1String("/v1/catalog/") + storefront + QLatin1String("/search/suggestions"),
-                   MusicAPIClient::query({{QStringLiteral("term"), term},
-                                          {QStringLiteral("kinds"), QStringLiteral("terms,topResults")},
-                                          {QStringLiteral("types"), QStringLiteral("songs,albums,artists,playlists")},
-                                          {QStringLiteral("limit"), QString::number(count)}}));
-    const std::optional<QJsonObject> object = co_await client.getObject(url);
-    const QJsonValue list = object->value(QLatin1String("results")).toObject().value(QLatin1String("suggestions"));
+    const CatalogSearchQuery query{QStringLiteral("/suggestions"), term, std::clamp(limit, 1, 10),
+                                   QStringLiteral("terms,topResults")};
+    const QJsonObject object = co_await query.send(client);
+    const QJsonValue list = object.value(QLatin1String("results")).toObject().value(QLatin1String("suggestions"));
     if (!list.isUndefined() && !list.isArray()) {
         throw MusicKitError::malformed(QStringLiteral("the suggestions are not a list"));
     }
