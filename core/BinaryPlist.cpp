@@ -214,15 +214,29 @@ private:
     }
 };
 
-// The number of objects and references a tree will need, so that their lists are allocated once.
+// The number of objects and references a tree will need, so that their lists are allocated once. A
+// deferred list is counted from its first elements.
 struct TreeCount {
+    std::span<const BinaryPlist::Deferred> deferred;
     std::size_t objects = 0;
     std::size_t refs = 0;
 
     void add(const KeyedValue& value)
     {
         ++objects;
-        if (const auto* array = std::get_if<KeyedValue::Array>(&value.storage())) {
+        if (const BinaryPlist::Deferred* list = BinaryPlist::Deferred::find(deferred, value)) {
+            constexpr std::size_t sample = 16;
+            TreeCount elements{deferred};
+            const std::size_t sampled = std::min(sample, list->count);
+            for (std::size_t i = 0; i < sampled; ++i) {
+                elements.add(list->element(i));
+            }
+            refs += list->count;
+            if (sampled > 0) {
+                objects += elements.objects * list->count / sampled;
+                refs += elements.refs * list->count / sampled;
+            }
+        } else if (const auto* array = std::get_if<KeyedValue::Array>(&value.storage())) {
             refs += array->size();
             for (const KeyedValue& child : *array) {
                 add(child);
@@ -295,7 +309,8 @@ private:
 // references in once its members are written; equal scalars are written once and shared.
 class Writer {
 public:
-    explicit Writer(const KeyedValue& root) : root(root)
+    Writer(const KeyedValue& root, std::span<const BinaryPlist::Deferred> deferred)
+        : root(root), deferred(deferred), count{deferred}
     {
         count.add(root);
         if (count.objects >= std::numeric_limits<std::uint32_t>::max()) {
@@ -316,8 +331,10 @@ public:
     }
 
 private:
+    // Texts are copied into `textBytes`: a deferred list's elements are gone once they are written.
     struct Text {
-        std::string_view text;
+        std::size_t at;
+        std::size_t size;
         std::uint32_t object;
     };
     struct Number {
@@ -330,12 +347,14 @@ private:
     };
 
     const KeyedValue& root;
+    std::span<const BinaryPlist::Deferred> deferred;
     TreeCount count;
     int refSize = 0;
     ByteSink out{0};
     std::vector<std::uint64_t> offsets;
     UniqueIndex textIndex;
     std::vector<Text> texts;
+    std::string textBytes;
     Numbers integers, reals, dates;
     std::optional<std::uint32_t> nullObject, falseObject, trueObject;
 
@@ -347,6 +366,7 @@ private:
         offsets.reserve(count.objects);
         textIndex = {};
         texts.clear();
+        textBytes.clear();
         integers = {};
         reals = {};
         dates = {};
@@ -381,13 +401,16 @@ private:
     {
         const auto candidate = static_cast<std::uint32_t>(texts.size());
         const std::uint32_t found =
-            textIndex.findOrAdd(std::hash<std::string_view>{}(text), candidate,
-                                [&](std::uint32_t earlier) { return texts[earlier].text == text; });
+            textIndex.findOrAdd(std::hash<std::string_view>{}(text), candidate, [&](std::uint32_t earlier) {
+                const Text& known = texts[earlier];
+                return std::string_view(textBytes).substr(known.at, known.size) == text;
+            });
         if (found != candidate) {
             return texts[found].object;
         }
         const std::uint32_t object = begin();
-        texts.push_back({text, object});
+        texts.push_back({textBytes.size(), text.size(), object});
+        textBytes.append(text);
         appendString(out, text);
         return object;
     }
@@ -462,6 +485,14 @@ private:
                 } else if constexpr (std::is_same_v<T, std::string>) {
                     return uniqueText(v);
                 } else if constexpr (std::is_same_v<T, KeyedValue::Array>) {
+                    if (const BinaryPlist::Deferred* list = BinaryPlist::Deferred::find(deferred, value)) {
+                        const std::uint32_t object = begin();
+                        const std::size_t at = beginContainer(markerArray, list->count, list->count);
+                        for (std::size_t i = 0; i < list->count; ++i) {
+                            setRef(at, i, flatten(list->element(i), depth + 1));
+                        }
+                        return object;
+                    }
                     const std::uint32_t object = begin();
                     const std::size_t at = beginContainer(markerArray, v.size(), v.size());
                     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -974,9 +1005,19 @@ private:
     }
 };
 
-std::vector<std::uint8_t> BinaryPlist::write(const KeyedValue& root)
+std::vector<std::uint8_t> BinaryPlist::write(const KeyedValue& root, std::span<const Deferred> deferred)
 {
-    return Writer(root).serialize();
+    return Writer(root, deferred).serialize();
+}
+
+const BinaryPlist::Deferred* BinaryPlist::Deferred::find(std::span<const Deferred> lists, const KeyedValue& value)
+{
+    for (const Deferred& list : lists) {
+        if (list.placeholder == &value) {
+            return &list;
+        }
+    }
+    return nullptr;
 }
 
 KeyedValue BinaryPlist::read(std::span<const std::uint8_t> bytes)

@@ -3,6 +3,7 @@
 #include "core/KeyedValue.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -23,8 +24,19 @@ struct BinaryPlist {
     // Deeper nesting is refused on both sides, so nothing written here is unreadable here.
     static constexpr int maxDepth = 256;
 
+    // A long list whose elements are encoded one at a time as they are written, so that the value
+    // tree of the whole list never exists at once. It is written in place of `placeholder`, an empty
+    // array of the tree given to write.
+    struct Deferred {
+        const KeyedValue* placeholder;
+        std::size_t count;
+        std::function<KeyedValue(std::size_t)> element;
+
+        static const Deferred* find(std::span<const Deferred> lists, const KeyedValue& value);
+    };
+
     // Throws Error when a string is not valid UTF-8 or the tree is nested too deeply.
-    static std::vector<std::uint8_t> write(const KeyedValue& root);
+    static std::vector<std::uint8_t> write(const KeyedValue& root, std::span<const Deferred> deferred = {});
 
     // Throws Error for anything that is not a well-formed binary property list; never reads outside `bytes`.
     static KeyedValue read(std::span<const std::uint8_t> bytes);

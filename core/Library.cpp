@@ -6,11 +6,11 @@
 
 namespace qf {
 
-KeyedValue Library::encode() const
+KeyedValue Library::encode(bool withSongs) const
 {
     KeyedValue::Dictionary members;
     members.reserve(4);
-    members.emplace_back("songs", KeyedLists::encode(songs));
+    members.emplace_back("songs", withSongs ? KeyedLists::encode(songs) : KeyedValue(KeyedValue::Array{}));
     members.emplace_back("albums", KeyedLists::encode(albums));
     members.emplace_back("artists", KeyedLists::encode(artists));
     members.emplace_back("playlists", KeyedLists::encode(playlists));

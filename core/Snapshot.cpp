@@ -37,13 +37,23 @@ Snapshot Snapshot::make(std::string account, double savedAt, const AppState& sta
 
 KeyedValue Snapshot::encode() const
 {
+    return encode(true);
+}
+
+KeyedValue Snapshot::encodeOutline() const
+{
+    return encode(false);
+}
+
+KeyedValue Snapshot::encode(bool withSongs) const
+{
     // Members are moved in: a braced list would copy the whole library tree once more.
     KeyedValue::Dictionary members;
     members.reserve(12);
     members.emplace_back("version", version);
     members.emplace_back("account", account);
     members.emplace_back("savedAt", KeyedValue::date(savedAt));
-    members.emplace_back("library", library.encode());
+    members.emplace_back("library", library.encode(withSongs));
     members.emplace_back("home", home.encode());
     if (nowPlaying) {
         members.emplace_back("nowPlaying", nowPlaying->encode());

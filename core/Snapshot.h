@@ -42,10 +42,16 @@ struct Snapshot {
 
     // The snapshot file's keys; optionals only when present.
     KeyedValue encode() const;
+    // The same with the library's songs left out: "songs" holds an empty list, for SnapshotStore,
+    // which writes the songs one by one.
+    KeyedValue encodeOutline() const;
     // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
     template <class Value> static Snapshot decode(const Value& value);
 
     bool operator==(const Snapshot&) const = default;
+
+private:
+    KeyedValue encode(bool withSongs) const;
 };
 
 } // namespace qf

@@ -90,14 +90,24 @@ std::optional<Snapshot> SnapshotStore::read(const std::filesystem::path& file, s
     }
 }
 
-void SnapshotStore::write(const Snapshot& snapshot, const std::filesystem::path& file)
+std::vector<std::uint8_t> SnapshotStore::encode(const Snapshot& snapshot)
 {
-    std::vector<std::uint8_t> bytes;
     try {
-        bytes = BinaryPlist::write(snapshot.encode());
+        // The songs are encoded one at a time as they are written: the value tree of a whole library
+        // would cost more than writing it.
+        const KeyedValue outline = snapshot.encodeOutline();
+        const std::vector<Track>& songs = snapshot.library.songs;
+        const BinaryPlist::Deferred deferred[] = {
+            {&outline.at("library").at("songs"), songs.size(), [&](std::size_t i) { return songs[i].encode(); }}};
+        return BinaryPlist::write(outline, deferred);
     } catch (const BinaryPlist::Error& error) {
         throw Error(std::string("The snapshot could not be encoded: ") + error.what());
     }
+}
+
+void SnapshotStore::write(const Snapshot& snapshot, const std::filesystem::path& file)
+{
+    const std::vector<std::uint8_t> bytes = encode(snapshot);
     if (file.has_parent_path()) {
         std::error_code error;
         std::filesystem::create_directories(file.parent_path(), error);

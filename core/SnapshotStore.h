@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace qf {
 
@@ -25,6 +26,8 @@ struct SnapshotStore {
 
     // Creates the missing folders and replaces `file` atomically. Throws Error; the previous file then stays.
     static void write(const Snapshot& snapshot, const std::filesystem::path& file);
+    // The bytes write puts in the file: a binary property list. Throws Error.
+    static std::vector<std::uint8_t> encode(const Snapshot& snapshot);
 };
 
 } // namespace qf

@@ -63,9 +63,9 @@ BENCHMARK(BM_SnapshotMake)->Unit(benchmark::kMillisecond);
 void BM_SnapshotEncode(benchmark::State& run)
 {
     const Snapshot& source = snapshot();
-    std::size_t size = BinaryPlist::write(source.encode()).size();
+    std::size_t size = SnapshotStore::encode(source).size();
     for (auto _ : run) {
-        size = BinaryPlist::write(source.encode()).size();
+        size = SnapshotStore::encode(source).size();
     }
     run.counters["bytes"] = static_cast<double>(size);
 }

@@ -283,6 +283,26 @@ KeyedValue snapshotLike()
                  {"blob", {KeyedValue::Data{1, 2, 3}}}});
 }
 
+// A list written element by element gives the very bytes of the whole tree, whether or not its
+// elements share texts with the rest and whatever reference width the count calls for.
+TEST(BinaryPlistTest, DeferredListsWriteTheSameBytesAsTheWholeTree)
+{
+    for (int count : {0, 3, 40, 60, 300}) {
+        const auto element = [](std::size_t i) {
+            return dict({{"name", str("Song " + std::to_string(i % 7))}, {"index", integer(std::int64_t(i))}});
+        };
+        KeyedValue::Array elements;
+        for (int i = 0; i < count; ++i) {
+            elements.push_back(element(std::size_t(i)));
+        }
+        const KeyedValue whole =
+            dict({{"first", str("Song 1")}, {"songs", array(std::move(elements))}, {"last", str("name")}});
+        const KeyedValue outline = dict({{"first", str("Song 1")}, {"songs", array({})}, {"last", str("name")}});
+        const BinaryPlist::Deferred deferred[] = {{&outline.at("songs"), std::size_t(count), element}};
+        EXPECT_EQ(BinaryPlist::write(outline, deferred), BinaryPlist::write(whole)) << count;
+    }
+}
+
 // Randomly damaged copies of a valid file.
 std::vector<Bytes> damagedCopies(const Bytes& valid, int count)
 {
