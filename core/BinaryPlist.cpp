@@ -220,10 +220,14 @@ struct TreeCount {
     std::span<const BinaryPlist::Deferred> deferred;
     std::size_t objects = 0;
     std::size_t refs = 0;
+    std::size_t textBytes = 0; // of texts and keys
 
     void add(const KeyedValue& value)
     {
         ++objects;
+        if (const auto* text = std::get_if<std::string>(&value.storage())) {
+            textBytes += text->size();
+        }
         if (const BinaryPlist::Deferred* list = BinaryPlist::Deferred::find(deferred, value)) {
             constexpr std::size_t sample = 16;
             TreeCount elements{deferred};
@@ -235,6 +239,7 @@ struct TreeCount {
             if (sampled > 0) {
                 objects += elements.objects * list->count / sampled;
                 refs += elements.refs * list->count / sampled;
+                textBytes += elements.textBytes * list->count / sampled;
             }
         } else if (const auto* array = std::get_if<KeyedValue::Array>(&value.storage())) {
             refs += array->size();
@@ -245,6 +250,7 @@ struct TreeCount {
             refs += dictionary->size() * 2;
             objects += dictionary->size();
             for (const auto& member : *dictionary) {
+                textBytes += member.first.size();
                 add(member.second);
             }
         }
@@ -254,27 +260,28 @@ struct TreeCount {
 // Appends to a byte buffer, growing it once per field rather than once per byte.
 class ByteSink {
 public:
-    explicit ByteSink(std::size_t capacity) : bytes(capacity) {}
+    // Only reserved: memory is touched as it is written, and a generous estimate costs nothing.
+    explicit ByteSink(std::size_t capacity) { bytes.reserve(capacity); }
 
-    std::size_t size() const { return used; }
+    std::size_t size() const { return bytes.size(); }
 
     std::uint8_t* grow(std::size_t size)
     {
-        if (size > bytes.size() - used) {
-            bytes.resize(std::max(bytes.size() * 2, used + size));
-        }
-        std::uint8_t* at = bytes.data() + used;
-        used += size;
-        return at;
+        const std::size_t at = bytes.size();
+        bytes.resize(at + size);
+        return bytes.data() + at;
     }
 
-    void byte(std::uint8_t value) { *grow(1) = value; }
+    void byte(std::uint8_t value) { bytes.push_back(value); }
 
     void bigEndian(std::uint64_t value, int size)
     {
-        const std::size_t at = used;
-        grow(static_cast<std::size_t>(size));
-        bigEndianAt(at, value, size);
+        std::uint8_t digits[8];
+        for (int i = size - 1; i >= 0; --i) {
+            digits[i] = static_cast<std::uint8_t>(value);
+            value >>= 8;
+        }
+        raw(digits, static_cast<std::size_t>(size));
     }
 
     // Overwrites bytes already appended.
@@ -288,21 +295,14 @@ public:
 
     void raw(const void* data, std::size_t size)
     {
-        if (size > 0) {
-            std::memcpy(grow(size), data, size);
-        }
+        const auto* first = static_cast<const std::uint8_t*>(data);
+        bytes.insert(bytes.end(), first, first + size);
     }
 
-    std::vector<std::uint8_t> take()
-    {
-        bytes.resize(used);
-        return std::move(bytes);
-    }
+    std::vector<std::uint8_t> take() { return std::move(bytes); }
 
 private:
-    // Sized ahead and trimmed at the end, so that appending does not clear each field first.
     std::vector<std::uint8_t> bytes;
-    std::size_t used = 0;
 };
 
 // Writes objects in the order they are numbered, each as it is first met, and fills a container's
@@ -367,6 +367,7 @@ private:
         textIndex = {};
         texts.clear();
         textBytes.clear();
+        textBytes.reserve(count.textBytes);
         integers = {};
         reals = {};
         dates = {};
