@@ -592,16 +592,8 @@ public:
 
     std::string text(const Node& node)
     {
-        const std::uint64_t pos = locate(node.index_, node.depth_);
-        const std::uint8_t marker = bytes[pos - 1];
-        switch (marker >> 4) {
-        case 0x5:
-            return readAscii(marker, pos);
-        case 0x6:
-            return readUtf16(marker, pos);
-        default:
-            return value(node).asString();
-        }
+        std::optional<std::string> text = readText(node.index_, node.depth_);
+        return text ? std::move(*text) : value(node).asString();
     }
 
     std::vector<Node> elements(const Node& node)
@@ -819,8 +811,9 @@ private:
         return readUtf16(bytes[pos - 1], pos) == key;
     }
 
-    // Dictionary keys are read straight into text, without a value around them.
-    std::string readKey(std::uint64_t index, int depth)
+    // Texts are read straight into a string, without a value around them; none when the object is
+    // not a text.
+    std::optional<std::string> readText(std::uint64_t index, int depth)
     {
         const std::uint64_t pos = locate(index, depth);
         const std::uint8_t marker = bytes[pos - 1];
@@ -830,8 +823,17 @@ private:
         case 0x6:
             return readUtf16(marker, pos);
         default:
+            return std::nullopt;
+        }
+    }
+
+    std::string readKey(std::uint64_t index, int depth)
+    {
+        std::optional<std::string> key = readText(index, depth);
+        if (!key) {
             damaged("a dictionary key is not a text");
         }
+        return std::move(*key);
     }
 
     KeyedValue readObject(std::uint64_t index, int depth)
