@@ -2,9 +2,11 @@
 
 #include "app/engine/MusicKitEngine.h"
 #include "core/Dates.h"
+#include "platform/audio/AudioBackendLoader.h"
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <type_traits>
 
 namespace qf {
@@ -26,6 +28,9 @@ LocalEngine::LocalEngine(std::shared_ptr<AudioOutput> output, VisTap& tap)
     // The player delivers on this thread and dies with the engine, so a late completion finds
     // either this engine or nothing.
     player_->setFinishedHandler([this](std::uint64_t token) { segmentFinished(token); });
+    // Loading the decoder module takes a noticeable moment; do it now, off the main thread, so
+    // the first local song does not wait for it.
+    std::thread([] { AudioBackendLoader::shared(); }).detach();
 }
 
 void LocalEngine::setEQ(const std::vector<float>& gains, float preamp)
