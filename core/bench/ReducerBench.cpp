@@ -70,7 +70,9 @@ void playFromList(benchmark::State& bench)
 }
 BENCHMARK(playFromList)->Unit(benchmark::kMicrosecond);
 
-void next(benchmark::State& bench)
+// Moves through a 10,000-track queue with the action made for each step, starting the queue
+// again (untimed) whenever it runs out.
+template <typename MakeStep> void stepThroughQueue(benchmark::State& bench, MakeStep makeStep)
 {
     AppState state = sharedLibraryState();
     RandomEngine random(1);
@@ -82,9 +84,14 @@ void next(benchmark::State& bench)
             Reducer::reduce(state, play, now, random);
             bench.ResumeTiming();
         }
-        benchmark::DoNotOptimize(Reducer::reduce(state, Action::Next{}, now, random));
+        benchmark::DoNotOptimize(Reducer::reduce(state, makeStep(state), now, random));
     }
     countLibraryCopies(bench, sharedLibraryState(), state);
+}
+
+void next(benchmark::State& bench)
+{
+    stepThroughQueue(bench, [](const AppState&) { return Action::Next{}; });
 }
 BENCHMARK(next)->Unit(benchmark::kMicrosecond);
 
@@ -106,22 +113,11 @@ BENCHMARK(reportOfCurrentTrack)->Unit(benchmark::kMicrosecond);
 // The engine moved on by itself to the next queued track.
 void reportOfNextTrack(benchmark::State& bench)
 {
-    AppState state = sharedLibraryState();
-    RandomEngine random(1);
-    const Action play = Action::Play{tenThousand(), 0, std::nullopt};
-    Reducer::reduce(state, play, now, random);
-    for (auto _ : bench) {
-        if (state.playback.upNext.empty()) {
-            bench.PauseTiming();
-            Reducer::reduce(state, play, now, random);
-            bench.ResumeTiming();
-        }
+    stepThroughQueue(bench, [](const AppState& state) -> Action {
         const Track& following = state.playback.upNext.front().track;
-        benchmark::DoNotOptimize(Reducer::reduce(
-            state,
-            Action::EngineReport{{PlaybackStatus::playing, following, 0, std::nullopt, now}, state.playback.generation},
-            now, random));
-    }
+        return Action::EngineReport{{PlaybackStatus::playing, following, 0, std::nullopt, now},
+                                    state.playback.generation};
+    });
 }
 BENCHMARK(reportOfNextTrack)->Unit(benchmark::kMicrosecond);
 
