@@ -4,6 +4,7 @@
 
 #include "app/data/MusicService.h"
 #include "platform/musickit/MusicTokens.h"
+#include "tests/support/Await.h"
 #include "tools/fixture-api/ApiServer.h"
 #include "tools/fixture-api/account/DemoAccount.h"
 
@@ -20,8 +21,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <exception>
-#include <optional>
 #include <thread>
 
 namespace qf {
@@ -92,24 +91,10 @@ struct Fixture {
     std::vector<MediaLibrary::Item> localItems;
 };
 
-// QCoro::waitFor never returns when the task throws, so the error comes back as a value.
 Library load(MusicService& service)
 {
-    std::optional<Library> library;
-    std::exception_ptr error;
-    auto body = [&]() -> QCoro::Task<> {
-        try {
-            QCoro::Task<Library> task = service.loadLibrary();
-            library.emplace(co_await std::move(task));
-        } catch (...) {
-            error = std::current_exception();
-        }
-    };
-    QCoro::waitFor(body());
-    if (error) {
-        std::rethrow_exception(error);
-    }
-    return std::move(*library);
+    QCoro::Task<Library> task = service.loadLibrary();
+    return test::await(std::move(task));
 }
 
 Fixture& fixtureOnce()

@@ -15,7 +15,7 @@ namespace qf {
 namespace {
 
 using test::FixtureServer;
-using test::run;
+using test::await;
 
 class CatalogSearchTest : public ::testing::Test {
 protected:
@@ -50,7 +50,7 @@ TEST_F(CatalogSearchTest, ResultsOfEachKindAreCutAndOrderedAndPlayWithoutAnother
     for (const Case& search : {Case{"the", 5, 3}, Case{"s", 5, 5}}) {
         SCOPED_TRACE(search.term);
         server.clearRequests();
-        const MusicService::CatalogResults results = run(service.searchCatalog(search.term));
+        const MusicService::CatalogResults results = await(service.searchCatalog(search.term));
         EXPECT_EQ(catalogRequests(server), 1u);
 
         EXPECT_EQ(results.songs.size(), 10u);
@@ -75,10 +75,10 @@ TEST_F(CatalogSearchTest, ResultsOfEachKindAreCutAndOrderedAndPlayWithoutAnother
 
         // What the search mapped plays from the caches.
         server.clearRequests();
-        EXPECT_EQ(run(service.songs(results.songs)).size(), results.songs.size());
+        EXPECT_EQ(await(service.songs(results.songs)).size(), results.songs.size());
         for (const Collection& entry : results.collections) {
             if (entry.kind() != ItemKind::artist) {
-                EXPECT_TRUE(run(service.queueSource(entry))) << entry.title();
+                EXPECT_TRUE(await(service.queueSource(entry))) << entry.title();
             }
         }
         EXPECT_EQ(catalogRequests(server), 0u);
@@ -89,7 +89,7 @@ TEST_F(CatalogSearchTest, SuggestionsKeepTermsAndTopResultsInTheirOrder)
 {
     FixtureServer server;
     MusicService service(QUrl(server.baseUrl()), {});
-    const MusicService::Suggestions suggestions = run(service.searchSuggestions("a"));
+    const MusicService::Suggestions suggestions = await(service.searchSuggestions("a"));
     EXPECT_FALSE(suggestions.terms.empty());
     ASSERT_FALSE(suggestions.songs.empty());
     ASSERT_FALSE(suggestions.collections.empty());
@@ -99,7 +99,7 @@ TEST_F(CatalogSearchTest, SuggestionsKeepTermsAndTopResultsInTheirOrder)
     }
 
     server.clearRequests();
-    EXPECT_EQ(run(service.songs(suggestions.songs)).size(), suggestions.songs.size());
+    EXPECT_EQ(await(service.songs(suggestions.songs)).size(), suggestions.songs.size());
     EXPECT_EQ(catalogRequests(server), 0u);
 }
 
@@ -124,7 +124,7 @@ TEST_F(CatalogSearchTest, SuggestionsSkipMusicVideos)
                              test::LoopbackServer::jsonType);
     });
     MusicService service(server.baseURL(), {});
-    const MusicService::Suggestions suggestions = run(service.searchSuggestions("ada"));
+    const MusicService::Suggestions suggestions = await(service.searchSuggestions("ada"));
     EXPECT_EQ(suggestions.terms, (std::vector<std::string>{"ada", "ada"}));
     ASSERT_EQ(suggestions.songs.size(), 1u);
     EXPECT_EQ(suggestions.songs[0].ref(), ItemRef::catalog("s1"));
@@ -138,8 +138,8 @@ TEST_F(CatalogSearchTest, NothingFoundIsNoError)
 {
     FixtureServer server;
     MusicService service(QUrl(server.baseUrl()), {});
-    EXPECT_EQ(run(service.searchCatalog("zzqx")), MusicService::CatalogResults{});
-    EXPECT_EQ(run(service.searchSuggestions("zzqx")), MusicService::Suggestions{});
+    EXPECT_EQ(await(service.searchCatalog("zzqx")), MusicService::CatalogResults{});
+    EXPECT_EQ(await(service.searchSuggestions("zzqx")), MusicService::Suggestions{});
 }
 
 // The service drops nothing itself: an outdated search still ends with its own results, and a
@@ -157,12 +157,12 @@ TEST_F(CatalogSearchTest, AnOutdatedSearchEndsWithItsOwnResultsAfterTheNewerOne)
     };
     QCoro::Task<MusicService::CatalogResults> outdated = search("amber");
     QCoro::Task<MusicService::CatalogResults> current = search("ada");
-    const MusicService::CatalogResults currentResults = run(std::move(current));
-    const MusicService::CatalogResults outdatedResults = run(std::move(outdated));
+    const MusicService::CatalogResults currentResults = await(std::move(current));
+    const MusicService::CatalogResults outdatedResults = await(std::move(outdated));
 
     EXPECT_EQ(finished, (std::vector<std::string>{"ada", "amber"}));
-    EXPECT_EQ(currentResults, run(service.searchCatalog("ada")));
-    EXPECT_EQ(outdatedResults, run(service.searchCatalog("amber")));
+    EXPECT_EQ(currentResults, await(service.searchCatalog("ada")));
+    EXPECT_EQ(outdatedResults, await(service.searchCatalog("amber")));
     ASSERT_FALSE(outdatedResults.songs.empty());
     EXPECT_NE(outdatedResults.songs, currentResults.songs);
 }
@@ -194,8 +194,8 @@ TEST_F(CatalogSearchTest, ARequestErrorComesBackUnchanged)
                 }
             }
         };
-        expectError([&] { run(service.searchCatalog("the")); });
-        expectError([&] { run(service.searchSuggestions("the")); });
+        expectError([&] { await(service.searchCatalog("the")); });
+        expectError([&] { await(service.searchSuggestions("the")); });
     }
 }
 

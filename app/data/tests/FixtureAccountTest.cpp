@@ -16,7 +16,7 @@ namespace qf {
 namespace {
 
 using test::FixtureServer;
-using test::run;
+using test::await;
 
 class FixtureAccountTest : public ::testing::Test {
 protected:
@@ -36,7 +36,7 @@ TEST_F(FixtureAccountTest, LibraryLoadsWithLocalFilesInPlaceOfTheirSongs)
     FixtureServer server({"--songs", "2500"});
     MusicService service(QUrl(server.baseUrl()), folderItems(folder.path(), cache.filePath("scan.cbor")));
 
-    const Library library = run(service.loadLibrary());
+    const Library library = await(service.loadLibrary());
 
     ASSERT_EQ(library.songs.size(), 2500u);
     EXPECT_EQ(service.indexedSongCount(), 2500);
@@ -58,9 +58,9 @@ TEST_F(FixtureAccountTest, LibraryLoadsWithLocalFilesInPlaceOfTheirSongs)
     EXPECT_GT(local, 0u);
     EXPECT_LE(local, 8u);
 
-    const std::string key = run(service.accountKey(library));
+    const std::string key = await(service.accountKey(library));
     EXPECT_TRUE(std::regex_match(key, std::regex("am-us-[0-9a-f]{12}"))) << key;
-    EXPECT_EQ(run(service.accountKey(std::nullopt)), "am-us");
+    EXPECT_EQ(await(service.accountKey(std::nullopt)), "am-us");
 }
 
 TEST_F(FixtureAccountTest, AFailingRequestFailsTheLoadWithItsError)
@@ -68,7 +68,7 @@ TEST_F(FixtureAccountTest, AFailingRequestFailsTheLoadWithItsError)
     FixtureServer server({"--songs", "2500", "--fail", "^/v1/me/library/albums"});
     MusicService service(QUrl(server.baseUrl()), {});
     try {
-        run(service.loadLibrary());
+        await(service.loadLibrary());
         FAIL() << "the load succeeded";
     } catch (const MusicKitError& error) {
         EXPECT_EQ(error.kind(), MusicKitError::Kind::http);
@@ -81,40 +81,40 @@ TEST_F(FixtureAccountTest, AccountKeyWithoutAStorefront)
 {
     FixtureServer server({"--fail", "^/v1/me/storefront"});
     MusicService service(QUrl(server.baseUrl()), {});
-    EXPECT_EQ(run(service.accountKey(std::nullopt)), "am-xx");
+    EXPECT_EQ(await(service.accountKey(std::nullopt)), "am-xx");
 
     Library library;
     const auto song = [](std::string_view id) { return Track(ItemRef::library(id), "T", "A", "B", 1); };
     const auto playlist = [](std::string_view id) {
         return Collection(ItemRef::library(id), ItemKind::playlist, "P", "Playlist");
     };
-    EXPECT_EQ(run(service.accountKey(library)), "am-xx");
+    EXPECT_EQ(await(service.accountKey(library)), "am-xx");
 
     // Two playlists a and b in either order digest "a\nb"; songs do not count then.
     library.playlists = {playlist("p.b"), playlist("p.a")};
     library.songs = {song("i.1")};
-    const std::string withPlaylists = run(service.accountKey(library));
+    const std::string withPlaylists = await(service.accountKey(library));
     EXPECT_EQ(withPlaylists,
               "am-xx-" +
                   QCryptographicHash::hash("p.a\np.b", QCryptographicHash::Sha256).left(6).toHex().toStdString());
     library.playlists = {playlist("p.a"), playlist("p.b")};
     library.songs.clear();
-    EXPECT_EQ(run(service.accountKey(library)), withPlaylists);
+    EXPECT_EQ(await(service.accountKey(library)), withPlaylists);
 
     // Without playlists only the first 50 songs count, local ones among them by their place.
     library.playlists.clear();
     for (int index = 0; index < 60; ++index) {
         library.songs.push_back(song("i." + std::to_string(100 + index)));
     }
-    const std::string withSongs = run(service.accountKey(library));
+    const std::string withSongs = await(service.accountKey(library));
     library.songs.back() = song("i.999");
     std::swap(library.songs[0], library.songs[1]);
-    EXPECT_EQ(run(service.accountKey(library)), withSongs);
+    EXPECT_EQ(await(service.accountKey(library)), withSongs);
     for (int index = 0; index < 50; ++index) {
         library.songs[static_cast<std::size_t>(index)] =
             Track(ItemRef::local(Url::fromLocalPath("/m/" + std::to_string(index))), "T", "A", "B", 1);
     }
-    EXPECT_EQ(run(service.accountKey(library)), "am-xx");
+    EXPECT_EQ(await(service.accountKey(library)), "am-xx");
 }
 
 TEST_F(FixtureAccountTest, HomeKeepsTheHalfThatLoaded)
@@ -122,7 +122,7 @@ TEST_F(FixtureAccountTest, HomeKeepsTheHalfThatLoaded)
     {
         FixtureServer server;
         MusicService service(QUrl(server.baseUrl()), {});
-        const Home home = run(service.loadHome());
+        const Home home = await(service.loadHome());
         EXPECT_FALSE(home.recentlyPlayed.empty());
         EXPECT_LE(home.recentlyPlayed.size(), 20u);
         EXPECT_FALSE(home.recommendations.empty());
@@ -132,21 +132,21 @@ TEST_F(FixtureAccountTest, HomeKeepsTheHalfThatLoaded)
             if (entry.kind() == ItemKind::station) {
                 EXPECT_EQ(entry.subtitle(), "Station");
                 // A station from Home plays without a request.
-                EXPECT_TRUE(run(service.queueSource(entry)));
+                EXPECT_TRUE(await(service.queueSource(entry)));
             }
         }
     }
     {
         FixtureServer server({"--fail", "^/v1/me/recommendations"});
         MusicService service(QUrl(server.baseUrl()), {});
-        const Home home = run(service.loadHome());
+        const Home home = await(service.loadHome());
         EXPECT_FALSE(home.recentlyPlayed.empty());
         EXPECT_TRUE(home.recommendations.empty());
     }
     {
         FixtureServer server({"--fail", "^/v1/me/recent/played"});
         MusicService service(QUrl(server.baseUrl()), {});
-        const Home home = run(service.loadHome());
+        const Home home = await(service.loadHome());
         EXPECT_TRUE(home.recentlyPlayed.empty());
         EXPECT_FALSE(home.recommendations.empty());
     }
@@ -156,36 +156,36 @@ TEST_F(FixtureAccountTest, CollectionTracksOfAlbumsArtistsAndPlaylists)
 {
     FixtureServer server;
     MusicService service(QUrl(server.baseUrl()), {});
-    const Library library = run(service.loadLibrary());
+    const Library library = await(service.loadLibrary());
     ASSERT_FALSE(library.albums.empty());
     ASSERT_FALSE(library.artists.empty());
     ASSERT_FALSE(library.playlists.empty());
 
-    const std::vector<Track> album = run(service.tracks(library.albums.front()));
+    const std::vector<Track> album = await(service.tracks(library.albums.front()));
     ASSERT_FALSE(album.empty());
     EXPECT_TRUE(album.front().ref().isLibrary());
-    EXPECT_EQ(run(service.songs(album)).size(), album.size());
+    EXPECT_EQ(await(service.songs(album)).size(), album.size());
 
-    const std::vector<Track> topSongs = run(service.tracks(library.artists.front()));
+    const std::vector<Track> topSongs = await(service.tracks(library.artists.front()));
     for (const Track& track : topSongs) {
         EXPECT_TRUE(track.ref().isCatalog()) << "top songs are catalog songs even for a library artist";
     }
 
-    const std::vector<Track> playlist = run(service.tracks(library.playlists.front()));
+    const std::vector<Track> playlist = await(service.tracks(library.playlists.front()));
     EXPECT_FALSE(playlist.empty());
     for (const Track& track : playlist) {
         EXPECT_TRUE(track.ref().isLibrary());
     }
 
     const Collection station(ItemRef::catalog("ra.1"), ItemKind::station, "Radio", "Station");
-    EXPECT_TRUE(run(service.tracks(station)).empty());
-    EXPECT_FALSE(run(service.queueSource(station)));
+    EXPECT_TRUE(await(service.tracks(station)).empty());
+    EXPECT_FALSE(await(service.queueSource(station)));
 
-    const std::optional<Collection> albumOfSong = run(service.albumOf(album.front()));
+    const std::optional<Collection> albumOfSong = await(service.albumOf(album.front()));
     ASSERT_TRUE(albumOfSong);
     EXPECT_EQ(albumOfSong->kind(), ItemKind::album);
     EXPECT_TRUE(albumOfSong->ref().isLibrary());
-    const std::optional<Collection> artistOfSong = run(service.artistOf(album.front()));
+    const std::optional<Collection> artistOfSong = await(service.artistOf(album.front()));
     ASSERT_TRUE(artistOfSong);
     EXPECT_EQ(artistOfSong->subtitle(), "Artist");
 }

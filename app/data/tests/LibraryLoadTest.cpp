@@ -16,7 +16,7 @@ namespace qf {
 namespace {
 
 using test::LoopbackServer;
-using test::run;
+using test::await;
 
 std::string songJSON(int index)
 {
@@ -83,7 +83,7 @@ TEST_F(LibraryLoadTest, LoadsEveryPageInOrder)
     serveLibrary(server.server(), 2500, 2);
     MusicService service(server.baseURL(), {});
 
-    const Library library = run(service.loadLibrary());
+    const Library library = await(service.loadLibrary());
 
     ASSERT_EQ(library.songs.size(), 2500u);
     for (std::size_t index = 0; index < library.songs.size(); ++index) {
@@ -118,7 +118,7 @@ TEST_F(LibraryLoadTest, EmptyLibraryGivesFourEmptyLists)
     LoopbackServer server;
     serveLibrary(server.server(), 0, 0);
     MusicService service(server.baseURL(), {});
-    const Library library = run(service.loadLibrary());
+    const Library library = await(service.loadLibrary());
     EXPECT_TRUE(library.songs.empty());
     EXPECT_TRUE(library.albums.empty());
     EXPECT_EQ(service.indexedSongCount(), 0);
@@ -143,14 +143,14 @@ TEST_F(LibraryLoadTest, FailingRequestFailsTheLoadAndChangesNothing)
         response.set_content(R"({"data": [)" + playlistJSON(1) + "]}", LoopbackServer::jsonType);
     });
     MusicService service(server.baseURL(), {});
-    run(service.loadLibrary());
+    await(service.loadLibrary());
     ASSERT_EQ(service.indexedSongCount(), 1500);
 
     songs = 40000;
     failPlaylists = true;
     const std::size_t before = server.received().size();
     try {
-        run(service.loadLibrary());
+        await(service.loadLibrary());
         FAIL() << "the load succeeded";
     } catch (const MusicKitError& error) {
         EXPECT_EQ(error.kind(), MusicKitError::Kind::http);
@@ -190,7 +190,7 @@ TEST_F(LibraryLoadTest, AFailedLoadDoesNotWaitForItsLocalScan)
         return std::vector<MediaLibrary::Item>{};
     });
 
-    EXPECT_THROW(run(service.loadLibrary()), MusicKitError);
+    EXPECT_THROW(await(service.loadLibrary()), MusicKitError);
     EXPECT_EQ(scanning, 1) << "the scan is still running";
 
     failSongs = false;
@@ -198,7 +198,7 @@ TEST_F(LibraryLoadTest, AFailedLoadDoesNotWaitForItsLocalScan)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         release = true;
     });
-    EXPECT_TRUE(run(service.loadLibrary()).songs.empty());
+    EXPECT_TRUE(await(service.loadLibrary()).songs.empty());
     releaser.join();
     EXPECT_EQ(mostAtOnce, 1);
 }

@@ -12,7 +12,7 @@ namespace qf {
 namespace {
 
 using test::FixtureServer;
-using test::run;
+using test::await;
 
 // One request for songs by id: its kind and the ids it asked for.
 struct SongRequest {
@@ -64,15 +64,15 @@ protected:
         test::useTestTokens();
         FixtureServer server;
         MusicService gatherer(QUrl(server.baseUrl()), {});
-        const Library library = run(gatherer.loadLibrary());
+        const Library library = await(gatherer.loadLibrary());
         library_.assign(library.songs.begin(), library.songs.begin() + 30);
         std::unordered_set<ItemRef> seen;
         for (const std::string term : {"the", "s", "a", "r"}) {
-            for (const Collection& album : run(gatherer.searchCatalog(term)).collections) {
+            for (const Collection& album : await(gatherer.searchCatalog(term)).collections) {
                 if (album.kind() != ItemKind::album) {
                     continue;
                 }
-                for (const Track& song : run(gatherer.tracks(album))) {
+                for (const Track& song : await(gatherer.tracks(album))) {
                     if (catalog_.size() < 250 && seen.insert(song.ref()).second) {
                         catalog_.push_back(song);
                     }
@@ -101,7 +101,7 @@ TEST_F(SongResolutionTest, UncachedIdsGoInOneLibraryRequestAndCatalogRequestsOfA
     tracks.insert(tracks.end(), catalog_.begin(), catalog_.end());
     tracks.insert(tracks.end(), library_.begin(), library_.end());
 
-    const std::vector<std::pair<Track, Song>> resolved = run(service.songs(tracks));
+    const std::vector<std::pair<Track, Song>> resolved = await(service.songs(tracks));
 
     const std::vector<std::string> catalogIDs = rawIDs(catalog_);
     const auto slice = [&](std::size_t from, std::size_t to) {
@@ -119,20 +119,20 @@ TEST_F(SongResolutionTest, UncachedIdsGoInOneLibraryRequestAndCatalogRequestsOfA
     }
 
     server.clearRequests();
-    const std::vector<std::pair<Track, Song>> again = run(service.songs(tracks));
+    const std::vector<std::pair<Track, Song>> again = await(service.songs(tracks));
     EXPECT_EQ(songRequests(server), std::vector<SongRequest>{}) << "everything comes from the caches";
     EXPECT_EQ(again.size(), resolved.size());
-    EXPECT_TRUE(run(service.song(catalog_.front())));
+    EXPECT_TRUE(await(service.song(catalog_.front())));
     EXPECT_EQ(songRequests(server), std::vector<SongRequest>{});
 }
 
 TEST_F(SongResolutionTest, OnlyTheUncachedIdsAreAskedForAsOftenAsTheyOccur)
 {
-    run(service.songs({catalog_[0]}));
+    await(service.songs({catalog_[0]}));
     server.clearRequests();
 
     const std::vector<std::pair<Track, Song>> resolved =
-        run(service.songs({local_, catalog_[0], library_[0], library_[0]}));
+        await(service.songs({local_, catalog_[0], library_[0], library_[0]}));
 
     EXPECT_EQ(
         songRequests(server),
@@ -143,8 +143,8 @@ TEST_F(SongResolutionTest, OnlyTheUncachedIdsAreAskedForAsOftenAsTheyOccur)
     EXPECT_EQ(resolved[2].first, library_[0]);
 
     server.clearRequests();
-    EXPECT_TRUE(run(service.songs({})).empty());
-    EXPECT_TRUE(run(service.songs({local_})).empty());
+    EXPECT_TRUE(await(service.songs({})).empty());
+    EXPECT_TRUE(await(service.songs({local_})).empty());
     EXPECT_EQ(songRequests(server), std::vector<SongRequest>{});
 }
 

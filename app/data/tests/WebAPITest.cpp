@@ -13,7 +13,7 @@ namespace qf {
 namespace {
 
 using test::LoopbackServer;
-using test::run;
+using test::await;
 
 const Track catalogSong(ItemRef::catalog("1440"), "One", "A", "B", 60);
 const Track librarySong(ItemRef::library("i.a/b?c"), "Two", "A", "B", 60);
@@ -69,13 +69,13 @@ protected:
 TEST_F(WebAPITest, WritesSendTheExactMethodPathAndBody)
 {
     reply = R"({"data": [{"id": "p.new"}]})";
-    run(service.setLoved(true, catalogSong));
-    run(service.setLoved(false, librarySong));
+    await(service.setLoved(true, catalogSong));
+    await(service.setLoved(false, librarySong));
     const std::optional<Collection> created =
-        run(service.createPlaylist("Road & Rail", {catalogSong, localSong, librarySong}));
-    run(service.createPlaylist("Empty", {}));
-    run(service.add({librarySong, localSong}, Collection(ItemRef::library("p.1/x"), ItemKind::playlist, "Mine", "")));
-    run(service.add({}, Collection(ItemRef::library("p.2"), ItemKind::playlist, "Mine", "")));
+        await(service.createPlaylist("Road & Rail", {catalogSong, localSong, librarySong}));
+    await(service.createPlaylist("Empty", {}));
+    await(service.add({librarySong, localSong}, Collection(ItemRef::library("p.1/x"), ItemKind::playlist, "Mine", "")));
+    await(service.add({}, Collection(ItemRef::library("p.2"), ItemKind::playlist, "Mine", "")));
 
     const auto received = requests();
     ASSERT_EQ(received.size(), 6u);
@@ -123,7 +123,7 @@ TEST_F(WebAPITest, StatusesOutsideTwoHundredsAreRefusals)
     };
     for (const auto& example : cases) {
         status = example.status;
-        EXPECT_EQ(errorText([&] { run(service.setLoved(true, catalogSong)); }), example.error) << example.status;
+        EXPECT_EQ(errorText([&] { await(service.setLoved(true, catalogSong)); }), example.error) << example.status;
     }
 }
 
@@ -135,18 +135,18 @@ TEST_F(WebAPITest, RefusedWithoutARequest)
         std::function<void()> call;
         const char* error;
     } cases[] = {
-        {[&] { run(service.setLoved(true, localSong)); }, "Only your own library playlists can be changed."},
-        {[&] { run(service.add({catalogSong}, pending)); }, "Only your own library playlists can be changed."},
-        {[&] { run(service.add({catalogSong}, Collection(ItemRef::catalog("pl.1"), ItemKind::playlist, "P", ""))); },
+        {[&] { await(service.setLoved(true, localSong)); }, "Only your own library playlists can be changed."},
+        {[&] { await(service.add({catalogSong}, pending)); }, "Only your own library playlists can be changed."},
+        {[&] { await(service.add({catalogSong}, Collection(ItemRef::catalog("pl.1"), ItemKind::playlist, "P", ""))); },
          "Only your own library playlists can be changed."},
-        {[&] { run(service.setLoved(true, Track(ItemRef::catalog(".."), "X", "", "", 1))); },
+        {[&] { await(service.setLoved(true, Track(ItemRef::catalog(".."), "X", "", "", 1))); },
          "That request could not be built."},
     };
     for (const auto& example : cases) {
         EXPECT_EQ(errorText(example.call), example.error);
     }
-    EXPECT_TRUE(run(service.tracks(pending)).empty());
-    EXPECT_FALSE(run(service.isLoved(localSong)));
+    EXPECT_TRUE(await(service.tracks(pending)).empty());
+    EXPECT_FALSE(await(service.isLoved(localSong)));
     EXPECT_TRUE(requests().empty());
 }
 
@@ -168,7 +168,7 @@ TEST_F(WebAPITest, LovedOnlyForARatingOfOne)
     for (const auto& example : cases) {
         status = example.status;
         reply = example.reply;
-        EXPECT_EQ(run(service.isLoved(librarySong)), example.loved) << example.reply;
+        EXPECT_EQ(await(service.isLoved(librarySong)), example.loved) << example.reply;
     }
     EXPECT_EQ(requests().back().target, "/v1/me/ratings/library-songs/i.a%2Fb%3Fc");
 }
@@ -197,7 +197,7 @@ TEST_F(WebAPITest, PlaylistTracksFollowEveryPage)
                             }
                         });
     const std::vector<Track> tracks =
-        run(service.tracks(Collection(ItemRef::library("p.9"), ItemKind::playlist, "Mine", "")));
+        await(service.tracks(Collection(ItemRef::library("p.9"), ItemKind::playlist, "Mine", "")));
     ASSERT_EQ(tracks.size(), 3u);
     EXPECT_EQ(tracks[0], Track(ItemRef::library("i.1"), "First", "A", "B", 61.5,
                                ArtworkRef("https://art/{w}x{h}.jpg", std::nullopt, std::nullopt), 2));

@@ -2,7 +2,7 @@
 #include "platform/audio/tests/RenderLoop.h"
 #include "platform/musickit/ApplicationMusicPlayer.h"
 #include "platform/musickit/ManualPlayerClock.h"
-#include "platform/musickit/tests/Await.h"
+#include "tests/support/Await.h"
 
 #include <httplib.h>
 

@@ -1,6 +1,6 @@
 #include "platform/musickit/ApplicationMusicPlayer.h"
 #include "platform/musickit/ManualPlayerClock.h"
-#include "platform/musickit/tests/Await.h"
+#include "tests/support/Await.h"
 
 #include <QTimer>
 

@@ -9,7 +9,7 @@
 #include "platform/musickit/MusicRecentlyPlayedRequest.h"
 #include "platform/musickit/MusicRelationships.h"
 #include "platform/musickit/MusicTokens.h"
-#include "platform/musickit/tests/Await.h"
+#include "tests/support/Await.h"
 #include "tests/support/FixtureServer.h"
 
 #include <QCoroNetworkReply>

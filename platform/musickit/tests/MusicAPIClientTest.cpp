@@ -3,7 +3,7 @@
 #include "platform/musickit/MusicKitError.h"
 #include "platform/musickit/MusicLibraryRequest.h"
 #include "platform/musickit/MusicTokens.h"
-#include "platform/musickit/tests/Await.h"
+#include "tests/support/Await.h"
 #include "platform/musickit/tests/LoopbackServer.h"
 
 #include <QThread>

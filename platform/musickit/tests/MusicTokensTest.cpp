@@ -1,6 +1,6 @@
 #include "platform/musickit/MusicTokens.h"
 #include "platform/musickit/MusicAuthorization.h"
-#include "platform/musickit/tests/Await.h"
+#include "tests/support/Await.h"
 
 #include <QDir>
 #include <QFile>
