@@ -21,6 +21,7 @@
 #include "app/ui/MiniPlayerController.h"
 #include "app/ui/NotchPlayerController.h"
 #include "app/ui/RootView.h"
+#include "app/ui/WindowPlacement.h"
 #include "core/Dates.h"
 #include "platform/mpris/MprisNowPlayingCenter.h"
 #include "platform/process/ProcessStart.h"
@@ -28,10 +29,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPointer>
-#include <QScreen>
 
 #include <cmath>
 #include <cstdio>
@@ -104,11 +103,7 @@ void AppDelegate::applicationDidFinishLaunching()
                             .release());
     windowFrame_ = new FrameAutosave(*window_, QStringLiteral("Main"));
     if (!windowFrame_->restore()) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = window_->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            window_->move(frame.topLeft());
-        }
+        WindowPlacement::centre(*window_);
     }
     connect(
         window_.get(), &MainWindow::firstFrameDrawn, this,

@@ -12,11 +12,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Quillfern"));
     resize(defaultWidth, defaultHeight);
     setMinimumSize(minimumWidth, minimumHeight);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Theme::canvas());
-    palette.setColor(QPalette::WindowText, Theme::text());
-    setPalette(palette);
-    setAutoFillBackground(true);
+    Theme::paintWindow(*this, Theme::canvas());
 
     installEventFilter(this);
 }

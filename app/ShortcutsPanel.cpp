@@ -2,12 +2,11 @@
 
 #include "app/MainMenu.h"
 #include "app/ui/Theme.h"
+#include "app/ui/WindowPlacement.h"
 
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
-#include <QScreen>
 #include <QWidget>
 
 namespace qf {
@@ -20,11 +19,7 @@ QWidget* makePanel()
     auto* panel = new QWidget(nullptr, Qt::Tool);
     panel->setWindowTitle(QStringLiteral("Keyboard Shortcuts"));
     panel->setFixedWidth(panelWidth);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, Theme::raised());
-    palette.setColor(QPalette::WindowText, Theme::text());
-    panel->setPalette(palette);
-    panel->setAutoFillBackground(true);
+    Theme::paintWindow(*panel, Theme::raised());
     auto* layout = new QFormLayout(panel);
     for (const auto& [action, keys] : ShortcutsPanel::rows()) {
         auto* name = new QLabel(action, panel);
@@ -34,11 +29,7 @@ QWidget* makePanel()
         layout->addRow(name, key);
     }
     panel->adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = panel->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        panel->move(frame.topLeft());
-    }
+    WindowPlacement::centre(*panel);
     return panel;
 }
 

@@ -33,7 +33,6 @@ public:
     UpdateController(QUrl feed, QString runningVersion, Presenter present, QObject* parent = nullptr);
 
     void startUpdater();
-    bool isStarted() const { return started_; }
     void checkForUpdates();
 
     // The feed of this build (empty when none is configured) and the standard dialogs.

@@ -21,11 +21,7 @@ MiniPlayerController::MiniPlayerController(AppStore& store, QObject* parent)
 {
     panel_.setWindowTitle(QStringLiteral("Mini Player"));
     panel_.resize(width, height);
-    QPalette palette = panel_.palette();
-    palette.setColor(QPalette::Window, Theme::raised());
-    palette.setColor(QPalette::WindowText, Theme::text());
-    panel_.setPalette(palette);
-    panel_.setAutoFillBackground(true);
+    Theme::paintWindow(panel_, Theme::raised());
     line_->setTextFormat(Qt::PlainText);
     auto* layout = new QVBoxLayout(&panel_);
     layout->addWidget(line_);

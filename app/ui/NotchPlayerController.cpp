@@ -18,11 +18,7 @@ NotchPlayerController::NotchPlayerController(AppStore& store, QObject* parent)
     panel_.setAttribute(Qt::WA_ShowWithoutActivating);
     panel_.setWindowTitle(QStringLiteral("Notch Player"));
     panel_.resize(width, height);
-    QPalette palette = panel_.palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    palette.setColor(QPalette::WindowText, Theme::text());
-    panel_.setPalette(palette);
-    panel_.setAutoFillBackground(true);
+    Theme::paintWindow(panel_, Qt::black);
     line_->setTextFormat(Qt::PlainText);
     line_->setAlignment(Qt::AlignCenter);
     auto* layout = new QHBoxLayout(&panel_);

@@ -1,6 +1,7 @@
 #include "app/ui/Theme.h"
 
 #include <QFontDatabase>
+#include <QWidget>
 
 namespace qf {
 
@@ -20,6 +21,15 @@ QFont Theme::displayFont(qreal pointSize)
     }
     font.setPointSizeF(pointSize);
     return font;
+}
+
+void Theme::paintWindow(QWidget& window, const QColor& background)
+{
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, text());
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
 }
 
 } // namespace qf

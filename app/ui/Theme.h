@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QFont>
 
+class QWidget;
+
 namespace qf {
 
 // The app's palette and display font.
@@ -24,6 +26,9 @@ struct Theme {
     // Registers the bundled "InstrumentSerif-Regular" face; answers a serif fallback when the
     // font file was not bundled.
     static QFont displayFont(qreal pointSize);
+
+    // Fills a window or panel with the background and gives its text the theme's text colour.
+    static void paintWindow(QWidget& window, const QColor& background);
 };
 
 } // namespace qf
