@@ -25,6 +25,17 @@ std::string describe(const std::exception& error)
     return error.what();
 }
 
+// A write's failure as the text the user sees; none when it succeeded.
+QCoro::Task<std::optional<std::string>> failureOf(QCoro::Task<> write)
+{
+    try {
+        co_await std::move(write);
+    } catch (const std::exception& failure) {
+        co_return describe(failure);
+    }
+    co_return std::nullopt;
+}
+
 } // namespace
 
 AppStore::AppStore(Dependencies dependencies, QObject* parent)
@@ -145,12 +156,8 @@ void AppStore::run(Effect effect)
                 launch([playlist = value.playlist, tracks = value.tracks](QPointer<AppStore> self,
                                                                           TaskHandle) -> QCoro::Task<> {
                     std::shared_ptr<AppStoreService> service = self->service_;
-                    std::optional<std::string> error;
-                    try {
-                        co_await service->add(tracks, playlist);
-                    } catch (const std::exception& failure) {
-                        error = describe(failure);
-                    }
+                    QCoro::Task<> write = service->add(tracks, playlist);
+                    const std::optional<std::string> error = co_await failureOf(std::move(write));
                     if (self) {
                         self->send(Action::PlaylistWriteFinished{playlist.ref(), error});
                     }
@@ -159,12 +166,8 @@ void AppStore::run(Effect effect)
                 launch(
                     [track = value.track, loved = value.loved](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {
                         std::shared_ptr<AppStoreService> service = self->service_;
-                        std::optional<std::string> error;
-                        try {
-                            co_await service->setLoved(loved, track);
-                        } catch (const std::exception& failure) {
-                            error = describe(failure);
-                        }
+                        QCoro::Task<> write = service->setLoved(loved, track);
+                        const std::optional<std::string> error = co_await failureOf(std::move(write));
                         if (self) {
                             self->send(Action::LoveFinished{track.ref(), loved, error});
                         }

@@ -210,6 +210,22 @@ TEST(AppStoreLoads, ALibraryFailureShowsOneNoticeAndKeepsTheAccount)
     EXPECT_EQ(*rig.store->state().notice, "Your library could not be loaded. The server answered 500.");
 }
 
+TEST(AppStoreWrites, AFailedLoveIsUndoneWithTheServicesTextAndASuccessfulOneKept)
+{
+    StoreRig rig;
+    const Track track = song("7");
+    rig.store->send(Action::SetLoved{track, true});
+    ASSERT_TRUE(waitUntil([&] { return rig.store->state().lovePending.empty(); }));
+    EXPECT_TRUE(rig.store->state().loved.contains(track.ref()));
+    EXPECT_FALSE(rig.store->state().notice);
+
+    rig.service->failWrites = true;
+    rig.store->send(Action::SetLoved{track, false});
+    ASSERT_TRUE(waitUntil([&] { return rig.store->state().lovePending.empty(); }));
+    EXPECT_TRUE(rig.store->state().loved.contains(track.ref()));
+    EXPECT_EQ(rig.store->state().notice, "That playlist is not editable.");
+}
+
 TEST(RunLoopPassTest, EndsAfterThePendingEventsOfThePass)
 {
     bool timerRan = false;

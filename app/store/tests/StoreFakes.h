@@ -49,6 +49,7 @@ public:
     std::vector<std::string> searches;
     int suggestionCalls = 0;
     bool failLibrary = false;
+    bool failWrites = false;
 
     AuthStatus currentAuthorization() override { return status; }
     QCoro::Task<AuthStatus> requestAuthorization() override { co_return status; }
@@ -79,9 +80,17 @@ public:
     {
         co_return std::nullopt;
     }
-    QCoro::Task<> add(std::vector<Track>, Collection) override { co_return; }
-    QCoro::Task<> setLoved(bool, Track) override { co_return; }
+    QCoro::Task<> add(std::vector<Track>, Collection) override { return write(); }
+    QCoro::Task<> setLoved(bool, Track) override { return write(); }
     QCoro::Task<bool> isLoved(Track) override { co_return false; }
+
+    QCoro::Task<> write()
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (failWrites) {
+            throw std::runtime_error("That playlist is not editable.");
+        }
+    }
     QCoro::Task<std::optional<Collection>> album(Track) override { co_return std::nullopt; }
     QCoro::Task<std::optional<Collection>> artist(Track) override { co_return std::nullopt; }
 };
