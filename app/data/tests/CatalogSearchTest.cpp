@@ -14,8 +14,8 @@
 namespace qf {
 namespace {
 
-using test::FixtureServer;
 using test::await;
+using test::FixtureServer;
 
 class CatalogSearchTest : public ::testing::Test {
 protected:

@@ -15,8 +15,8 @@
 namespace qf {
 namespace {
 
-using test::FixtureServer;
 using test::await;
+using test::FixtureServer;
 
 class FixtureAccountTest : public ::testing::Test {
 protected:

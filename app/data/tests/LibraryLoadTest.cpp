@@ -15,8 +15,8 @@
 namespace qf {
 namespace {
 
-using test::LoopbackServer;
 using test::await;
+using test::LoopbackServer;
 
 std::string songJSON(int index)
 {

@@ -11,8 +11,8 @@
 namespace qf {
 namespace {
 
-using test::FixtureServer;
 using test::await;
+using test::FixtureServer;
 
 // One request for songs by id: its kind and the ids it asked for.
 struct SongRequest {

@@ -12,8 +12,8 @@
 namespace qf {
 namespace {
 
-using test::LoopbackServer;
 using test::await;
+using test::LoopbackServer;
 
 const Track catalogSong(ItemRef::catalog("1440"), "One", "A", "B", 60);
 const Track librarySong(ItemRef::library("i.a/b?c"), "Two", "A", "B", 60);

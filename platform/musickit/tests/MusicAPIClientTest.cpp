@@ -3,8 +3,8 @@
 #include "platform/musickit/MusicKitError.h"
 #include "platform/musickit/MusicLibraryRequest.h"
 #include "platform/musickit/MusicTokens.h"
-#include "tests/support/Await.h"
 #include "platform/musickit/tests/LoopbackServer.h"
+#include "tests/support/Await.h"
 
 #include <QThread>
 
