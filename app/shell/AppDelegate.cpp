@@ -1,0 +1,200 @@
+#include "app/shell/AppDelegate.h"
+
+#include "app/shell/AboutPanel.h"
+#include "app/shell/AppCommands.h"
+#include "app/shell/BenchMode.h"
+#include "app/shell/BuildConfig.h"
+#include "app/shell/KeyMonitor.h"
+#include "app/shell/MainMenu.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/SelfTest.h"
+#include "app/shell/ShortcutsPanel.h"
+#include "app/shell/StatusItem.h"
+#include "app/shell/UpdateController.h"
+#include "app/shell/UserDefaults.h"
+#include "app/data/ArtworkLoader.h"
+#include "app/engine/EngineRouter.h"
+#include "app/store/AppStore.h"
+#include "app/store/MusicServiceAdapter.h"
+#include "app/store/SnapshotPreload.h"
+#include "app/ui/frame/FrameAutosave.h"
+#include "app/ui/players/MiniPlayerController.h"
+#include "app/ui/players/NotchPlayerController.h"
+#include "app/ui/frame/RootView.h"
+#include "app/ui/frame/WindowPlacement.h"
+#include "core/Dates.h"
+#include "platform/mpris/MprisNowPlayingCenter.h"
+#include "platform/process/ProcessStart.h"
+#include "platform/signpost/Signposter.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QMenuBar>
+#include <QPointer>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+namespace qf {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString notchPlayerKey = QStringLiteral("NotchPlayer");
+
+double secondsSince2001()
+{
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - Dates::unixEpochOffset;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(QStringList arguments, SnapshotPreload& preload, Signposter::IntervalId launchInterval,
+                         QObject* parent)
+    : QObject(parent), arguments_(std::move(arguments)), preload_(preload), launchInterval_(launchInterval),
+      nowPlayingCenter_(std::make_unique<MprisNowPlayingCenter>())
+{
+    const auto service = std::make_shared<MusicService>();
+    AppStore::Dependencies dependencies;
+    dependencies.service = std::make_shared<MusicServiceAdapter>(service);
+    dependencies.makeEngine = [service] { return std::make_unique<EngineRouter>(service); };
+    dependencies.nowPlayingCenter = nowPlayingCenter_.get();
+    dependencies.artwork = [](QUrl url, int maxPixels) { return ArtworkLoader::shared().image(url, maxPixels); };
+    dependencies.clock = secondsSince2001;
+    dependencies.randomSeed = std::random_device()();
+    store_ = std::make_unique<AppStore>(std::move(dependencies));
+    updaterController_ =
+        std::make_unique<UpdateController>(UpdateController::configuredFeed(), QString::fromUtf8(buildConfig::version),
+                                           UpdateController::dialogPresenter());
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::showMainWindow()
+{
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    // A slow disk costs the restore, never a late first frame.
+    if (std::optional<Snapshot> snapshot = preload_.waitFor(150ms)) {
+        store_->send(Action::Restored{std::move(*snapshot)});
+    }
+    AppCommands::Hooks hooks;
+    hooks.showMain = [this] { showMainWindow(); };
+    hooks.showAbout = [this] { AboutPanel::show(window_.get()); };
+    hooks.toggleMiniPlayer = [this] { toggleMiniPlayer(); };
+    hooks.toggleNotchPlayer = [this] { toggleNotchPlayer(); };
+    hooks.isNotchPlayerOn = [this] { return notchPlayer_ != nullptr; };
+    hooks.showShortcuts = [] { ShortcutsPanel::show(); };
+    hooks.checkForUpdates = [this] { updaterController_->checkForUpdates(); };
+    commands_ = std::make_unique<AppCommands>(*store_, std::move(hooks),
+                                              LoginItem(LoginItem::defaultEntryFile(), LoginItem::currentExecutable()));
+    const auto perform = [this](AppCommand command) { commands_->perform(command); };
+
+    window_ = std::make_unique<MainWindow>();
+    window_->setCentralWidget(new RootView(*store_));
+    window_->setMenuBar(MainMenu::build(MainMenu::table(),
+                                        {perform, [this](AppCommand command) { return commands_->isChecked(command); }})
+                            .release());
+    windowFrame_ = new FrameAutosave(*window_, QStringLiteral("Main"));
+    if (!windowFrame_->restore()) {
+        WindowPlacement::centre(*window_);
+    }
+    connect(
+        window_.get(), &MainWindow::firstFrameDrawn, this,
+        [this] {
+            Signposter::shared().endInterval("Launch", launchInterval_);
+            afterFirstFrame();
+        },
+        Qt::SingleShotConnection);
+    showMainWindow();
+    keyMonitor_ = new KeyMonitor(perform, this);
+    QCoreApplication::instance()->installEventFilter(keyMonitor_);
+}
+
+void AppDelegate::afterFirstFrame()
+{
+    if (arguments_.contains(QStringLiteral("--first-frame-exit"))) {
+        const auto milliseconds = static_cast<long long>(std::trunc(ProcessStart::secondsSince() * 1000.0));
+        std::printf("FIRST_FRAME_MS %lld\n", milliseconds);
+        std::fflush(stdout);
+        QCoreApplication::quit();
+        return;
+    }
+    store_->startAfterFirstFrame();
+    statusItem_ = std::make_unique<StatusItem>(*store_, [this](AppCommand command) { commands_->perform(command); });
+    QPointer<AppDelegate> self(this);
+    store_->playbackObservers.push_back([self](const PlaybackState& state) {
+        if (self) {
+            self->playbackChanged(state);
+        }
+    });
+    if (UserDefaults::boolValue(notchPlayerKey)) {
+        notchPlayer_ = std::make_unique<NotchPlayerController>(*store_);
+    }
+    BenchMode::runIfAsked(arguments_);
+    SelfTest::runIfAsked(arguments_);
+    if (!launchedForMeasurement(arguments_)) {
+        updaterController_->startUpdater();
+    }
+}
+
+bool AppDelegate::launchedForMeasurement(const QStringList& arguments)
+{
+    return SelfTest::argument(arguments, QStringLiteral("--bench")).has_value() ||
+           SelfTest::argument(arguments, QStringLiteral("--selftest")).has_value();
+}
+
+void AppDelegate::playbackChanged(const PlaybackState& state)
+{
+    if (statusItem_) {
+        statusItem_->playbackChanged(state);
+    }
+    if (miniPlayer_) {
+        miniPlayer_->refresh();
+    }
+    if (notchPlayer_) {
+        notchPlayer_->playbackChanged(state);
+    }
+}
+
+void AppDelegate::toggleMiniPlayer()
+{
+    if (!miniPlayer_) {
+        miniPlayer_ = std::make_unique<MiniPlayerController>(*store_);
+    }
+    miniPlayer_->toggle();
+}
+
+void AppDelegate::toggleNotchPlayer()
+{
+    if (notchPlayer_) {
+        if (notchPlayer_->screenObserver) {
+            disconnect(*notchPlayer_->screenObserver);
+        }
+        notchPlayer_->panel().hide();
+        notchPlayer_.reset();
+    } else {
+        notchPlayer_ = std::make_unique<NotchPlayerController>(*store_);
+    }
+    UserDefaults::setValue(notchPlayerKey, notchPlayer_ != nullptr);
+}
+
+void AppDelegate::activate()
+{
+    if (window_) {
+        showMainWindow();
+    }
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    store_->saveNow();
+}
+
+} // namespace qf

@@ -1,0 +1,311 @@
+#include "app/shell/AppCommands.h"
+#include "app/shell/MainMenu.h"
+#include "app/shell/StatusItem.h"
+#include "app/shell/StatusMenu.h"
+#include "app/store/tests/StoreFakes.h"
+
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace qf {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "title|shortcut" per item and "-" per separator.
+std::vector<std::string> rendered(const MainMenu::Menu& menu)
+{
+    std::vector<std::string> lines;
+    for (const auto& entry : menu.entries) {
+        lines.push_back(entry ? entry->title + "|" + entry->shortcut : "-");
+    }
+    return lines;
+}
+
+TEST(MainMenu, TableHoldsEveryMenuItemAndShortcutInOrder)
+{
+    const auto table = MainMenu::table();
+    using Lines = std::vector<std::string>;
+    const std::vector<std::pair<std::string, Lines>> expected = {
+        {"Quillfern",
+         {"About Quillfern|", "Check for Updates…|", "-", "Start at Login|", "-", "Hide Quillfern|Ctrl+H",
+          "Quit Quillfern|Ctrl+Q"}},
+        {"Edit", {"Undo|Ctrl+Z", "Cut|Ctrl+X", "Copy|Ctrl+C", "Paste|Ctrl+V", "Select All|Ctrl+A"}},
+        {"Go", {"Home|Ctrl+1", "Library|Ctrl+L", "Search|Ctrl+F", "Now Playing|Ctrl+0", "Back|Ctrl+["}},
+        {"Controls",
+         {"Play / Pause|Space", "Next|Ctrl+Right", "Previous|Ctrl+Left", "-", "Shuffle|Ctrl+Shift+S",
+          "Repeat|Ctrl+Shift+R"}},
+        {"Help", {"Keyboard Shortcuts|Ctrl+/"}},
+        {"Window",
+         {"Mini Player|Ctrl+Shift+M", "Notch Player|", "Main Window|Ctrl+Alt+0", "Minimize|Ctrl+M", "Close|Ctrl+W"}},
+    };
+    ASSERT_EQ(table.size(), expected.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].title, expected[i].first);
+        EXPECT_EQ(rendered(table[i]), expected[i].second) << table[i].title;
+    }
+
+    const auto item = [&](const std::string& title) {
+        for (const auto& menu : table) {
+            for (const auto& entry : menu.entries) {
+                if (entry && entry->title == title) {
+                    return *entry;
+                }
+            }
+        }
+        throw std::runtime_error("no item " + title);
+    };
+    const std::vector<std::tuple<std::string, AppCommand, MainMenu::Target>> routes = {
+        {"Check for Updates…", AppCommand::checkForUpdates, MainMenu::Target::updateController},
+        {"Start at Login", AppCommand::toggleLoginItem, MainMenu::Target::delegate},
+        {"Quit Quillfern", AppCommand::terminate, MainMenu::Target::focus},
+        {"Paste", AppCommand::paste, MainMenu::Target::focus},
+        {"Back", AppCommand::goBack, MainMenu::Target::delegate},
+        {"Play / Pause", AppCommand::togglePlay, MainMenu::Target::delegate},
+        {"Repeat", AppCommand::cycleRepeat, MainMenu::Target::delegate},
+        {"Main Window", AppCommand::showMain, MainMenu::Target::delegate},
+        {"Close", AppCommand::close, MainMenu::Target::focus},
+    };
+    for (const auto& [title, command, target] : routes) {
+        EXPECT_EQ(item(title).command, command) << title;
+        EXPECT_EQ(item(title).target, target) << title;
+    }
+}
+
+QAction* findAction(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+TEST(MainMenu, BuiltMenuBarCarriesKeysActionsAndCheckMarks)
+{
+    std::vector<AppCommand> performed;
+    bool loginOn = true;
+    auto bar = MainMenu::build(MainMenu::table(),
+                               {[&](AppCommand command) { performed.push_back(command); },
+                                [&](AppCommand command) { return command == AppCommand::toggleLoginItem && loginOn; }});
+    const auto menus = bar->actions();
+    ASSERT_EQ(menus.size(), 6);
+    EXPECT_EQ(menus[0]->text(), "Quillfern");
+    EXPECT_EQ(menus[5]->text(), "Window");
+
+    QMenu* controls = menus[3]->menu();
+    EXPECT_EQ(findAction(controls, "Next")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Right));
+    EXPECT_EQ(findAction(controls, "Play / Pause")->shortcut(), QKeySequence(Qt::Key_Space));
+    EXPECT_EQ(findAction(controls, "Shuffle")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    EXPECT_EQ(findAction(menus[5]->menu(), "Main Window")->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_0));
+    EXPECT_TRUE(findAction(menus[0]->menu(), "About Quillfern")->shortcut().isEmpty());
+    // Every written shortcut parses into one key combination.
+    for (const auto& menu : MainMenu::table()) {
+        for (const auto& entry : menu.entries) {
+            if (entry && !entry->shortcut.empty()) {
+                const QKeySequence sequence(QString::fromStdString(entry->shortcut), QKeySequence::PortableText);
+                EXPECT_EQ(sequence.count(), 1) << entry->shortcut;
+                EXPECT_NE(sequence[0].key(), Qt::Key_unknown) << entry->shortcut;
+            }
+        }
+    }
+
+    findAction(controls, "Next")->trigger();
+    findAction(menus[2]->menu(), "Home")->trigger();
+    EXPECT_EQ(performed, (std::vector<AppCommand>{AppCommand::next, AppCommand::goHome}));
+
+    QMenu* app = menus[0]->menu();
+    for (const bool on : {true, false}) {
+        loginOn = on;
+        emit app->aboutToShow();
+        EXPECT_EQ(findAction(app, "Start at Login")->isChecked(), on);
+        EXPECT_FALSE(findAction(app, "About Quillfern")->isChecked());
+    }
+}
+
+Track titled(std::string title, std::string artist)
+{
+    return Track(ItemRef::catalog("1"), title, artist, "Album", 200);
+}
+
+std::vector<std::string> rendered(const std::vector<StatusMenu::Entry>& entries)
+{
+    std::vector<std::string> lines;
+    for (const auto& entry : entries) {
+        lines.push_back(!entry ? "-" : entry->command ? entry->title : "(" + entry->title + ")");
+    }
+    return lines;
+}
+
+TEST(StatusMenu, EntriesSymbolAndDescriptionFollowPlayback)
+{
+    const std::vector<std::string> tail = {"Next", "Previous",      "-", "Mini Player", "Show Quillfern",
+                                           "-",    "Quit Quillfern"};
+    const auto with = [&](std::vector<std::string> head) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    struct Case {
+        PlaybackStatus status;
+        bool hasTrack;
+        std::vector<std::string> lines;
+        std::string symbol;
+        std::string description;
+    };
+    const std::vector<Case> cases = {
+        {PlaybackStatus::playing, true, with({"(Dawn — Ada)", "-", "Pause"}), "moon.stars.fill", "Quillfern, Dawn"},
+        {PlaybackStatus::loading, true, with({"(Dawn — Ada)", "-", "Pause"}), "moon.stars.fill", "Quillfern, Dawn"},
+        {PlaybackStatus::paused, true, with({"(Dawn — Ada)", "-", "Play"}), "moon.stars", "Quillfern, Dawn"},
+        {PlaybackStatus::stopped, false, with({"Play"}), "moon.stars", "Quillfern"},
+    };
+    for (const auto& c : cases) {
+        PlaybackState state;
+        state.status = c.status;
+        if (c.hasTrack) {
+            state.current = titled("Dawn", "Ada");
+        }
+        EXPECT_EQ(rendered(StatusMenu::entries(state)), c.lines);
+        EXPECT_EQ(StatusMenu::symbolName(state), c.symbol);
+        EXPECT_EQ(StatusMenu::accessibilityDescription(state), c.description);
+    }
+    const auto entries = StatusMenu::entries(PlaybackState{});
+    EXPECT_EQ(entries.back()->command, AppCommand::terminate);
+    EXPECT_EQ(entries[0]->command, AppCommand::togglePlay);
+}
+
+TEST(StatusItem, MenuShowsTitlesAsWrittenAndPerformsItsItems)
+{
+    test::StoreRig rig;
+    std::vector<AppCommand> performed;
+    StatusItem item(*rig.store, [&](AppCommand command) { performed.push_back(command); });
+    EXPECT_EQ(item.symbolName(), "moon.stars");
+
+    rig.store->send(Action::Play{{titled("Rock & Roll\tLive", "A&B")}, 0, std::nullopt});
+    item.playbackChanged(rig.store->state().playback);
+    EXPECT_EQ(item.symbolName(), "moon.stars.fill");
+    EXPECT_EQ(item.accessibilityDescription(), "Quillfern, Rock & Roll\tLive");
+
+    emit item.menu().aboutToShow();
+    const auto actions = item.menu().actions();
+    ASSERT_EQ(actions.size(), 10);
+    EXPECT_EQ(actions[0]->text(), "Rock && Roll Live — A&&B");
+    EXPECT_FALSE(actions[0]->isEnabled());
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ(actions[2]->text(), "Pause");
+    for (QAction* action : actions) {
+        EXPECT_TRUE(action->shortcut().isEmpty());
+    }
+    actions[2]->trigger();
+    actions[7]->trigger();
+    EXPECT_EQ(performed, (std::vector<AppCommand>{AppCommand::togglePlay, AppCommand::showMain}));
+
+    // Rebuilt, not appended to, each time it opens.
+    emit item.menu().aboutToShow();
+    EXPECT_EQ(item.menu().actions().size(), 10);
+}
+
+TEST(LoginItem, ExecValueQuotesThePathAsOneArgument)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/usr/bin/quillfern", R"("/usr/bin/quillfern")"},
+        {"/home/ann/My Apps/quillfern", R"("/home/ann/My Apps/quillfern")"},
+        {"/opt/$HOME/\"q\"/`x`", R"("/opt/\\$HOME/\\"q\\"/\\`x\\`")"},
+        {"/opt/back\\slash/100%/q", R"("/opt/back\\\\slash/100%%/q")"},
+    };
+    for (const auto& [path, expected] : cases) {
+        EXPECT_EQ(LoginItem::execValue(path), expected) << path;
+    }
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(LoginItem, ToggleWritesAndRemovesTheAutostartEntry)
+{
+    test::StoreRig rig;
+    QTemporaryDir dir;
+    const fs::path entry = fs::path(dir.path().toStdString()) / "config dir" / "autostart" / "quillfern.desktop";
+    AppCommands commands(*rig.store, {}, LoginItem(entry, "/home/ann/My Apps/quillfern"));
+
+    EXPECT_FALSE(commands.isChecked(AppCommand::toggleLoginItem));
+    commands.perform(AppCommand::toggleLoginItem);
+    ASSERT_TRUE(fs::exists(entry));
+    EXPECT_TRUE(commands.isChecked(AppCommand::toggleLoginItem));
+    const std::string text = readFile(entry);
+    EXPECT_TRUE(text.starts_with("[Desktop Entry]\n")) << text;
+    EXPECT_NE(text.find("\nExec=\"/home/ann/My Apps/quillfern\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nType=Application\n"), std::string::npos) << text;
+
+    commands.perform(AppCommand::toggleLoginItem);
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_FALSE(commands.isChecked(AppCommand::toggleLoginItem));
+    EXPECT_FALSE(rig.store->state().notice.has_value());
+}
+
+TEST(LoginItem, FailedChangeBecomesANotice)
+{
+    test::StoreRig rig;
+    QTemporaryDir dir;
+    // A file where the autostart folder should be.
+    const fs::path blocker = fs::path(dir.path().toStdString()) / "autostart";
+    std::ofstream(blocker) << "x";
+    AppCommands commands(*rig.store, {}, LoginItem(blocker / "quillfern.desktop", "/usr/bin/quillfern"));
+
+    commands.perform(AppCommand::toggleLoginItem);
+    const auto notice = rig.store->state().notice;
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_TRUE(notice->starts_with("Start at Login could not be changed. ")) << *notice;
+    EXPECT_GT(notice->size(), std::string("Start at Login could not be changed. ").size());
+}
+
+TEST(AppCommands, NavigationAndPlaybackBecomeActionsWindowCommandsGoToHooks)
+{
+    test::StoreRig rig;
+    int shown = 0;
+    int notchToggles = 0;
+    bool notchOn = false;
+    AppCommands::Hooks hooks;
+    hooks.showMain = [&] { ++shown; };
+    hooks.toggleNotchPlayer = [&] {
+        ++notchToggles;
+        notchOn = !notchOn;
+    };
+    hooks.isNotchPlayerOn = [&] { return notchOn; };
+    AppCommands commands(*rig.store, hooks, LoginItem("/nonexistent/quillfern.desktop", "/usr/bin/quillfern"));
+
+    const std::vector<std::tuple<AppCommand, Route, int>> cases = {
+        {AppCommand::goLibrary, Route::Library{LibraryTab::songs}, 0},
+        {AppCommand::goNowPlaying, Route::NowPlaying{}, 0},
+        {AppCommand::goSearch, Route::Search{}, 1},
+        {AppCommand::goHome, Route::Home{}, 1},
+        {AppCommand::showMain, Route::Home{}, 2},
+    };
+    for (const auto& [command, route, showCount] : cases) {
+        commands.perform(command);
+        EXPECT_EQ(rig.store->state().route, route);
+        EXPECT_EQ(shown, showCount);
+    }
+
+    commands.perform(AppCommand::shuffle);
+    EXPECT_TRUE(rig.store->state().playback.shuffle);
+
+    EXPECT_FALSE(commands.isChecked(AppCommand::toggleNotchPlayer));
+    commands.perform(AppCommand::toggleNotchPlayer);
+    EXPECT_EQ(notchToggles, 1);
+    EXPECT_TRUE(commands.isChecked(AppCommand::toggleNotchPlayer));
+    // Hooks the delegate left empty do nothing.
+    commands.perform(AppCommand::showShortcuts);
+}
+
+} // namespace
+} // namespace qf
