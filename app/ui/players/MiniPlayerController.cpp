@@ -1,8 +1,8 @@
 #include "app/ui/players/MiniPlayerController.h"
 
 #include "app/store/AppStore.h"
-#include "app/ui/players/NowPlayingLine.h"
 #include "app/ui/frame/Theme.h"
+#include "app/ui/players/NowPlayingLine.h"
 
 #include <QGuiApplication>
 #include <QScreen>
