@@ -143,10 +143,11 @@ TEST_F(CatalogSearchTest, NothingFoundIsNoError)
 }
 
 // The service drops nothing itself: an outdated search still ends with its own results, and a
-// newer one does not wait for it.
+// newer one does not wait for it. The outdated one is held long enough that a busy machine still
+// answers the newer one first.
 TEST_F(CatalogSearchTest, AnOutdatedSearchEndsWithItsOwnResultsAfterTheNewerOne)
 {
-    FixtureServer server({"--delay-ms", "term=amber&=400"});
+    FixtureServer server({"--delay-ms", "term=amber&=2000"});
     MusicService service(QUrl(server.baseUrl()), {});
     std::vector<std::string> finished;
     auto search = [&](std::string term) -> QCoro::Task<MusicService::CatalogResults> {

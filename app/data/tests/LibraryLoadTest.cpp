@@ -171,16 +171,23 @@ TEST_F(LibraryLoadTest, AFailedLoadDoesNotWaitForItsLocalScan)
 {
     LoopbackServer server;
     std::atomic<bool> failSongs = true;
+    std::atomic<bool> release = false;
+    std::atomic<int> scanning = 0;
+    std::atomic<int> mostAtOnce = 0;
     server.server().Get("/v1/me/library/songs", [&](const httplib::Request&, httplib::Response& response) {
+        if (failSongs) {
+            // The scan runs on a pool thread: let it start before the load fails, however busy the machine.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (scanning == 0 && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
         response.status = failSongs ? 500 : 200;
         response.set_content(R"({"data": []})", LoopbackServer::jsonType);
     });
     serveList(server.server(), "/v1/me/library/albums", fixed(0), albumJSON);
     serveList(server.server(), "/v1/me/library/artists", fixed(0), artistJSON);
     serveList(server.server(), "/v1/me/library/playlists", fixed(0), playlistJSON);
-    std::atomic<bool> release = false;
-    std::atomic<int> scanning = 0;
-    std::atomic<int> mostAtOnce = 0;
     MusicService service(server.baseURL(), [&] {
         mostAtOnce = std::max(mostAtOnce.load(), ++scanning);
         while (!release) {

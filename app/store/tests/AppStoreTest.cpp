@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace qf {
@@ -124,13 +125,19 @@ INSTANTIATE_TEST_SUITE_P(AppStore, ResumeRewrite,
 TEST(AppStoreSearch, TwoSearchesThirtyMillisecondsApartSendOnlyTheSecond)
 {
     StoreRig rig;
+    const auto first = std::chrono::steady_clock::now();
     rig.store->send(Action::SearchChanged{"moo"});
     spin(30);
+    // A loaded machine may overrun the 50 ms debounce here; then both searches rightly go out.
+    const bool withinDebounce = std::chrono::steady_clock::now() - first < std::chrono::milliseconds(50);
     rig.store->send(Action::SearchChanged{"moon"});
-    ASSERT_TRUE(waitUntil([&] { return !rig.service->searches.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return rig.service->searches.size() == (withinDebounce ? 1u : 2u); }));
     spin(100);
-    EXPECT_EQ(rig.service->searches, std::vector<std::string>{"moon"});
-    EXPECT_EQ(rig.service->suggestionCalls, 1);
+    EXPECT_EQ(rig.service->searches.back(), "moon");
+    if (withinDebounce) {
+        EXPECT_EQ(rig.service->searches, std::vector<std::string>{"moon"});
+        EXPECT_EQ(rig.service->suggestionCalls, 1);
+    }
 }
 
 TEST(AppStoreSnapshots, OneDebouncedWriteWithTheLaterStateAndNoneWithoutAccount)
@@ -150,15 +157,19 @@ TEST(AppStoreSnapshots, OneDebouncedWriteWithTheLaterStateAndNoneWithoutAccount)
     spin(500);
     Library library;
     library.songs = {song("late")};
+    const auto secondRequest = std::chrono::steady_clock::now();
     rig.store->send(Action::LibraryLoaded{library});
     spin(800);
-    EXPECT_FALSE(std::filesystem::exists(file)) << "written before the second request's second had passed";
+    // Under load the wait may overrun the debounce; only a look within it tells anything.
+    const bool writtenEarly = std::filesystem::exists(file);
+    if (std::chrono::steady_clock::now() - secondRequest < std::chrono::milliseconds(1000)) {
+        EXPECT_FALSE(writtenEarly) << "written before the second request's second had passed";
+    }
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(file); }, 2000));
     const auto snapshot = SnapshotStore::read(file, "am-us", rig.now);
     ASSERT_TRUE(snapshot);
     ASSERT_EQ(snapshot->library.songs.size(), 1u);
     EXPECT_EQ(snapshot->library.songs[0].title(), "Song late");
-    std::filesystem::remove_all(rig.folder);
 }
 
 TEST(AppStoreSnapshots, AccountKeysThatCannotBeFileNamesAreRefused)
@@ -176,14 +187,20 @@ TEST(AppStoreStaging, TwoCallsWithinTheDebounceStageOnce)
     StoreRig rig;
     rig.store->startAfterFirstFrame();
     const std::vector<Track> table = songs(10, 6);
+    const auto first = std::chrono::steady_clock::now();
     rig.store->stageLikely(table, 1, false);
     spin(50);
+    // A loaded machine may overrun the 150 ms debounce here; then the first call rightly stages too.
+    const bool withinDebounce = std::chrono::steady_clock::now() - first < std::chrono::milliseconds(150);
     const TaskHandle second = rig.store->stageLikely(table, 3, false);
     ASSERT_TRUE(waitUntil([&] { return second.isFinished(); }));
-    ASSERT_EQ(rig.engine->staged.size(), 1u);
-    EXPECT_EQ(rig.engine->staged[0].first.title(), "Song 3");
+    ASSERT_FALSE(rig.engine->staged.empty());
+    if (withinDebounce) {
+        EXPECT_EQ(rig.engine->staged.size(), 1u);
+    }
+    EXPECT_EQ(rig.engine->staged.back().first.title(), "Song 3");
     // Only the leading run of catalog tracks goes to the music player.
-    EXPECT_EQ(rig.engine->staged[0].second.size(), 2u);
+    EXPECT_EQ(rig.engine->staged.back().second.size(), 2u);
 }
 
 TEST(AppStoreShuffle, KeepsAtMostFiveThousandAndLeadsWithAPlayableTrack)

@@ -3,6 +3,7 @@
 #include "app/store/tests/StoreFakes.h"
 #include "core/Dates.h"
 #include "core/SnapshotStore.h"
+#include "core/tests/TempDir.h"
 
 #include <QDateTime>
 
@@ -13,8 +14,8 @@ namespace {
 
 TEST(SnapshotPreload, ReadsTheAccountsSnapshotAndNothingWithoutAccount)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quillfern-preload-test";
-    std::filesystem::remove_all(folder);
+    const test::TempDir scratch;
+    const std::filesystem::path folder = scratch.path() / "com.tolvane.quillfern";
     Snapshot snapshot;
     snapshot.account = "am-us";
     snapshot.savedAt = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - Dates::unixEpochOffset;
@@ -28,7 +29,6 @@ TEST(SnapshotPreload, ReadsTheAccountsSnapshotAndNothingWithoutAccount)
     EXPECT_FALSE(SnapshotPreload("am-gb", folder).waitFor(std::chrono::seconds(5)));
     EXPECT_FALSE(SnapshotPreload(std::nullopt, folder).waitFor(std::chrono::milliseconds(0)));
     EXPECT_FALSE(SnapshotPreload("../etc", folder).waitFor(std::chrono::milliseconds(0)));
-    std::filesystem::remove_all(folder);
 }
 
 TEST(SnapshotPreload, ASnapshotLaterThanTheWaitIsNeverUsed)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/store/AppStore.h"
+#include "core/tests/TempDir.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -146,13 +148,16 @@ public:
     std::optional<NowPlayingInfo> info;
 };
 
-// A store over fakes, with its settings and snapshots in a scratch place.
+// A store over fakes, with its settings and snapshots in a folder of its own: the store tests run
+// twice at once (one run per event dispatcher), so nothing may be shared between runs.
 struct StoreRig {
     StoreRig()
     {
         QStandardPaths::setTestModeEnabled(true);
         QCoreApplication::setOrganizationName("tolvane");
         QCoreApplication::setApplicationName("QuillfernTests");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString((scratch.path() / "config").string()));
         AppStore::Dependencies dependencies;
         dependencies.service = service;
         dependencies.makeEngine = [this] {
@@ -172,9 +177,8 @@ struct StoreRig {
     FakeEngine* engine = nullptr;
     FakeCenter center;
     double now = 800'000'000;
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("quillfern-store-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
-                                    std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    TempDir scratch;
+    std::filesystem::path folder = scratch.path() / "com.tolvane.quillfern";
     std::unique_ptr<AppStore> store;
 };
 
