@@ -6,6 +6,7 @@
 #include "app/shell/SingleInstance.h"
 #include "app/shell/UserDefaults.h"
 #include "app/store/SnapshotPreload.h"
+#include "app/ui/frame/Theme.h"
 #include "platform/signpost/Signposter.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     }
     // Fonts need the application object, so the warm-up starts right after it.
     qf::FontWarmUp::start();
+    qf::Theme::applyToApplication(application);
 
     qf::AppDelegate delegate(QCoreApplication::arguments(), preload, launch);
     QObject::connect(&instance, &qf::SingleInstance::activationRequested, &delegate, &qf::AppDelegate::activate);

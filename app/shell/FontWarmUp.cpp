@@ -17,7 +17,7 @@ void FontWarmUp::start()
             return;
         }
         QPainter painter(&image);
-        painter.setFont(Theme::displayFont(44));
+        painter.setFont(Theme::Fonts::display(44));
         painter.drawText(0, 8, QStringLiteral("Library"));
     }).detach();
 }

@@ -32,10 +32,10 @@ RootView::RootView(AppStore& store, QWidget* parent)
     : QWidget(parent), store(store), status_(new QLabel(this)), list_(new QListView(this))
 {
     auto* title = new QLabel(QStringLiteral("Library"), this);
-    title->setFont(Theme::displayFont(44));
+    title->setFont(Theme::Fonts::display(44));
     status_->setTextFormat(Qt::PlainText);
     QPalette muted = status_->palette();
-    muted.setColor(QPalette::WindowText, Theme::muted(false));
+    muted.setColor(QPalette::WindowText, Theme::muted());
     status_->setPalette(muted);
 
     list_->setModel(&model_);

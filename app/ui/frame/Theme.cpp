@@ -1,11 +1,77 @@
 #include "app/ui/frame/Theme.h"
 
+#include "app/ui/frame/DisplayPreferences.h"
+#include "core/Contrast.h"
+
+#include <QApplication>
 #include <QFontDatabase>
+#include <QPalette>
 #include <QWidget>
+
+#include <vector>
 
 namespace qf {
 
-QFont Theme::displayFont(qreal pointSize)
+namespace {
+
+QString colourText(const QColor& colour)
+{
+    return colour.name(QColor::HexArgb);
+}
+
+} // namespace
+
+QColor Theme::muted()
+{
+    return DisplayPreferences::increaseContrast() ? QColor(180, 180, 184) : QColor(138, 138, 143);
+}
+
+QColor Theme::hairline()
+{
+    QColor colour(255, 255, 255);
+    colour.setAlphaF(DisplayPreferences::increaseContrast() ? 0.24 : 0.12);
+    return colour;
+}
+
+QColor Theme::accentFor(const std::optional<ArtworkRef>& artwork)
+{
+    std::vector<std::uint32_t> candidates;
+    if (artwork) {
+        if (artwork->background())
+            candidates.push_back(*artwork->background());
+        if (artwork->primaryText())
+            candidates.push_back(*artwork->primaryText());
+    }
+    const auto chosen = Contrast::accent(candidates, 0x0B0B0E, 4.5);
+    if (!chosen)
+        return accent();
+    return QColor((*chosen >> 16) & 0xFF, (*chosen >> 8) & 0xFF, *chosen & 0xFF);
+}
+
+QFont Theme::Fonts::secondary()
+{
+    return system(12);
+}
+
+QFont Theme::Fonts::system(qreal size, QFont::Weight weight)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(qMax(1, qRound(size)));
+    font.setWeight(weight);
+    return font;
+}
+
+QFont Theme::Fonts::mono(qreal size, QFont::Weight weight, qreal tracking)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(qMax(1, qRound(size)));
+    font.setWeight(weight);
+    if (tracking != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return font;
+}
+
+QFont Theme::Fonts::display(qreal size, qreal tracking)
 {
     static const QString family = [] {
         const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/InstrumentSerif-Regular.ttf"));
@@ -19,8 +85,19 @@ QFont Theme::displayFont(qreal pointSize)
     } else {
         font.setFamily(family);
     }
-    font.setPointSizeF(pointSize);
+    font.setPixelSize(qMax(1, qRound(size)));
+    if (tracking != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
     return font;
+}
+
+Theme::Motion Theme::motion()
+{
+    if (DisplayPreferences::reduceMotion())
+        return {150, QEasingCurve(QEasingCurve::Linear)};
+    // Qt has no spring animation; an out-cubic ease of this length settles like the spring the
+    // look was drawn with (response 0.24 s, nearly critically damped).
+    return {300, QEasingCurve(QEasingCurve::OutCubic)};
 }
 
 void Theme::paintWindow(QWidget& window, const QColor& background)
@@ -30,6 +107,49 @@ void Theme::paintWindow(QWidget& window, const QColor& background)
     palette.setColor(QPalette::WindowText, text());
     window.setPalette(palette);
     window.setAutoFillBackground(true);
+}
+
+void Theme::applyToApplication(QApplication& application)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, canvas());
+    palette.setColor(QPalette::WindowText, text());
+    palette.setColor(QPalette::Base, canvas());
+    palette.setColor(QPalette::AlternateBase, raised());
+    palette.setColor(QPalette::Text, text());
+    palette.setColor(QPalette::Button, raised());
+    palette.setColor(QPalette::ButtonText, text());
+    palette.setColor(QPalette::BrightText, text());
+    palette.setColor(QPalette::Highlight, accentDeep());
+    palette.setColor(QPalette::HighlightedText, text());
+    palette.setColor(QPalette::ToolTipBase, raised());
+    palette.setColor(QPalette::ToolTipText, text());
+    palette.setColor(QPalette::PlaceholderText, muted());
+    palette.setColor(QPalette::Link, accent());
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, muted());
+    application.setPalette(palette);
+
+    const QString hair = colourText(hairline());
+    application.setStyleSheet(QStringLiteral(R"(
+QMenuBar { background: %1; color: %3; }
+QMenuBar::item { background: transparent; padding: 4px 10px; }
+QMenuBar::item:selected { background: %2; }
+QMenu { background: %2; color: %3; border: 1px solid %5; padding: 4px 0; }
+QMenu::item { padding: 4px 24px 4px 20px; }
+QMenu::item:selected { background: %4; }
+QMenu::item:disabled { color: %6; }
+QMenu::separator { height: 1px; background: %5; margin: 4px 0; }
+QToolTip { background: %2; color: %3; border: 1px solid %5; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
+QScrollBar::handle { background: %5; border-radius: 4px; min-height: 24px; min-width: 24px; margin: 2px; }
+QScrollBar::handle:hover { background: %6; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+)")
+                                  .arg(colourText(canvas()), colourText(raised()), colourText(text()),
+                                       colourText(accentDeep()), hair, colourText(muted())));
 }
 
 } // namespace qf

@@ -1,34 +1,57 @@
 #pragma once
 
+#include "core/ArtworkRef.h"
+
 #include <QColor>
+#include <QEasingCurve>
 #include <QFont>
 
+#include <optional>
+
+class QApplication;
 class QWidget;
 
 namespace qf {
 
-// The app's palette and display font.
+// The one look of the app: palette, type, the standard animation. Sizes are logical pixels.
+// Colours that depend on Increase Contrast are evaluated at each use.
 struct Theme {
     static QColor canvas() { return QColor(11, 11, 14); }
     static QColor raised() { return QColor(20, 20, 24); }
     static QColor text() { return QColor(237, 234, 228); }
     static QColor accentDeep() { return QColor(28, 43, 110); }
     static QColor accent() { return QColor(125, 151, 255); }
-    static QColor muted(bool increasedContrast)
-    {
-        return increasedContrast ? QColor(180, 180, 184) : QColor(138, 138, 143);
-    }
-    static QColor hairline(bool increasedContrast)
-    {
-        return QColor(255, 255, 255, increasedContrast ? qRound(0.24 * 255) : qRound(0.12 * 255));
-    }
+    static QColor muted();
+    static QColor hairline();
 
-    // Registers the bundled "InstrumentSerif-Regular" face; answers a serif fallback when the
-    // font file was not bundled.
-    static QFont displayFont(qreal pointSize);
+    // The accent for a track's artwork: its most saturated colour made readable on the canvas, or
+    // the theme's accent.
+    static QColor accentFor(const std::optional<ArtworkRef>& artwork);
 
-    // Fills a window or panel with the background and gives its text the theme's text colour.
+    struct Fonts {
+        // The system font at 12, for secondary text such as the notice banner.
+        static QFont secondary();
+        // The system font at a size and weight.
+        static QFont system(qreal size, QFont::Weight weight = QFont::Normal);
+        // The system's monospaced face at a size, with an optional tracking in logical pixels.
+        static QFont mono(qreal size, QFont::Weight weight = QFont::Normal, qreal tracking = 0);
+        // The bundled "InstrumentSerif-Regular" display face (a serif fallback when it is missing).
+        static QFont display(qreal size, qreal tracking = 0);
+    };
+
+    // The standard animation: a short spring-like ease, or a linear 0.15 s change under Reduce Motion.
+    struct Motion {
+        int milliseconds;
+        QEasingCurve curve;
+    };
+    static Motion motion();
+
+    // Fills a window or panel with a background and gives its text the theme's text colour.
     static void paintWindow(QWidget& window, const QColor& background);
+
+    // Gives the whole application the theme's colours: windows, menus and the menu bar, scroll
+    // bars, tool tips, text fields and selections, so every text stays readable on the canvas.
+    static void applyToApplication(QApplication& application);
 };
 
 } // namespace qf

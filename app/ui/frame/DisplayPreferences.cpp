@@ -1,0 +1,46 @@
+#include "app/ui/frame/DisplayPreferences.h"
+
+#include <QSettings>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace qf {
+
+namespace {
+
+std::optional<bool> contrastOverride;
+std::optional<bool> motionOverride;
+
+bool read(const std::optional<bool>& injected, const char* variable, const char* key)
+{
+    if (injected)
+        return *injected;
+    if (const char* value = std::getenv(variable); value && *value)
+        return std::strcmp(value, "0") != 0;
+    return QSettings().value(QLatin1String(key), false).toBool();
+}
+
+} // namespace
+
+bool DisplayPreferences::increaseContrast()
+{
+    return read(contrastOverride, "QUILLFERN_INCREASE_CONTRAST", "IncreaseContrast");
+}
+
+bool DisplayPreferences::reduceMotion()
+{
+    return read(motionOverride, "QUILLFERN_REDUCE_MOTION", "ReduceMotion");
+}
+
+void DisplayPreferences::overrideIncreaseContrast(std::optional<bool> value)
+{
+    contrastOverride = value;
+}
+
+void DisplayPreferences::overrideReduceMotion(std::optional<bool> value)
+{
+    motionOverride = value;
+}
+
+} // namespace qf
