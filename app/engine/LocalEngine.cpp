@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <type_traits>
 
@@ -35,12 +36,16 @@ LocalEngine::LocalEngine(std::shared_ptr<AudioOutput> output, VisTap& tap)
 
 void LocalEngine::setEQ(const std::vector<float>& gains, float preamp)
 {
+    // Whatever the caller holds, the filters only ever see the panel's range.
+    const auto withinRange = [](float decibels) {
+        return std::isfinite(decibels) ? std::clamp(decibels, -maxGain, maxGain) : 0.0F;
+    };
     EqualizerUnit& eq = player_->equalizer();
     const auto count = std::min<std::size_t>(gains.size(), EqualizerUnit::bandCount);
     for (std::size_t i = 0; i < count; ++i) {
-        eq.setGain(static_cast<int>(i), gains[i]);
+        eq.setGain(static_cast<int>(i), withinRange(gains[i]));
     }
-    eq.setGlobalGain(preamp);
+    eq.setGlobalGain(withinRange(preamp));
 }
 
 QCoro::Task<EngineReport> LocalEngine::perform(EngineCommand command)

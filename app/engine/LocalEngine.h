@@ -23,6 +23,8 @@ class AudioOutput;
 class LocalEngine : public PlaybackEngine {
 public:
     static constexpr std::array<float, EqualizerUnit::bandCount> bands = EqualizerUnit::frequencies;
+    // The equalizer's range in dB, for bands and preamp alike.
+    static constexpr float maxGain = 12;
 
     // The output defaults to the sound device; tests pass one that renders on demand.
     explicit LocalEngine(std::shared_ptr<AudioOutput> output = nullptr, VisTap& tap = VisTap::shared());
@@ -31,7 +33,8 @@ public:
     EngineReport report() const override;
 
     // Band i takes gains[i] for i below ten; missing gains leave their bands as they were. Then
-    // the preamp. Takes effect at once, also while playing.
+    // the preamp. Values are clamped to ±maxGain, and one that is not a number counts as 0.
+    // Takes effect at once, also while playing.
     void setEQ(const std::vector<float>& gains, float preamp);
 
 private:
