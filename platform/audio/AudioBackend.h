@@ -3,6 +3,7 @@
 #include "platform/audio/AudioError.h"
 
 #include <string>
+#include <vector>
 
 namespace qf {
 
@@ -14,7 +15,7 @@ class AudioDevice;
 // the caller; the module stays loaded until the process ends.
 struct AudioBackend {
     // Changes whenever this table or the interfaces it hands out change.
-    static constexpr int currentVersion = 1;
+    static constexpr int currentVersion = 2;
     // The name of the module's `extern "C"` function that returns its table.
     static constexpr const char* entryName = "qfAudioBackend";
 
@@ -24,6 +25,9 @@ struct AudioBackend {
     AudioDecoder* (*openDecoder)(const std::string& path, AudioError::Kind& failure) noexcept = nullptr;
     // A closed sound device; null only when out of memory.
     AudioDevice* (*createDevice)() noexcept = nullptr;
+    // Fills `names` with the output devices the sound system offers besides its default (none
+    // with the dummy driver). Returns false, leaving `names` empty, when it cannot tell.
+    bool (*listOutputs)(std::vector<std::string>& names) noexcept = nullptr;
 };
 
 } // namespace qf

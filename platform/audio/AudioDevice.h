@@ -15,9 +15,11 @@ class AudioDevice {
 public:
     virtual ~AudioDevice() = default;
 
-    // Closes what was open, then opens the device in `format`, halted, pulling from `source`.
-    // Returns false with the device's reason in `error` when it cannot open.
-    virtual bool open(AudioFormat format, AudioSource* source, std::string& error) noexcept = 0;
+    // Closes what was open, then opens the output device called `name` (the system's default when
+    // empty or when that one cannot open) in `format`, halted, pulling from `source`. Returns false
+    // with the device's reason in `error` when no device opens.
+    virtual bool open(AudioFormat format, AudioSource* source, const std::string& name,
+                      std::string& error) noexcept = 0;
     virtual void start() noexcept = 0;
     // No render is in progress once this returns.
     virtual void pause() noexcept = 0;

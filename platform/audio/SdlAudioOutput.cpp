@@ -4,16 +4,21 @@
 #include "platform/audio/AudioBackendLoader.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioError.h"
+#include "platform/audio/OutputDevices.h"
 
 #include <new>
 #include <string>
 
 namespace qf {
 
-SdlAudioOutput::SdlAudioOutput() = default;
+SdlAudioOutput::SdlAudioOutput() : deviceName_(OutputDevices::chosen())
+{
+    OutputDevices::attach(this);
+}
 
 SdlAudioOutput::~SdlAudioOutput()
 {
+    OutputDevices::detach(this);
     close();
 }
 
@@ -31,9 +36,10 @@ void SdlAudioOutput::configure(AudioFormat format, AudioSource* source)
         }
     }
     std::string error;
-    if (!device_->open(format, source, error)) {
+    if (!device_->open(format, source, deviceName_, error)) {
         throw AudioError(AudioError::Kind::output, "The audio output could not be opened: " + error);
     }
+    format_ = format;
     source_ = source;
 }
 
@@ -61,6 +67,26 @@ void SdlAudioOutput::close()
     }
     source_ = nullptr;
     running_ = false;
+}
+
+void SdlAudioOutput::moveTo(const std::string& name)
+{
+    deviceName_ = name;
+    if (source_ == nullptr) {
+        return;
+    }
+    AudioSource* source = source_;
+    const bool wasRunning = running_;
+    std::string error;
+    // The device falls back to the default itself; only when nothing opens does the output stay
+    // closed, and the next configure() tries again.
+    if (!device_->open(format_, source, deviceName_, error)) {
+        close();
+        return;
+    }
+    if (wasRunning) {
+        device_->start();
+    }
 }
 
 } // namespace qf

@@ -26,7 +26,12 @@ AudioDevice* createDevice() noexcept
     return new (std::nothrow) SdlAudioDevice();
 }
 
-constexpr AudioBackend backend{AudioBackend::currentVersion, &openDecoder, &createDevice};
+bool listOutputs(std::vector<std::string>& names) noexcept
+{
+    return SdlAudioDevice::listOutputs(names);
+}
+
+constexpr AudioBackend backend{AudioBackend::currentVersion, &openDecoder, &createDevice, &listOutputs};
 
 } // namespace
 

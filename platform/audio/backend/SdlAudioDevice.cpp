@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace qf {
@@ -16,15 +17,26 @@ constexpr int bufferFrames = 1024;
 std::mutex subsystemMutex;
 int openDevices = 0;
 
-// Opens a device on the audio subsystem, falling back once to the dummy driver when the default
-// device cannot be opened and nothing else holds a device of the current driver. Returns 0 when
-// no device opens.
-SDL_AudioDeviceID openDevice(const SDL_AudioSpec& wanted, SDL_AudioSpec& obtained)
+// Starts the audio subsystem unless it runs. Call under subsystemMutex.
+bool startSubsystem()
+{
+    return SDL_WasInit(SDL_INIT_AUDIO) != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+// Opens the named device (the default when the name is empty or that device will not open) on the
+// audio subsystem, falling back once to the dummy driver when the default device cannot be opened
+// and nothing else holds a device of the current driver. Returns 0 when no device opens.
+SDL_AudioDeviceID openDevice(const std::string& name, const SDL_AudioSpec& wanted, SDL_AudioSpec& obtained)
 {
     const std::lock_guard guard(subsystemMutex);
     SDL_AudioDeviceID device = 0;
-    if (SDL_WasInit(SDL_INIT_AUDIO) != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (startSubsystem()) {
+        if (!name.empty()) {
+            device = SDL_OpenAudioDevice(name.c_str(), 0, &wanted, &obtained, 0);
+        }
+        if (device == 0) {
+            device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+        }
     }
     if (device == 0 && openDevices == 0) {
         if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
@@ -55,7 +67,32 @@ SdlAudioDevice::~SdlAudioDevice()
     close();
 }
 
-bool SdlAudioDevice::open(AudioFormat format, AudioSource* source, std::string& error) noexcept
+bool SdlAudioDevice::listOutputs(std::vector<std::string>& names) noexcept
+{
+    names.clear();
+    try {
+        const std::lock_guard guard(subsystemMutex);
+        if (!startSubsystem()) {
+            return false;
+        }
+        const char* driver = SDL_GetCurrentAudioDriver();
+        if (driver != nullptr && std::strcmp(driver, "dummy") == 0) {
+            return true;
+        }
+        const int count = SDL_GetNumAudioDevices(0);
+        for (int i = 0; i < count; ++i) {
+            if (const char* name = SDL_GetAudioDeviceName(i, 0)) {
+                names.emplace_back(name);
+            }
+        }
+        return true;
+    } catch (...) {
+        names.clear();
+        return false;
+    }
+}
+
+bool SdlAudioDevice::open(AudioFormat format, AudioSource* source, const std::string& name, std::string& error) noexcept
 {
     close();
     try {
@@ -73,7 +110,7 @@ bool SdlAudioDevice::open(AudioFormat format, AudioSource* source, std::string& 
         format_ = format;
         source_ = source;
         SDL_AudioSpec obtained{};
-        device_ = openDevice(wanted, obtained);
+        device_ = openDevice(name, wanted, obtained);
         if (device_ == 0) {
             error = SDL_GetError();
         }

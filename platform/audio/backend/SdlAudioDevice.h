@@ -3,11 +3,12 @@
 #include "platform/audio/AudioDevice.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qf {
 
-// The default sound device through SDL2 with 1024-frame buffers. Where no device can be opened
+// A sound device through SDL2 (the default one or one by name) with 1024-frame buffers. Where no device can be opened
 // (a headless machine), SDL's dummy driver takes its place, so playback still runs in real time.
 class SdlAudioDevice : public AudioDevice {
 public:
@@ -16,7 +17,10 @@ public:
     SdlAudioDevice(const SdlAudioDevice&) = delete;
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
 
-    bool open(AudioFormat format, AudioSource* source, std::string& error) noexcept override;
+    bool open(AudioFormat format, AudioSource* source, const std::string& name, std::string& error) noexcept override;
+
+    // The output devices besides the default; false when the sound system cannot be started.
+    static bool listOutputs(std::vector<std::string>& names) noexcept;
     void start() noexcept override;
     void pause() noexcept override;
     void close() noexcept override;

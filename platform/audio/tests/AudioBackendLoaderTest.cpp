@@ -15,6 +15,7 @@ TEST(AudioBackendLoader, FindsTheModuleOnceForTheWholeProcess)
     ASSERT_NE(result.backend, nullptr) << result.error;
     EXPECT_NE(result.backend->openDecoder, nullptr);
     EXPECT_NE(result.backend->createDevice, nullptr);
+    EXPECT_NE(result.backend->listOutputs, nullptr);
     EXPECT_EQ(&AudioBackendLoader::shared(), &result);
 }
 

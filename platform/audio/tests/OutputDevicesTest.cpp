@@ -1,0 +1,69 @@
+#include "platform/audio/OutputDevices.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/SdlAudioOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace qf {
+namespace {
+
+class CountingSource : public AudioSource {
+public:
+    void render(float* const* planes, int channels, int frames) noexcept override
+    {
+        for (int c = 0; c < channels; ++c) {
+            std::fill(planes[c], planes[c] + frames, 0.0F);
+        }
+        calls.fetch_add(1);
+    }
+    std::atomic<int> calls{0};
+};
+
+// Waits, for at most ten seconds, until the output has pulled from the source a few more times.
+bool keepsPulling(CountingSource& source)
+{
+    const int before = source.calls.load();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (source.calls.load() < before + 3) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(OutputDevices, ChoosingADeviceMovesAPlayingOutputAndAVanishedOneFallsBackToTheDefault)
+{
+    // Whatever the machine offers, the list never holds an empty name (that is the default).
+    for (const std::string& name : OutputDevices::available()) {
+        EXPECT_FALSE(name.empty());
+    }
+
+    CountingSource source;
+    SdlAudioOutput output;
+    output.configure(AudioFormat{44100, 2}, &source);
+    output.start();
+    ASSERT_TRUE(keepsPulling(source));
+
+    OutputDevices::choose("No Such Output");
+    EXPECT_EQ(OutputDevices::chosen(), "No Such Output");
+    EXPECT_TRUE(output.isRunning());
+    EXPECT_TRUE(keepsPulling(source));
+
+    output.configure(AudioFormat{48000, 1}, &source); // a new format opens where the choice points
+    output.start();
+    EXPECT_TRUE(keepsPulling(source));
+
+    OutputDevices::choose("");
+    EXPECT_EQ(OutputDevices::chosen(), "");
+    EXPECT_TRUE(keepsPulling(source));
+    output.close();
+}
+
+} // namespace
+} // namespace qf
