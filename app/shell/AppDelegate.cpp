@@ -17,11 +17,13 @@
 #include "app/store/AppStore.h"
 #include "app/store/MusicServiceAdapter.h"
 #include "app/store/SnapshotPreload.h"
+#include "app/ui/frame/AppUiStore.h"
 #include "app/ui/frame/FrameAutosave.h"
-#include "app/ui/frame/RootView.h"
+#include "app/ui/frame/RefreshScheduler.h"
 #include "app/ui/frame/WindowPlacement.h"
 #include "app/ui/players/MiniPlayerController.h"
 #include "app/ui/players/NotchPlayerController.h"
+#include "app/ui/root/RootView.h"
 #include "core/Dates.h"
 #include "platform/mpris/MprisNowPlayingCenter.h"
 #include "platform/process/ProcessStart.h"
@@ -97,7 +99,11 @@ void AppDelegate::applicationDidFinishLaunching()
     const auto perform = [this](AppCommand command) { commands_->perform(command); };
 
     window_ = std::make_unique<MainWindow>();
-    window_->setCentralWidget(new RootView(*store_));
+    uiStore_ = std::make_unique<AppUiStore>(*store_);
+    auto* root = new RootView(*uiStore_);
+    new RefreshScheduler(
+        *uiStore_, [root] { root->refresh(); }, root);
+    window_->setCentralWidget(root);
     window_->setMenuBar(MainMenu::build(MainMenu::table(),
                                         {perform, [this](AppCommand command) { return commands_->isChecked(command); }})
                             .release());

@@ -11,6 +11,7 @@
 namespace qf {
 
 class AppCommands;
+class AppUiStore;
 class AppStore;
 class FrameAutosave;
 class KeyMonitor;
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<MprisNowPlayingCenter> nowPlayingCenter_;
     std::unique_ptr<AppStore> store_;
     std::unique_ptr<UpdateController> updaterController_;
+    std::unique_ptr<AppUiStore> uiStore_;
     std::unique_ptr<MainWindow> window_;
     FrameAutosave* windowFrame_ = nullptr;
     std::unique_ptr<AppCommands> commands_;

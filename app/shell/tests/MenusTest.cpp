@@ -3,6 +3,7 @@
 #include "app/shell/StatusItem.h"
 #include "app/shell/StatusMenu.h"
 #include "app/store/tests/StoreFakes.h"
+#include "app/ui/root/Sidebar.h"
 
 #include <QKeySequence>
 #include <QMenu>
@@ -26,6 +27,22 @@ std::vector<std::string> rendered(const MainMenu::Menu& menu)
         lines.push_back(entry ? entry->title + "|" + entry->shortcut : "-");
     }
     return lines;
+}
+
+TEST(MainMenu, TheSidebarNamesTheGoMenusKeys)
+{
+    for (const Sidebar::Destination& destination : Sidebar::destinations()) {
+        bool found = false;
+        for (const MainMenu::Menu& menu : MainMenu::table()) {
+            for (const MainMenu::Entry& entry : menu.entries) {
+                if (entry && entry->title == destination.title) {
+                    EXPECT_EQ(entry->shortcut, destination.shortcut) << destination.title;
+                    found = true;
+                }
+            }
+        }
+        EXPECT_TRUE(found) << destination.title;
+    }
 }
 
 TEST(MainMenu, TableHoldsEveryMenuItemAndShortcutInOrder)

@@ -1,4 +1,4 @@
-#include "app/ui/frame/SongListModel.h"
+#include "app/ui/screens/SongListModel.h"
 
 namespace qf {
 

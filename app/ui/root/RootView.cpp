@@ -1,0 +1,174 @@
+#include "app/ui/root/RootView.h"
+
+#include "app/ui/frame/Hairline.h"
+#include "app/ui/frame/Theme.h"
+#include "app/ui/frame/UiStore.h"
+#include "app/ui/nowplaying/NowPlayingView.h"
+#include "app/ui/root/NoticeBanner.h"
+#include "app/ui/root/Sidebar.h"
+#include "app/ui/screens/CollectionView.h"
+#include "app/ui/screens/HomeView.h"
+#include "app/ui/screens/LibraryView.h"
+#include "app/ui/screens/OnboardingView.h"
+#include "app/ui/screens/SearchView.h"
+#include "app/ui/transport/TransportBar.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPropertyAnimation>
+#include <QStackedLayout>
+
+namespace qf {
+
+namespace {
+
+template <class View> std::function<void()> refresher(View* view)
+{
+    return [view] { view->refresh(); };
+}
+
+// The now-playing page fades in; every other screen change is immediate.
+void fadeIn(QWidget& screen)
+{
+    const Theme::Motion motion = Theme::motion();
+    auto* effect = new QGraphicsOpacityEffect(&screen);
+    effect->setOpacity(0);
+    screen.setGraphicsEffect(effect);
+    auto* animation = new QPropertyAnimation(effect, "opacity", &screen);
+    animation->setDuration(motion.milliseconds);
+    animation->setEasingCurve(motion.curve);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    QObject::connect(animation, &QPropertyAnimation::finished, &screen,
+                     [&screen] { screen.setGraphicsEffect(nullptr); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace
+
+bool RootView::showsOnboarding(AuthStatus auth, bool libraryLoaded)
+{
+    const bool noAccess =
+        auth == AuthStatus::notDetermined || auth == AuthStatus::denied || auth == AuthStatus::restricted;
+    return noAccess && !libraryLoaded;
+}
+
+RootView::RootView(UiStore& store, QWidget* parent)
+    : QWidget(parent), store_(store), stack_(new QStackedLayout(this)), working_(new QWidget(this)),
+      sidebar_(new Sidebar(store, working_)), screenHost_(new QVBoxLayout()),
+      transport_(new TransportBar(store, working_))
+{
+    Theme::paintWindow(*this, Theme::canvas());
+
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(sidebar_);
+    row->addWidget(new Hairline(Qt::Vertical, working_));
+    screenHost_->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(screenHost_, 1);
+
+    auto* column = new QVBoxLayout(working_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(row, 1);
+    column->addWidget(new Hairline(Qt::Horizontal, working_));
+    column->addWidget(transport_);
+
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(working_);
+
+    banner_ = new NoticeBanner(store, this);
+    refresh();
+}
+
+bool RootView::isShowingOnboarding() const
+{
+    return onboarding_ && stack_->currentWidget() == onboarding_;
+}
+
+void RootView::refresh()
+{
+    const AppState& state = store_.state();
+    const bool onboarding = showsOnboarding(state.auth, state.libraryLoaded);
+    if (onboarding != isShowingOnboarding())
+        showGate(onboarding);
+    if (onboarding) {
+        onboarding_->refresh();
+    } else {
+        if (shownRoute_ != state.route)
+            showRoute(state.route);
+        sidebar_->refresh();
+        refreshScreen_();
+        transport_->refresh();
+    }
+    banner_->refresh();
+}
+
+void RootView::showGate(bool onboarding)
+{
+    if (onboarding) {
+        onboarding_ = new OnboardingView(store_, this);
+        stack_->addWidget(onboarding_);
+        stack_->setCurrentWidget(onboarding_);
+    } else {
+        stack_->setCurrentWidget(working_);
+        if (onboarding_) {
+            stack_->removeWidget(onboarding_);
+            delete onboarding_;
+            onboarding_ = nullptr;
+        }
+    }
+    banner_->raise();
+}
+
+void RootView::showRoute(const Route& route)
+{
+    const bool wasNowPlaying = shownRoute_ && std::holds_alternative<Route::NowPlaying>(shownRoute_->value);
+    const bool sameLibrary = shownRoute_ && std::holds_alternative<Route::Library>(shownRoute_->value) &&
+                             std::holds_alternative<Route::Library>(route.value);
+    shownRoute_ = route;
+    if (sameLibrary) {
+        static_cast<LibraryView*>(screen_)->setTab(std::get<Route::Library>(route.value).tab);
+        return;
+    }
+    QWidget* next = std::visit(
+        [this](const auto& place) -> QWidget* {
+            using Place = std::decay_t<decltype(place)>;
+            if constexpr (std::is_same_v<Place, Route::Library>) {
+                auto* view = new LibraryView(store_, place.tab, working_);
+                refreshScreen_ = refresher(view);
+                return view;
+            } else if constexpr (std::is_same_v<Place, Route::Collection>) {
+                auto* view = new CollectionView(store_, place.collection, working_);
+                refreshScreen_ = refresher(view);
+                return view;
+            } else if constexpr (std::is_same_v<Place, Route::Home>) {
+                auto* view = new HomeView(store_, working_);
+                refreshScreen_ = refresher(view);
+                return view;
+            } else if constexpr (std::is_same_v<Place, Route::Search>) {
+                auto* view = new SearchView(store_, working_);
+                refreshScreen_ = refresher(view);
+                return view;
+            } else {
+                auto* view = new NowPlayingView(store_, working_);
+                refreshScreen_ = refresher(view);
+                return view;
+            }
+        },
+        route.value);
+    delete screen_;
+    screen_ = next;
+    screenHost_->addWidget(screen_);
+    if (std::holds_alternative<Route::NowPlaying>(route.value) && !wasNowPlaying)
+        fadeIn(*screen_);
+}
+
+void RootView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    banner_->place();
+}
+
+} // namespace qf

@@ -1,0 +1,116 @@
+#include "app/ui/root/Sidebar.h"
+
+#include "app/ui/frame/MonoLabel.h"
+#include "app/ui/frame/Theme.h"
+#include "app/ui/frame/UiStore.h"
+#include "app/ui/root/SidebarItem.h"
+
+#include <QKeySequence>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace qf {
+
+namespace {
+
+constexpr int itemSpacing = 2;
+
+} // namespace
+
+const std::array<Sidebar::Destination, 4>& Sidebar::destinations()
+{
+    static const std::array<Destination, 4> table = {{
+        {"Home", "Ctrl+1", Route::Home{}},
+        {"Library", "Ctrl+L", Route::Library{LibraryTab::songs}},
+        {"Search", "Ctrl+F", Route::Search{}},
+        {"Now Playing", "Ctrl+0", Route::NowPlaying{}},
+    }};
+    return table;
+}
+
+bool Sidebar::isActive(const Route& destination, const Route& route)
+{
+    if (std::holds_alternative<Route::Library>(destination.value))
+        return std::holds_alternative<Route::Library>(route.value);
+    return destination == route;
+}
+
+Sidebar::Sidebar(UiStore& store, QWidget* parent) : QWidget(parent), store_(store)
+{
+    setFixedWidth(width);
+    Theme::paintWindow(*this, Theme::canvas());
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 40, 12, 12);
+    column->setSpacing(itemSpacing);
+    column->addWidget(new MonoLabel(QStringLiteral("Quillfern"), 10, Theme::muted(), this));
+    column->addSpacing(12);
+    for (const Destination& destination : destinations()) {
+        const QString keys = QKeySequence(QString::fromLatin1(destination.shortcut), QKeySequence::PortableText)
+                                 .toString(QKeySequence::NativeText);
+        auto* item = new SidebarItem(QString::fromUtf8(destination.title), keys, this);
+        connect(item, &SidebarItem::clicked, this,
+                [this, route = destination.route] { store_.send(Action::Navigate{route}); });
+        column->addWidget(item);
+        navigation_.push_back(item);
+    }
+    column->addSpacing(24);
+    column->addWidget(new MonoLabel(QStringLiteral("Playlists"), 10, Theme::muted(), this));
+    column->addSpacing(6);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    auto* list = new QWidget(scroll);
+    Theme::paintWindow(*list, Theme::canvas());
+    playlistColumn_ = new QVBoxLayout(list);
+    playlistColumn_->setContentsMargins(0, 0, 0, 0);
+    playlistColumn_->setSpacing(itemSpacing);
+    playlistColumn_->addStretch(1);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+
+    refresh();
+}
+
+void Sidebar::refresh()
+{
+    const AppState& state = store_.state();
+    if (!shownLibrary_ || &**shownLibrary_ != &*state.library) {
+        shownLibrary_ = state.library;
+        if (state.library->playlists != shownPlaylists_)
+            showPlaylists(state.library->playlists);
+    }
+    if (shownRoute_ != state.route)
+        markActive(state.route);
+}
+
+void Sidebar::showPlaylists(const std::vector<Collection>& playlists)
+{
+    for (SidebarItem* item : playlists_)
+        delete item;
+    playlists_.clear();
+    QWidget* list = playlistColumn_->parentWidget();
+    for (const Collection& playlist : playlists) {
+        auto* item = new SidebarItem(QString::fromStdString(playlist.title()), std::nullopt, list);
+        connect(item, &SidebarItem::clicked, this,
+                [this, playlist] { store_.send(Action::Navigate{Route::Collection{playlist}}); });
+        playlistColumn_->insertWidget(playlistColumn_->count() - 1, item);
+        playlists_.push_back(item);
+    }
+    shownPlaylists_ = playlists;
+    shownRoute_.reset();
+}
+
+void Sidebar::markActive(const Route& route)
+{
+    for (std::size_t i = 0; i < navigation_.size(); ++i)
+        navigation_[i]->setActive(isActive(destinations()[i].route, route));
+    for (std::size_t i = 0; i < playlists_.size(); ++i)
+        playlists_[i]->setActive(route == Route(Route::Collection{shownPlaylists_[i]}));
+    shownRoute_ = route;
+}
+
+} // namespace qf
