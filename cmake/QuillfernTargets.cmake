@@ -34,6 +34,9 @@ endfunction()
 # QT links the shared test main that creates a QApplication (offscreen unless told otherwise).
 function(qf_folder_tests target)
   cmake_parse_arguments(ARG "QT" "" "LIBS;LABELS" ${ARGN})
+  if(QF_FUZZ)
+    return()
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
   if(NOT sources)
     return()
@@ -54,7 +57,7 @@ endfunction()
 
 # qf_folder_benchmarks([LIBS <dependency>...]): one binary per bench/*.cpp, built but never run by CTest.
 function(qf_folder_benchmarks)
-  if(NOT QF_BENCHMARKS)
+  if(NOT QF_BENCHMARKS OR QF_FUZZ)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})

@@ -1,0 +1,49 @@
+# The coverage-guided fuzz targets (libFuzzer, with AddressSanitizer and UndefinedBehaviorSanitizer):
+# a build of its own, with Clang, of just the parsers of outside input and the targets beside them.
+# Each target is also a CTest test that fuzzes for QF_FUZZ_SECONDS from the seeds FuzzSeeds writes.
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "The fuzz targets need Clang: configure with CC=clang CXX=clang++")
+endif()
+set(QF_FUZZ_SECONDS 20 CACHE STRING "How long each fuzz test runs")
+set(qf_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+add_compile_options(-fsanitize=fuzzer-no-link ${qf_sanitizers})
+add_link_options(${qf_sanitizers})
+
+add_subdirectory(core)
+add_subdirectory(platform/image)
+# The web API decoder alone, without the client's network and audio layers.
+add_library(qf_fuzz_musickit_decoder STATIC platform/musickit/MusicItemDecoder.cpp platform/musickit/MusicKitError.cpp
+                                            platform/musickit/Artwork.cpp)
+target_include_directories(qf_fuzz_musickit_decoder PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(qf_fuzz_musickit_decoder PUBLIC Qt6::Core)
+
+add_executable(FuzzSeeds core/fuzz/FuzzSeeds.cpp)
+target_link_libraries(FuzzSeeds PRIVATE qf_core Qt6::Gui)
+target_include_directories(FuzzSeeds PRIVATE ${PROJECT_SOURCE_DIR})
+add_test(NAME fuzz_seeds COMMAND FuzzSeeds ${CMAKE_BINARY_DIR}/seeds)
+set_tests_properties(fuzz_seeds PROPERTIES FIXTURES_SETUP fuzz_seeds)
+
+# qf_fuzzer(<name> <source> <dictionary or ""> <library>...)
+function(qf_fuzzer name source dictionary)
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  set(arguments -max_total_time=${QF_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=20 -max_len=65536
+                -artifact_prefix=${CMAKE_BINARY_DIR}/findings/${name}-)
+  if(dictionary)
+    list(APPEND arguments -dict=${PROJECT_SOURCE_DIR}/${dictionary})
+  endif()
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/corpus/${name} ${CMAKE_BINARY_DIR}/findings)
+  add_test(NAME ${name} COMMAND ${name} ${arguments} ${CMAKE_BINARY_DIR}/corpus/${name} ${CMAKE_BINARY_DIR}/seeds/${name})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED fuzz_seeds LABELS fuzz)
+endfunction()
+
+qf_fuzzer(BinaryPlistFuzz core/fuzz/BinaryPlistFuzz.cpp core/fuzz/plist.dict qf_core)
+qf_fuzzer(SnapshotFuzz core/fuzz/SnapshotFuzz.cpp core/fuzz/plist.dict qf_core)
+qf_fuzzer(SkinArchiveFuzz core/fuzz/SkinArchiveFuzz.cpp core/fuzz/zip.dict qf_core)
+qf_fuzzer(SkinFuzz core/fuzz/SkinFuzz.cpp core/fuzz/zip.dict qf_core)
+qf_fuzzer(SkinTextFuzz core/fuzz/SkinTextFuzz.cpp core/fuzz/skintext.dict qf_core)
+qf_fuzzer(SkinImageFuzz platform/image/fuzz/SkinImageFuzz.cpp core/fuzz/zip.dict qf_platform_image)
+qf_fuzzer(MusicItemFuzz platform/musickit/fuzz/MusicItemFuzz.cpp platform/musickit/fuzz/json.dict
+          qf_fuzz_musickit_decoder)
