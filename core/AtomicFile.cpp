@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace qf {
@@ -51,6 +52,8 @@ void AtomicFile::write(const std::filesystem::path& path, std::span<const std::u
     if (fd < 0) {
         fail(path, errno);
     }
+    // Held until the file is closed, also when the process dies.
+    ::flock(fd, LOCK_EX);
     int error = writeAll(fd, bytes);
     if (error == 0 && ::fsync(fd) != 0) {
         error = errno;
@@ -66,6 +69,40 @@ void AtomicFile::write(const std::filesystem::path& path, std::span<const std::u
         fail(path, error);
     }
     syncFolder(folder);
+}
+
+void AtomicFile::removeAbandoned(const std::filesystem::path& folder, std::string_view prefix, std::string_view suffix,
+                                 std::chrono::seconds minimumAge)
+{
+    // A temporary file is "." + name + "." + six characters.
+    const auto isTemporary = [&](const std::string& name) {
+        constexpr std::size_t unique = 7;
+        if (name.size() < 1 + prefix.size() + suffix.size() + unique || name[0] != '.' ||
+            name[name.size() - unique] != '.') {
+            return false;
+        }
+        const std::string_view target = std::string_view(name).substr(1, name.size() - 1 - unique);
+        return target.starts_with(prefix) && target.ends_with(suffix);
+    };
+    const auto oldest = std::filesystem::file_time_type::clock::now() - minimumAge;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::filesystem::directory_entry& entry = *it;
+        std::error_code ignored;
+        if (!isTemporary(entry.path().filename().string()) || !entry.is_regular_file(ignored) ||
+            entry.is_symlink(ignored) || entry.last_write_time(ignored) > oldest) {
+            continue;
+        }
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        // A write still holds the lock; a file whose process died has none.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(entry.path().c_str());
+        }
+        ::close(fd);
+    }
 }
 
 } // namespace qf

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <stdexcept>
+#include <string_view>
 
 namespace qf {
 
@@ -16,7 +18,13 @@ struct AtomicFile {
 
     // Writes a temporary file beside `path`, flushes it to disk and renames it over `path`.
     // The new file is readable by the user only. Throws Error; the previous file then stays as it was.
+    // The temporary file is locked while it is written, so that a cleanup never takes it from a write.
     static void write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+    // Removes from `folder` the temporary files that writes of files named `prefix`...`suffix` left
+    // behind when their process died: those unchanged for `minimumAge` that no write holds. Never throws.
+    static void removeAbandoned(const std::filesystem::path& folder, std::string_view prefix, std::string_view suffix,
+                                std::chrono::seconds minimumAge);
 };
 
 } // namespace qf

@@ -223,15 +223,19 @@ MusicAPIClient& MusicService::client()
     return *client_;
 }
 
-QCoro::Task<std::string> MusicService::accountKey(std::optional<Library> library)
+QCoro::Task<std::optional<std::string>> MusicService::accountKey(std::optional<Library> library)
 {
-    auto body = [this, library = std::move(library)]() -> QCoro::Task<std::string> {
-        std::string country = "xx";
+    auto body = [this, library = std::move(library)]() -> QCoro::Task<std::optional<std::string>> {
+        std::string country;
         try {
             const QString code = co_await MusicDataRequest::currentCountryCode(client());
             country = text(code);
         } catch (...) {
-            // An unknown storefront still gives a usable key.
+            country.clear();
+        }
+        // A key made up without the storefront would switch accounts and delete the user's snapshot.
+        if (country.empty()) {
+            co_return std::nullopt;
         }
         const std::string key = "am-" + country;
         if (!library) {
@@ -732,9 +736,9 @@ std::optional<Collection> MusicService::homeEntry(const MusicItem& item)
     return std::nullopt;
 }
 
-QCoro::Task<Home> MusicService::loadHome()
+QCoro::Task<HomeUpdate> MusicService::loadHome()
 {
-    auto body = [this]() -> QCoro::Task<Home> {
+    auto body = [this]() -> QCoro::Task<HomeUpdate> {
         MusicAPIClient& api = client();
         const MusicRecentlyPlayedRequest recentRequest;
         const MusicPersonalRecommendationsRequest recommendationsRequest;
@@ -742,35 +746,35 @@ QCoro::Task<Home> MusicService::loadHome()
         QCoro::Task<std::vector<MusicItem>> recentTask = recentRequest.response(api);
         QCoro::Task<std::vector<MusicPersonalRecommendationsRequest::Recommendation>> recommendationsTask =
             recommendationsRequest.response(api);
-        std::vector<MusicItem> recent;
-        try {
-            recent = co_await std::move(recentTask);
-        } catch (const std::exception&) {
-            recent.clear();
-        }
-        std::vector<MusicPersonalRecommendationsRequest::Recommendation> groups;
-        try {
-            groups = co_await std::move(recommendationsTask);
-        } catch (const std::exception&) {
-            groups.clear();
+        Outcome<std::vector<MusicItem>> recent = co_await settle(std::move(recentTask));
+        Outcome<std::vector<MusicPersonalRecommendationsRequest::Recommendation>> groups =
+            co_await settle(std::move(recommendationsTask));
+        if (recent.error && groups.error) {
+            std::rethrow_exception(recent.error);
         }
 
-        Home home;
-        for (std::size_t index = 0; index < std::min<std::size_t>(recent.size(), 20); ++index) {
-            if (std::optional<Collection> entry = homeEntry(recent[index])) {
-                home.recentlyPlayed.push_back(std::move(*entry));
-            }
-        }
-        for (std::size_t group = 0; group < std::min<std::size_t>(groups.size(), 3); ++group) {
-            const std::vector<MusicItem>& items = groups[group].items;
-            for (std::size_t index = 0; index < std::min<std::size_t>(items.size(), 10); ++index) {
-                if (std::optional<Collection> entry = homeEntry(items[index])) {
-                    home.recommendations.push_back(std::move(*entry));
+        HomeUpdate home;
+        if (recent.value) {
+            home.recentlyPlayed.emplace();
+            for (std::size_t index = 0; index < std::min<std::size_t>(recent.value->size(), 20); ++index) {
+                if (std::optional<Collection> entry = homeEntry((*recent.value)[index])) {
+                    home.recentlyPlayed->push_back(std::move(*entry));
                 }
             }
         }
-        if (home.recommendations.size() > 20) {
-            home.recommendations.erase(home.recommendations.begin() + 20, home.recommendations.end());
+        if (groups.value) {
+            std::vector<Collection>& recommendations = home.recommendations.emplace();
+            for (std::size_t group = 0; group < std::min<std::size_t>(groups.value->size(), 3); ++group) {
+                const std::vector<MusicItem>& items = (*groups.value)[group].items;
+                for (std::size_t index = 0; index < std::min<std::size_t>(items.size(), 10); ++index) {
+                    if (std::optional<Collection> entry = homeEntry(items[index])) {
+                        recommendations.push_back(std::move(*entry));
+                    }
+                }
+            }
+            if (recommendations.size() > 20) {
+                recommendations.erase(recommendations.begin() + 20, recommendations.end());
+            }
         }
         co_return home;
     };

@@ -3,7 +3,7 @@
 #include "app/data/QueueSource.h"
 #include "app/data/ServiceError.h"
 #include "core/Collection.h"
-#include "core/Home.h"
+#include "core/HomeUpdate.h"
 #include "core/ItemRef.h"
 #include "core/Library.h"
 #include "core/Track.h"
@@ -77,13 +77,15 @@ public:
     MusicService(const MusicService&) = delete;
     MusicService& operator=(const MusicService&) = delete;
 
-    // "am-" + storefront country, with "-" + 12 hex digits of the library's identity when it has one.
-    virtual QCoro::Task<std::string> accountKey(std::optional<Library> library);
+    // "am-" + storefront country, with "-" + 12 hex digits of the library's identity when it has one;
+    // none when the storefront cannot be read, so that the caller keeps the key it has.
+    virtual QCoro::Task<std::optional<std::string>> accountKey(std::optional<Library> library);
     // The whole library, local files in place of the library songs they match. A failed load
     // changes nothing.
     virtual QCoro::Task<Library> loadLibrary();
-    // Recently played and recommendations; a failed half is empty.
-    virtual QCoro::Task<Home> loadHome();
+    // Recently played and recommendations; a half whose request failed is absent. Fails with the
+    // recently played request's error when both failed.
+    virtual QCoro::Task<HomeUpdate> loadHome();
     // An album's tracks, an artist's top songs or a playlist's tracks.
     virtual QCoro::Task<std::vector<Track>> tracks(Collection collection);
     // The MusicKit songs that play the tracks, in track order; unresolved tracks are left out.

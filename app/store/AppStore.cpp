@@ -40,12 +40,11 @@ QCoro::Task<std::optional<std::string>> failureOf(QCoro::Task<> write)
 
 AppStore::AppStore(Dependencies dependencies, QObject* parent)
     : QObject(parent), service_(std::move(dependencies.service)), makeEngine_(std::move(dependencies.makeEngine)),
-      clock_(std::move(dependencies.clock)), snapshotFolder_(std::move(dependencies.snapshotFolder)),
-      random_(dependencies.randomSeed)
+      clock_(std::move(dependencies.clock)),
+      snapshotFolder_(dependencies.snapshotFolder.empty() ? defaultSnapshotFolder()
+                                                          : std::move(dependencies.snapshotFolder)),
+      random_(dependencies.randomSeed), writer_(snapshotFolder_)
 {
-    if (snapshotFolder_.empty()) {
-        snapshotFolder_ = defaultSnapshotFolder();
-    }
     nowPlaying_ =
         std::make_unique<NowPlayingPublisher>(*dependencies.nowPlayingCenter, std::move(dependencies.artwork), clock_);
 }
@@ -57,7 +56,7 @@ AppStore::~AppStore() = default;
 void AppStore::send(Action action)
 {
     const PlaybackState before = state_.playback;
-    std::vector<Effect> effects = Reducer::reduce(state_, action, now(), random_);
+    std::vector<Effect> effects = Reducer::reduce(state_, std::move(action), now(), random_);
     emit changed();
 
     if (state_.playback != before) {
@@ -104,14 +103,14 @@ void AppStore::run(Effect effect)
             } else if constexpr (std::is_same_v<Case, Effect::LoadHome>) {
                 launch([](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {
                     std::shared_ptr<AppStoreService> service = self->service_;
-                    std::optional<Home> home;
+                    std::optional<HomeUpdate> update;
                     try {
-                        home = co_await service->loadHome();
+                        update = co_await service->loadHome();
                     } catch (const std::exception&) {
                         // Home keeps what it shows.
                     }
-                    if (self && home) {
-                        self->send(Action::HomeLoaded{std::move(*home)});
+                    if (self && update) {
+                        self->send(Action::HomeLoaded{std::move(*update).applied(self->state_.home)});
                     }
                 });
             } else if constexpr (std::is_same_v<Case, Effect::LoadCollection>) {
@@ -249,9 +248,9 @@ QCoro::Task<> AppStore::provisionalAccount()
     }
     QPointer<AppStore> self(this);
     std::shared_ptr<AppStoreService> service = service_;
-    const std::string key = co_await service->accountKey(std::nullopt);
-    if (self && !self->account_) {
-        self->switchAccount(key);
+    const std::optional<std::string> key = co_await service->accountKey(std::nullopt);
+    if (self && key && !self->account_) {
+        self->switchAccount(*key);
     }
 }
 
@@ -273,11 +272,13 @@ QCoro::Task<> AppStore::loadLibrary()
         self->send(Action::ShowNotice{"Your library could not be loaded. " + failure});
         co_return;
     }
-    const std::string key = co_await service->accountKey(*library);
+    const std::optional<std::string> key = co_await service->accountKey(*library);
     if (!self) {
         co_return;
     }
-    self->switchAccount(key);
+    if (key) {
+        self->switchAccount(*key);
+    }
     self->send(Action::LibraryLoaded{std::move(*library)});
     self->stageLikely({}, 0, false);
 }
@@ -434,8 +435,7 @@ void AppStore::saveNow()
         return;
     }
     const double now = this->now();
-    std::shared_future<void> written = writer_.write(Snapshot::make(*account_, now, state_, now), *file);
-    written.wait_for(500ms);
+    writer_.writeLast(Snapshot::make(*account_, now, state_, now), *file, 500ms);
 }
 
 void AppStore::switchAccount(const std::string& key)

@@ -68,6 +68,8 @@ public:
     static std::optional<std::filesystem::path> snapshotURL(std::string_view account,
                                                             const std::filesystem::path& folder = {});
     static std::filesystem::path defaultSnapshotFolder();
+    // The save at quit: writes the current state in place of any save still queued, waits for it
+    // at most 0.5 s and then stops the snapshot writer; later saves are dropped.
     void saveNow();
 
     // Staging, shuffle and lookups.

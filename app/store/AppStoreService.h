@@ -2,7 +2,7 @@
 
 #include "core/AuthStatus.h"
 #include "core/Collection.h"
-#include "core/Home.h"
+#include "core/HomeUpdate.h"
 #include "core/Library.h"
 #include "core/Track.h"
 
@@ -33,9 +33,10 @@ public:
     virtual AuthStatus currentAuthorization() = 0;
     virtual QCoro::Task<AuthStatus> requestAuthorization() = 0;
     virtual QCoro::Task<Library> loadLibrary() = 0;
-    // Never fails; without a library the provisional key.
-    virtual QCoro::Task<std::string> accountKey(std::optional<Library> library) = 0;
-    virtual QCoro::Task<Home> loadHome() = 0;
+    // Never fails; without a library the provisional key; none when the storefront is unknown.
+    virtual QCoro::Task<std::optional<std::string>> accountKey(std::optional<Library> library) = 0;
+    // A half whose request failed is absent; fails when both failed.
+    virtual QCoro::Task<HomeUpdate> loadHome() = 0;
     virtual QCoro::Task<std::vector<Track>> tracks(Collection collection) = 0;
     virtual QCoro::Task<CatalogResults> searchCatalog(std::string query) = 0;
     virtual QCoro::Task<Suggestions> searchSuggestions(std::string query) = 0;

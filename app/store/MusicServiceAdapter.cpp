@@ -38,13 +38,13 @@ QCoro::Task<Library> MusicServiceAdapter::loadLibrary()
     co_return co_await service->loadLibrary();
 }
 
-QCoro::Task<std::string> MusicServiceAdapter::accountKey(std::optional<Library> library)
+QCoro::Task<std::optional<std::string>> MusicServiceAdapter::accountKey(std::optional<Library> library)
 {
     std::shared_ptr<MusicService> service = service_;
     co_return co_await service->accountKey(std::move(library));
 }
 
-QCoro::Task<Home> MusicServiceAdapter::loadHome()
+QCoro::Task<HomeUpdate> MusicServiceAdapter::loadHome()
 {
     std::shared_ptr<MusicService> service = service_;
     co_return co_await service->loadHome();

@@ -17,8 +17,8 @@ public:
     AuthStatus currentAuthorization() override;
     QCoro::Task<AuthStatus> requestAuthorization() override;
     QCoro::Task<Library> loadLibrary() override;
-    QCoro::Task<std::string> accountKey(std::optional<Library> library) override;
-    QCoro::Task<Home> loadHome() override;
+    QCoro::Task<std::optional<std::string>> accountKey(std::optional<Library> library) override;
+    QCoro::Task<HomeUpdate> loadHome() override;
     QCoro::Task<std::vector<Track>> tracks(Collection collection) override;
     QCoro::Task<CatalogResults> searchCatalog(std::string query) override;
     QCoro::Task<Suggestions> searchSuggestions(std::string query) override;

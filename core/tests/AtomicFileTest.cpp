@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sys/file.h>
 #include <thread>
+#include <unistd.h>
 
 namespace qf {
 namespace {
@@ -80,6 +84,40 @@ TEST(AtomicFileTest, ReadersSeeTheOldOrTheNewFileNeverAMixture)
     writer.join();
     EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
     EXPECT_EQ(names(dir.path()), std::vector<std::string>{"file"});
+}
+
+// Temporary files that a killed write left behind go once they are old and nobody holds them;
+// fresh ones, ones a running write holds, and other files stay.
+TEST(AtomicFileTest, RemovesOnlyAbandonedTemporaries)
+{
+    test::TempDir dir;
+    const auto make = [&](const std::string& name, std::chrono::minutes age) {
+        std::ofstream(dir.path() / name) << "partial";
+        std::filesystem::last_write_time(dir.path() / name, std::filesystem::file_time_type::clock::now() - age);
+    };
+    make(".snapshot-am-us.plist.a1B2c3", std::chrono::minutes(2));
+    make(".snapshot-am-gb-0123456789ab.plist.Zz09Qq", std::chrono::minutes(60));
+    make(".snapshot-am-us.plist.fresh1", std::chrono::minutes(0));
+    make(".snapshot-am-us.plist.held12", std::chrono::minutes(2));
+    make("snapshot-am-us.plist", std::chrono::minutes(60));
+    make(".snapshot-am-us.plist.toolong", std::chrono::minutes(60));
+    make(".scan.cbor.a1B2c3", std::chrono::minutes(60));
+    make(".snapshot-am-us.json.a1B2c3", std::chrono::minutes(60));
+    std::filesystem::create_symlink(dir.path() / "snapshot-am-us.plist", dir.path() / ".snapshot-link.plist.a1B2c3");
+    const int held = ::open((dir.path() / ".snapshot-am-us.plist.held12").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    AtomicFile::removeAbandoned(dir.path(), "snapshot-", ".plist", std::chrono::seconds(60));
+    ::close(held);
+
+    std::vector<std::string> left = names(dir.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".scan.cbor.a1B2c3", ".snapshot-am-us.json.a1B2c3",
+                                              ".snapshot-am-us.plist.fresh1", ".snapshot-am-us.plist.held12",
+                                              ".snapshot-am-us.plist.toolong", ".snapshot-link.plist.a1B2c3",
+                                              "snapshot-am-us.plist"}));
+    AtomicFile::removeAbandoned(dir.path() / "missing", "snapshot-", ".plist", std::chrono::seconds(60));
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TEST_F(FixtureAccountTest, LibraryLoadsWithLocalFilesInPlaceOfTheirSongs)
     EXPECT_GT(local, 0u);
     EXPECT_LE(local, 8u);
 
-    const std::string key = await(service.accountKey(library));
+    const std::string key = await(service.accountKey(library)).value_or("");
     EXPECT_TRUE(std::regex_match(key, std::regex("am-us-[0-9a-f]{12}"))) << key;
     EXPECT_EQ(await(service.accountKey(std::nullopt)), "am-us");
 }
@@ -77,25 +77,35 @@ TEST_F(FixtureAccountTest, AFailingRequestFailsTheLoadWithItsError)
     EXPECT_EQ(service.indexedSongCount(), 0);
 }
 
-TEST_F(FixtureAccountTest, AccountKeyWithoutAStorefront)
+// Without the storefront there is no key: one made up would switch the account and delete the
+// user's snapshot.
+TEST_F(FixtureAccountTest, NoAccountKeyWithoutAStorefront)
 {
     FixtureServer server({"--fail", "^/v1/me/storefront"});
     MusicService service(QUrl(server.baseUrl()), {});
-    EXPECT_EQ(await(service.accountKey(std::nullopt)), "am-xx");
+    EXPECT_EQ(await(service.accountKey(std::nullopt)), std::nullopt);
+    Library library;
+    library.playlists = {Collection(ItemRef::library("p.a"), ItemKind::playlist, "P", "Playlist")};
+    EXPECT_EQ(await(service.accountKey(library)), std::nullopt);
+}
 
+TEST_F(FixtureAccountTest, AccountKeyDigestsPlaylistsOrTheFirstFiftySongs)
+{
+    FixtureServer server;
+    MusicService service(QUrl(server.baseUrl()), {});
     Library library;
     const auto song = [](std::string_view id) { return Track(ItemRef::library(id), "T", "A", "B", 1); };
     const auto playlist = [](std::string_view id) {
         return Collection(ItemRef::library(id), ItemKind::playlist, "P", "Playlist");
     };
-    EXPECT_EQ(await(service.accountKey(library)), "am-xx");
+    EXPECT_EQ(await(service.accountKey(library)), "am-us");
 
     // Two playlists a and b in either order digest "a\nb"; songs do not count then.
     library.playlists = {playlist("p.b"), playlist("p.a")};
     library.songs = {song("i.1")};
-    const std::string withPlaylists = await(service.accountKey(library));
+    const std::optional<std::string> withPlaylists = await(service.accountKey(library));
     EXPECT_EQ(withPlaylists,
-              "am-xx-" +
+              "am-us-" +
                   QCryptographicHash::hash("p.a\np.b", QCryptographicHash::Sha256).left(6).toHex().toStdString());
     library.playlists = {playlist("p.a"), playlist("p.b")};
     library.songs.clear();
@@ -106,7 +116,7 @@ TEST_F(FixtureAccountTest, AccountKeyWithoutAStorefront)
     for (int index = 0; index < 60; ++index) {
         library.songs.push_back(song("i." + std::to_string(100 + index)));
     }
-    const std::string withSongs = await(service.accountKey(library));
+    const std::optional<std::string> withSongs = await(service.accountKey(library));
     library.songs.back() = song("i.999");
     std::swap(library.songs[0], library.songs[1]);
     EXPECT_EQ(await(service.accountKey(library)), withSongs);
@@ -114,7 +124,7 @@ TEST_F(FixtureAccountTest, AccountKeyWithoutAStorefront)
         library.songs[static_cast<std::size_t>(index)] =
             Track(ItemRef::local(Url::fromLocalPath("/m/" + std::to_string(index))), "T", "A", "B", 1);
     }
-    EXPECT_EQ(await(service.accountKey(library)), "am-xx");
+    EXPECT_EQ(await(service.accountKey(library)), "am-us");
 }
 
 TEST_F(FixtureAccountTest, HomeKeepsTheHalfThatLoaded)
@@ -122,16 +132,16 @@ TEST_F(FixtureAccountTest, HomeKeepsTheHalfThatLoaded)
     {
         FixtureServer server;
         MusicService service(QUrl(server.baseUrl()), {});
-        const Home home = await(service.loadHome());
-        EXPECT_FALSE(home.recentlyPlayed.empty());
-        EXPECT_LE(home.recentlyPlayed.size(), 20u);
-        EXPECT_FALSE(home.recommendations.empty());
-        EXPECT_LE(home.recommendations.size(), 20u);
-        for (const Collection& entry : home.recommendations) {
+        const HomeUpdate home = await(service.loadHome());
+        ASSERT_TRUE(home.recentlyPlayed && home.recommendations);
+        EXPECT_FALSE(home.recentlyPlayed->empty());
+        EXPECT_LE(home.recentlyPlayed->size(), 20u);
+        EXPECT_FALSE(home.recommendations->empty());
+        EXPECT_LE(home.recommendations->size(), 20u);
+        for (const Collection& entry : *home.recommendations) {
             EXPECT_TRUE(entry.ref().isCatalog());
             if (entry.kind() == ItemKind::station) {
                 EXPECT_EQ(entry.subtitle(), "Station");
-                // A station from Home plays without a request.
                 EXPECT_TRUE(await(service.queueSource(entry)));
             }
         }
@@ -139,16 +149,18 @@ TEST_F(FixtureAccountTest, HomeKeepsTheHalfThatLoaded)
     {
         FixtureServer server({"--fail", "^/v1/me/recommendations"});
         MusicService service(QUrl(server.baseUrl()), {});
-        const Home home = await(service.loadHome());
-        EXPECT_FALSE(home.recentlyPlayed.empty());
-        EXPECT_TRUE(home.recommendations.empty());
+        const HomeUpdate home = await(service.loadHome());
+        ASSERT_TRUE(home.recentlyPlayed);
+        EXPECT_FALSE(home.recentlyPlayed->empty());
+        EXPECT_FALSE(home.recommendations);
     }
     {
         FixtureServer server({"--fail", "^/v1/me/recent/played"});
         MusicService service(QUrl(server.baseUrl()), {});
-        const Home home = await(service.loadHome());
-        EXPECT_TRUE(home.recentlyPlayed.empty());
-        EXPECT_FALSE(home.recommendations.empty());
+        const HomeUpdate home = await(service.loadHome());
+        EXPECT_FALSE(home.recentlyPlayed);
+        ASSERT_TRUE(home.recommendations);
+        EXPECT_FALSE(home.recommendations->empty());
     }
 }
 

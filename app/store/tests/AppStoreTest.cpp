@@ -218,13 +218,106 @@ TEST(AppStoreShuffle, KeepsAtMostFiveThousandAndLeadsWithAPlayableTrack)
     EXPECT_EQ(localOnly.size(), 20u);
 }
 
+// The account of the last run, with its snapshot on disk.
+constexpr const char* lastAccount = "am-us-0123456789ab";
+
+std::filesystem::path keepSnapshotOfLastAccount(StoreRig& rig)
+{
+    QSettings().setValue("lastAccount", lastAccount);
+    Snapshot snapshot;
+    snapshot.account = lastAccount;
+    snapshot.savedAt = rig.now;
+    const std::filesystem::path file = *AppStore::snapshotURL(lastAccount, rig.folder);
+    SnapshotStore::write(snapshot, file);
+    return file;
+}
+
 TEST(AppStoreLoads, ALibraryFailureShowsOneNoticeAndKeepsTheAccount)
 {
     StoreRig rig;
+    const std::filesystem::path file = keepSnapshotOfLastAccount(rig);
     rig.service->failLibrary = true;
+    // Notices that appeared; the first is dismissed at once, so a repeat shows up too.
+    int notices = 0;
+    std::optional<std::string> shown;
+    QObject::connect(rig.store.get(), &AppStore::changed, [&] {
+        const std::optional<std::string>& notice = rig.store->state().notice;
+        if (notice && notice != shown) {
+            ++notices;
+            QTimer::singleShot(0, rig.store.get(), [&] { rig.store->send(Action::DismissNotice{}); });
+        }
+        shown = notice;
+    });
     rig.store->startAfterFirstFrame();
-    ASSERT_TRUE(waitUntil([&] { return rig.store->state().notice.has_value(); }));
-    EXPECT_EQ(*rig.store->state().notice, "Your library could not be loaded. The server answered 500.");
+    ASSERT_TRUE(waitUntil([&] { return notices > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return rig.service->libraryLoads == 1 && rig.service->homeLoads == 1; }));
+    spin(100);
+    EXPECT_EQ(notices, 1);
+    EXPECT_FALSE(rig.store->state().libraryLoaded);
+    EXPECT_EQ(rig.store->account(), std::optional<std::string>(lastAccount));
+    EXPECT_EQ(QSettings().value("lastAccount").toString(), lastAccount);
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+// Without a storefront there is no account key: the library still shows, and the account and its
+// snapshot stay as they were.
+TEST(AppStoreLoads, AnUnknownStorefrontKeepsTheAccountAndItsSnapshot)
+{
+    StoreRig rig;
+    const std::filesystem::path file = keepSnapshotOfLastAccount(rig);
+    rig.service->key = std::nullopt;
+    rig.store->startAfterFirstFrame();
+    ASSERT_TRUE(waitUntil([&] { return rig.store->state().libraryLoaded; }));
+    rig.store->saveNow();
+    EXPECT_EQ(rig.store->account(), std::optional<std::string>(lastAccount));
+    EXPECT_EQ(QSettings().value("lastAccount").toString(), lastAccount);
+    const std::optional<Snapshot> saved = SnapshotStore::read(file, lastAccount, rig.now);
+    ASSERT_TRUE(saved) << "the snapshot of the account was deleted";
+    EXPECT_EQ(saved->library.songs.size(), 2u);
+
+    StoreRig fresh;
+    QSettings().remove("lastAccount");
+    fresh.service->key = std::nullopt;
+    fresh.store->startAfterFirstFrame();
+    ASSERT_TRUE(waitUntil([&] { return fresh.store->state().libraryLoaded; }));
+    EXPECT_FALSE(fresh.store->account());
+}
+
+// Each half of Home whose request failed keeps what the state had; a Home that failed entirely
+// changes nothing.
+TEST(AppStoreLoads, AFailedHalfOfHomeKeepsWhatWasShown)
+{
+    const Collection restoredRecent(ItemRef::catalog("a.1"), ItemKind::album, "Restored", "Artist");
+    const Collection restoredPick(ItemRef::catalog("p.1"), ItemKind::playlist, "Restored pick", "Playlist");
+    const Collection fresh(ItemRef::catalog("a.2"), ItemKind::album, "Fresh", "Artist");
+    Snapshot snapshot;
+    snapshot.account = "am-us";
+    snapshot.home = Home{{restoredRecent}, {restoredPick}};
+
+    StoreRig rig;
+    rig.store->send(Action::Restored{snapshot});
+    rig.service->home.recommendations = std::vector<Collection>{fresh};
+    rig.store->send(Action::AuthChanged{AuthStatus::authorized});
+    ASSERT_TRUE(waitUntil([&] { return rig.store->state().home.recommendations.front() == fresh; }));
+    EXPECT_EQ(rig.store->state().home.recentlyPlayed, std::vector<Collection>{restoredRecent});
+
+    StoreRig offline;
+    offline.store->send(Action::Restored{snapshot});
+    offline.service->failHome = true;
+    offline.store->send(Action::AuthChanged{AuthStatus::authorized});
+    ASSERT_TRUE(waitUntil([&] { return offline.service->homeLoads == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return offline.store->state().libraryLoaded; }));
+    EXPECT_EQ(offline.store->state().home, snapshot.home);
+}
+
+// The store hands the action to the reducer without copying it: a payload's buffer ends up in the state.
+TEST(AppStoreSend, MovesTheActionIntoTheReducer)
+{
+    StoreRig rig;
+    Action action = Action::CollectionLoaded{ItemRef::catalog("p.1"), songs(100)};
+    const Track* payload = std::get<Action::CollectionLoaded>(action.value).tracks.data();
+    rig.store->send(std::move(action));
+    EXPECT_EQ(rig.store->state().collectionTracks->at(ItemRef::catalog("p.1")).data(), payload);
 }
 
 TEST(AppStoreWrites, AFailedLoveIsUndoneWithTheServicesTextAndASuccessfulOneKept)

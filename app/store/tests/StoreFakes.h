@@ -47,7 +47,13 @@ inline bool waitUntil(const std::function<bool()>& condition, int milliseconds =
 class FakeService : public AppStoreService {
 public:
     AuthStatus status = AuthStatus::authorized;
-    std::string key = "am-us";
+    // None: the storefront could not be read.
+    std::optional<std::string> key = "am-us";
+    HomeUpdate home;
+    bool failHome = false;
+    // Loads that have ended, counted just before each hands its result to the store.
+    int libraryLoads = 0;
+    int homeLoads = 0;
     std::vector<std::string> searches;
     int suggestionCalls = 0;
     bool failLibrary = false;
@@ -58,6 +64,7 @@ public:
     QCoro::Task<Library> loadLibrary() override
     {
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        ++libraryLoads;
         if (failLibrary) {
             throw std::runtime_error("The server answered 500.");
         }
@@ -65,8 +72,16 @@ public:
         library.songs = {song("1"), song("2")};
         co_return library;
     }
-    QCoro::Task<std::string> accountKey(std::optional<Library>) override { co_return key; }
-    QCoro::Task<Home> loadHome() override { co_return Home{}; }
+    QCoro::Task<std::optional<std::string>> accountKey(std::optional<Library>) override { co_return key; }
+    QCoro::Task<HomeUpdate> loadHome() override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        ++homeLoads;
+        if (failHome) {
+            throw std::runtime_error("The network is down.");
+        }
+        co_return home;
+    }
     QCoro::Task<std::vector<Track>> tracks(Collection) override { co_return std::vector<Track>{}; }
     QCoro::Task<CatalogResults> searchCatalog(std::string query) override
     {
