@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSlider>
+
+namespace qf {
+
+// One vertical equalizer slider over −12…+12 dB in steps of 0.01 dB, −12 at the bottom. Assistive
+// technologies hear its value as whole decibels ("−2 decibels").
+class BandSlider : public QSlider {
+    Q_OBJECT
+
+public:
+    static constexpr int stepsPerDecibel = 100;
+
+    explicit BandSlider(QWidget* parent = nullptr);
+
+    float decibels() const { return static_cast<float>(value()) / stepsPerDecibel; }
+    // Sets the position without telling anyone.
+    void showDecibels(float decibels);
+    // The value truncated toward zero, followed by " decibels".
+    QString accessibleValue() const;
+
+signals:
+    // The user moved the slider.
+    void decibelsChanged(float decibels);
+};
+
+} // namespace qf

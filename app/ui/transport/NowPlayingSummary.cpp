@@ -1,0 +1,81 @@
+#include "app/ui/transport/NowPlayingSummary.h"
+
+#include "app/ui/frame/Theme.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace qf {
+
+namespace {
+
+constexpr int artworkSide = 36;
+constexpr int gap = 12;
+
+} // namespace
+
+NowPlayingSummary::NowPlayingSummary(QWidget* parent) : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("now-playing-summary"));
+    setAccessibleName(QStringLiteral("Not playing"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setFixedWidth(labelWidth);
+}
+
+void NowPlayingSummary::setTrack(const std::optional<Track>& track)
+{
+    if (track == track_) {
+        return;
+    }
+    track_ = track;
+    setAccessibleName(track_
+                          ? QStringLiteral("Now playing %1 by %2. Open Now Playing")
+                                .arg(QString::fromStdString(track_->title()), QString::fromStdString(track_->artist()))
+                          : QStringLiteral("Not playing"));
+    update();
+}
+
+QString NowPlayingSummary::titleLine() const
+{
+    return track_ ? QString::fromStdString(track_->title()) : QStringLiteral("Not playing");
+}
+
+QString NowPlayingSummary::artistLine() const
+{
+    return track_ ? QString::fromStdString(track_->artist()) : QStringLiteral(" ");
+}
+
+QSize NowPlayingSummary::sizeHint() const
+{
+    return {labelWidth, artworkSide};
+}
+
+void NowPlayingSummary::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF artwork(0, (height() - artworkSide) / 2.0, artworkSide, artworkSide);
+    painter.fillRect(artwork, Theme::raised());
+
+    const QFont titleFont = Theme::Fonts::system(13);
+    const QFont artistFont = Theme::Fonts::system(11);
+    const QFontMetrics titleMetrics(titleFont);
+    const QFontMetrics artistMetrics(artistFont);
+    const int left = artworkSide + gap;
+    const int textWidth = width() - left;
+    const int blockHeight = titleMetrics.height() + 1 + artistMetrics.height();
+    const int top = (height() - blockHeight) / 2;
+
+    painter.setFont(titleFont);
+    painter.setPen(Theme::text());
+    painter.drawText(QRect(left, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(titleLine(), Qt::ElideRight, textWidth));
+    painter.setFont(artistFont);
+    painter.setPen(Theme::muted());
+    painter.drawText(QRect(left, top + titleMetrics.height() + 1, textWidth, artistMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     artistMetrics.elidedText(artistLine(), Qt::ElideRight, textWidth));
+}
+
+} // namespace qf
