@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/frame/AppUiStore.h"
 #include "app/ui/frame/FrameAutosave.h"
 
 #include <QLabel>
@@ -9,9 +10,10 @@
 namespace qf {
 
 class AppStore;
+class SkinnedPlayerView;
 
-// The mini player: a small floating panel that shows what is playing. Its frame is kept under
-// "MiniPlayer". Main thread only.
+// The mini player: a small floating panel that shows what is playing, as the classic skinned
+// window while a skin is in use. Its frame is kept under "MiniPlayer". Main thread only.
 class MiniPlayerController : public QObject {
     Q_OBJECT
 
@@ -23,16 +25,21 @@ public:
 
     // Hides a visible panel; shows a hidden one at its saved frame (or near the top right).
     void toggle();
-    // Brings the content up to date with the store's playback.
+    // Brings the content up to date with the store's playback and the skin in use.
     void refresh();
 
     QWidget& panel() { return panel_; }
     QString text() const { return line_->text(); }
 
 private:
+    // Swaps between the framed plain face and the borderless skinned one, shaped by the skin's mask.
+    void showFace(SkinnedPlayerView* skinned);
+
     AppStore& store_;
+    AppUiStore uiStore_;
     QWidget panel_;
     QLabel* line_;
+    SkinnedPlayerView* skinned_ = nullptr;
     FrameAutosave frame_;
 };
 

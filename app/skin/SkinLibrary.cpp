@@ -1,0 +1,187 @@
+#include "app/skin/SkinLibrary.h"
+
+#include "platform/image/QtSkinImageDecoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFuture>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPromise>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThreadPool>
+
+#include <qcoro/qcorofuture.h>
+
+namespace qf {
+namespace {
+
+// A parsed skin, or the text of what went wrong.
+struct Outcome {
+    std::shared_ptr<const Skin> skin;
+    QString failure;
+};
+
+Outcome failed(QString text)
+{
+    return {nullptr, std::move(text)};
+}
+
+// Reads the archive, parses it and, when `keepAt` is given, writes an exact copy there; stops at
+// the first failure, so a skin that does not parse is never kept.
+Outcome readSkin(const QString& path, const std::string& name, const QString& keepAt)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return failed(file.errorString());
+    }
+    const QString notAnArchive = SkinLibrary::informativeText(Skin::Failure(Skin::Failure::Kind::notAnArchive));
+    if (file.size() > SkinLibrary::maxArchiveBytes) {
+        return failed(notAnArchive);
+    }
+    // Read one byte past the cap, in case the file grew since its size was taken.
+    const QByteArray bytes = file.read(SkinLibrary::maxArchiveBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        return failed(file.errorString());
+    }
+    if (bytes.size() > SkinLibrary::maxArchiveBytes) {
+        return failed(notAnArchive);
+    }
+    std::shared_ptr<const Skin> skin;
+    try {
+        skin = std::make_shared<const Skin>(name, SkinArchive::Bytes(bytes.begin(), bytes.end()), QtSkinImageDecoder());
+    } catch (const Skin::Failure& failure) {
+        return failed(SkinLibrary::informativeText(failure));
+    } catch (const std::exception& error) {
+        return failed(QString::fromUtf8(error.what()));
+    }
+    if (!keepAt.isEmpty()) {
+        if (!QDir().mkpath(QFileInfo(keepAt).absolutePath())) {
+            return failed(QStringLiteral("The folder for %1 could not be created.").arg(keepAt));
+        }
+        QSaveFile copy(keepAt);
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit()) {
+            return failed(copy.errorString());
+        }
+    }
+    return {std::move(skin), {}};
+}
+
+QFuture<Outcome> inBackground(std::function<Outcome()> work)
+{
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    promise->start();
+    QFuture<Outcome> future = promise->future();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace
+
+SkinLibrary& SkinLibrary::shared()
+{
+    static SkinLibrary* instance = new SkinLibrary(defaultStoredPath(), showAlert);
+    return *instance;
+}
+
+SkinLibrary::SkinLibrary(QString storedPath, Alert alert, QObject* parent)
+    : QObject(parent), storedPath_(std::move(storedPath)), alert_(std::move(alert))
+{}
+
+QString SkinLibrary::defaultStoredPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/skin.wsz");
+}
+
+void SkinLibrary::choose()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(nullptr, QStringLiteral("Choose a classic Winamp 2 skin (.wsz)."), QString(),
+                                     QStringLiteral("Winamp 2 skins (*.wsz *.WSZ *.zip *.ZIP)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    load(path);
+}
+
+QCoro::Task<> SkinLibrary::load(QString path)
+{
+    QPointer<SkinLibrary> self(this);
+    const std::string name = QFileInfo(path).completeBaseName().toStdString();
+    // Made before the await: temporaries inside an awaited expression are not safe with this compiler.
+    const QFuture<Outcome> reading =
+        inBackground([path, name, keepAt = storedPath_] { return readSkin(path, name, keepAt); });
+    Outcome outcome = co_await reading;
+    if (!self) {
+        co_return;
+    }
+    if (!outcome.skin) {
+        self->alert_(outcome.failure);
+        co_return;
+    }
+    self->current_ = std::move(outcome.skin);
+    if (self->onChange) {
+        self->onChange();
+    }
+}
+
+QCoro::Task<> SkinLibrary::restore()
+{
+    if (current_) {
+        co_return;
+    }
+    QPointer<SkinLibrary> self(this);
+    const QFuture<Outcome> reading = inBackground([path = storedPath_] { return readSkin(path, "Saved", QString()); });
+    Outcome outcome = co_await reading;
+    if (!self || !outcome.skin) {
+        co_return;
+    }
+    self->current_ = std::move(outcome.skin);
+    if (self->onChange) {
+        self->onChange();
+    }
+}
+
+void SkinLibrary::clear()
+{
+    current_.reset();
+    // Where the desktop offers no trash for this folder, the copy is removed instead, so the
+    // plain style does not give way to the old skin at the next launch.
+    if (!QFile::moveToTrash(storedPath_)) {
+        QFile::remove(storedPath_);
+    }
+    if (onChange) {
+        onChange();
+    }
+}
+
+void SkinLibrary::showAlert(const QString& informativeText)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("That skin could not be loaded"),
+                    QStringLiteral("That skin could not be loaded"), QMessageBox::Ok);
+    box.setInformativeText(informativeText);
+    box.exec();
+}
+
+QString SkinLibrary::informativeText(const Skin::Failure& failure)
+{
+    switch (failure.kind()) {
+    case Skin::Failure::Kind::notAnArchive:
+        return QStringLiteral("It is not a .wsz file. A classic skin is a zip of bitmaps.");
+    case Skin::Failure::Kind::modernSkin:
+        return QStringLiteral("This is a modern Winamp skin. Quillfern draws classic Winamp 2 skins only.");
+    case Skin::Failure::Kind::empty:
+        return QStringLiteral("No skin bitmaps were found inside.");
+    case Skin::Failure::Kind::archive:
+        break;
+    }
+    return QStringLiteral("The archive is damaged: %1.").arg(QString::fromStdString(failure.archiveText()));
+}
+
+} // namespace qf
