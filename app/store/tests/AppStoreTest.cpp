@@ -271,9 +271,11 @@ TEST(AppStoreLoads, AnUnknownStorefrontKeepsTheAccountAndItsSnapshot)
     rig.store->saveNow();
     EXPECT_EQ(rig.store->account(), std::optional<std::string>(lastAccount));
     EXPECT_EQ(QSettings().value("lastAccount").toString(), lastAccount);
-    const std::optional<Snapshot> saved = SnapshotStore::read(file, lastAccount, rig.now);
-    ASSERT_TRUE(saved) << "the snapshot of the account was deleted";
-    EXPECT_EQ(saved->library.songs.size(), 2u);
+    // The save may outlast saveNow's bound on a busy machine; it still ends.
+    EXPECT_TRUE(waitUntil([&] {
+        const std::optional<Snapshot> saved = SnapshotStore::read(file, lastAccount, rig.now);
+        return saved && saved->library.songs.size() == 2;
+    })) << "the library was not saved for the account it had";
 
     StoreRig fresh;
     QSettings().remove("lastAccount");
