@@ -1,0 +1,264 @@
+#include "app/ui/tables/SongTable.h"
+#include "app/ui/frame/Theme.h"
+#include "app/ui/tables/TitleTypeSelect.h"
+#include "app/ui/tables/tests/Input.h"
+#include "app/ui/tables/tests/TableFixtures.h"
+#include "app/ui/testing/RecordingStore.h"
+
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+class SongTableTest : public ::testing::Test {
+protected:
+    SongTableTest()
+    {
+        table.resize(900, 600);
+        tracks = test::songs(12);
+    }
+
+    void play(const Track& track)
+    {
+        AppState state = store.current;
+        state.playback.current = track;
+        store.setState(std::move(state));
+        table.refresh(tracks, std::nullopt);
+    }
+
+    void select(std::initializer_list<int> rows)
+    {
+        table.selectionModel()->clear();
+        for (int row : rows)
+            table.selectionModel()->select(table.songs().index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    std::vector<std::string> menuTitles(std::optional<int> clicked)
+    {
+        std::vector<std::string> titles;
+        for (QAction* action : table.prepareContextMenu(clicked).actions())
+            titles.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+        return titles;
+    }
+
+    RecordingStore store;
+    SongTable table{store, true};
+    std::vector<Track> tracks;
+};
+
+std::vector<int> changedRows(const test::ModelLog& log)
+{
+    std::vector<int> rows;
+    for (const auto& [topLeft, bottomRight] : log.changed) {
+        EXPECT_EQ(topLeft, bottomRight) << "one cell per signal";
+        EXPECT_EQ(topLeft.column(), 0) << "the title column only";
+        rows.push_back(topLeft.row());
+    }
+    return rows;
+}
+
+TEST_F(SongTableTest, ColumnsAndLook)
+{
+    table.refresh(tracks, std::nullopt);
+    EXPECT_EQ(table.objectName(), QStringLiteral("song-table"));
+    EXPECT_EQ(table.accessibleName(), QStringLiteral("Songs"));
+    EXPECT_EQ(table.songs().columnCount(), 4);
+    EXPECT_EQ(table.rowHeight(0), 28);
+    EXPECT_EQ(table.songs().index(3, 3).data().toString(), QStringLiteral("3:05"));
+    EXPECT_EQ(table.songs().index(3, 2).data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Song 3, Artist of Song 3, Album of Song 3, 3 minutes 5 seconds"));
+
+    RecordingStore other;
+    SongTable albumPage(other, false);
+    albumPage.refresh(tracks, std::nullopt);
+    EXPECT_EQ(albumPage.songs().columnCount(), 3);
+    EXPECT_EQ(albumPage.songs().index(0, 2).data().toString(), QStringLiteral("3:05"));
+}
+
+TEST_F(SongTableTest, PlayingTrackChangeRepaintsOnlyTheOldAndNewRows)
+{
+    play(tracks[2]);
+    test::ModelLog log(table.songs());
+
+    play(tracks[7]);
+    EXPECT_EQ(changedRows(log), (std::vector<int>{2, 7}));
+    EXPECT_EQ(table.songs().index(2, 0).data(Qt::ForegroundRole).value<QColor>(), Theme::text());
+    EXPECT_EQ(table.songs().index(7, 0).data(Qt::ForegroundRole).value<QColor>(), Theme::accent());
+
+    log.clear();
+    table.refresh(tracks, std::nullopt);
+    EXPECT_TRUE(log.changed.empty()) << "nothing changed, nothing repaints";
+
+    AppState stopped = store.current;
+    stopped.playback.current.reset();
+    store.setState(stopped);
+    table.refresh(tracks, std::nullopt);
+    EXPECT_EQ(changedRows(log), (std::vector<int>{7}));
+    EXPECT_EQ(log.resets, 0);
+}
+
+TEST_F(SongTableTest, EveryRowOfARepeatedPlayingTrackIsRefreshed)
+{
+    tracks = std::vector<Track>(10, test::song("Again"));
+    tracks.push_back(test::song("Other"));
+    table.refresh(tracks, std::nullopt);
+    test::ModelLog log(table.songs());
+    play(tracks[0]);
+    EXPECT_EQ(changedRows(log), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+TEST_F(SongTableTest, AnyOtherChangeOfTheListReloads)
+{
+    table.refresh(tracks, std::nullopt);
+    test::ModelLog log(table.songs());
+    std::vector<Track> retitled = tracks;
+    retitled[4].setTitle("Renamed");
+    table.refresh(retitled, std::nullopt);
+    EXPECT_EQ(log.resets, 1);
+    EXPECT_EQ(table.songs().index(4, 0).data().toString(), QStringLiteral("Renamed"));
+}
+
+TEST_F(SongTableTest, ContextMenuItemsBySelectionClickedRowAndKind)
+{
+    tracks[9] = test::localSong("Local");
+    table.refresh(tracks, std::nullopt);
+    const std::vector<std::string> queueAndAdd{"Play Next", "Play Later", "-", "Add to Playlist"};
+    std::vector<std::string> withGoTo = queueAndAdd;
+    withGoTo.insert(withGoTo.end(), {"-", "Go to Album", "Go to Artist"});
+    const struct {
+        std::vector<int> selection;
+        std::optional<int> clicked;
+        std::vector<std::string> items;
+    } cases[] = {
+        {{}, std::nullopt, {}},
+        {{}, 3, withGoTo},           // a click outside the (empty) selection
+        {{}, 9, queueAndAdd},        // a local file
+        {{3, 4, 5}, 4, queueAndAdd}, // inside the selection: three tracks
+        {{3, 4, 5}, 9, queueAndAdd}, // outside: the local file alone
+        {{3, 4, 5}, 1, withGoTo},    // outside: one library track
+        {{9}, std::nullopt, queueAndAdd},
+        {{2}, std::nullopt, withGoTo},
+        {{2}, 2, withGoTo},
+    };
+    for (const auto& c : cases) {
+        table.selectionModel()->clear();
+        for (int row : c.selection)
+            table.selectionModel()->select(table.songs().index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        EXPECT_EQ(menuTitles(c.clicked), c.items)
+            << c.selection.size() << " selected, clicked " << c.clicked.value_or(-1);
+    }
+}
+
+TEST_F(SongTableTest, ContextMenuCommandsActOnTheClickedRowOrTheSelection)
+{
+    table.refresh(tracks, std::nullopt);
+    select({3, 4, 5});
+    table.prepareContextMenu(9).actions().at(0)->trigger();
+    table.prepareContextMenu(4).actions().at(1)->trigger();
+    table.prepareContextMenu(8);
+    table.goToArtist();
+    ASSERT_EQ(store.sent.size(), 2u);
+    EXPECT_EQ(std::get<Action::PlayNext>(store.sent[0].value).tracks, std::vector<Track>{tracks[9]});
+    EXPECT_EQ(std::get<Action::PlayLater>(store.sent[1].value).tracks,
+              (std::vector<Track>{tracks[3], tracks[4], tracks[5]}));
+    EXPECT_EQ(store.artistLookups, std::vector<Track>{tracks[8]});
+}
+
+TEST_F(SongTableTest, ReturnAltReturnAndDoubleClick)
+{
+    Collection album(ItemRef::library("album-1"), ItemKind::album, "An Album", "Someone");
+    table.refresh(tracks, album);
+    table.show();
+
+    test::keyClick(table, Qt::Key_Return);
+    test::keyClick(table, Qt::Key_Return, Qt::AltModifier);
+    EXPECT_TRUE(store.sent.empty()) << "nothing selected, nothing queued";
+
+    table.setCurrentIndex(table.songs().index(6, 1));
+    test::keyClick(table, Qt::Key_Return);
+    test::keyClick(table, Qt::Key_Enter, Qt::KeypadModifier | Qt::AltModifier);
+    const QRect cell = table.visualRect(table.songs().index(2, 0));
+    test::doubleClick(*table.viewport(), cell.center());
+
+    ASSERT_EQ(store.sent.size(), 3u);
+    const auto& fromReturn = std::get<Action::Play>(store.sent[0].value);
+    EXPECT_EQ(fromReturn.tracks, tracks);
+    EXPECT_EQ(fromReturn.at, 6);
+    EXPECT_EQ(fromReturn.context, album);
+    EXPECT_EQ(std::get<Action::PlayNext>(store.sent[1].value).tracks, std::vector<Track>{tracks[6]});
+    const auto& fromClick = std::get<Action::Play>(store.sent[2].value);
+    EXPECT_EQ(fromClick.at, 2);
+    EXPECT_EQ(fromClick.context, album);
+}
+
+TEST_F(SongTableTest, RightClickLeavesTheSelectionAlone)
+{
+    table.refresh(tracks, std::nullopt);
+    table.show();
+    select({1});
+    test::mouse(*table.viewport(), QEvent::MouseButtonPress, Qt::RightButton,
+                table.visualRect(table.songs().index(5, 0)).center());
+    EXPECT_EQ(table.selectionModel()->selectedRows().size(), 1);
+    EXPECT_TRUE(table.selectionModel()->isRowSelected(1, {}));
+}
+
+TEST_F(SongTableTest, OneSelectedRowStagesTheListFromIt)
+{
+    table.refresh(tracks, std::nullopt);
+    select({4});
+    ASSERT_EQ(store.stagings.size(), 1u);
+    EXPECT_EQ(store.stagings[0].row, 4);
+    EXPECT_EQ(store.stagings[0].selection, tracks);
+    EXPECT_FALSE(store.stagings[0].shuffle);
+    table.selectionModel()->select(table.songs().index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(store.stagings.size(), 1u) << "two rows stage nothing";
+}
+
+TEST_F(SongTableTest, TypeSelectFindsTitlesIgnoringCaseAndDiacritics)
+{
+    tracks = {test::song("Eclipse"), test::song("Étoile du Nord"), test::song("Zebra"), test::song("Apple")};
+    table.refresh(tracks, std::nullopt);
+    table.show();
+    // Focus on the artist column of the last row: type-select still reads titles, and wraps.
+    table.setCurrentIndex(table.songs().index(3, 1));
+    test::typeText(table, QStringLiteral("eto"));
+    EXPECT_EQ(table.currentIndex().row(), 1);
+    EXPECT_TRUE(table.selectionModel()->isRowSelected(1, {}));
+    EXPECT_EQ(TitleTypeSelect::find(tracks, "ÉTOILE", 0), 1u);
+    EXPECT_EQ(TitleTypeSelect::find(tracks, "Nord", 0), std::nullopt) << "titles match from their start";
+    EXPECT_EQ(TitleTypeSelect::find(tracks, "Artist", 0), std::nullopt) << "only titles";
+}
+
+TEST_F(SongTableTest, PaintsThePlayingTitleInAccentAndTheSelectionQuietly)
+{
+    play(tracks[1]);
+    table.show();
+    select({3});
+    const QImage image = table.grab().toImage();
+    auto rowMiddle = [&](int row) { return table.visualRect(table.songs().index(row, 0)).center().y(); };
+    // The bar at the selected row's left edge, the raised fill in the gap between columns.
+    const int gap = table.columnViewportPosition(1) + 1;
+    EXPECT_EQ(image.pixelColor(0, rowMiddle(3)), Theme::accent());
+    EXPECT_EQ(image.pixelColor(gap, rowMiddle(3)), Theme::raised());
+    EXPECT_EQ(image.pixelColor(gap, rowMiddle(4)), Theme::canvas());
+
+    auto hasAccent = [&](int row) {
+        for (int x = 4; x < table.columnWidth(0); ++x) {
+            for (int y = rowMiddle(row) - 6; y <= rowMiddle(row) + 6; ++y) {
+                if (image.pixelColor(x, y) == Theme::accent()) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(hasAccent(1));
+    EXPECT_FALSE(hasAccent(2));
+}
+
+} // namespace
+} // namespace qf
