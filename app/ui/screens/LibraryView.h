@@ -1,18 +1,16 @@
 #pragma once
 
-#include "app/ui/screens/SongListModel.h"
 #include "core/LibraryTab.h"
 
 #include <QWidget>
 
-class QListView;
-
 namespace qf {
 
 class MonoLabel;
+class SongTable;
 class UiStore;
 
-// The library: its title, the number of songs and the songs, which play from the one activated.
+// The library: its title, the number of songs and the song table.
 class LibraryView : public QWidget {
     Q_OBJECT
 
@@ -24,13 +22,10 @@ public:
     void refresh();
 
 private:
-    void play(const QModelIndex& index);
-
     UiStore& store_;
     LibraryTab tab_;
-    SongListModel model_;
     MonoLabel* count_;
-    QListView* list_;
+    SongTable* songs_;
 };
 
 } // namespace qf
