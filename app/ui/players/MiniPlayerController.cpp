@@ -22,8 +22,13 @@ constexpr int screenMargin = 24;
 } // namespace
 
 MiniPlayerController::MiniPlayerController(AppStore& store, QObject* parent)
-    : QObject(parent), store_(store), uiStore_(store), panel_(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint),
-      line_(new QLabel(&panel_)), frame_(panel_, QStringLiteral("MiniPlayer"))
+    : MiniPlayerController(store, SkinLibrary::shared(), parent)
+{}
+
+MiniPlayerController::MiniPlayerController(AppStore& store, SkinLibrary& skins, QObject* parent)
+    : QObject(parent), store_(store), skins_(skins), uiStore_(store),
+      panel_(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint), line_(new QLabel(&panel_)),
+      frame_(panel_, QStringLiteral("MiniPlayer"))
 {
     panel_.setWindowTitle(QStringLiteral("Mini Player"));
     panel_.resize(width, height);
@@ -32,10 +37,10 @@ MiniPlayerController::MiniPlayerController(AppStore& store, QObject* parent)
     auto* layout = new QVBoxLayout(&panel_);
     layout->addWidget(line_);
     auto* loadSkin = new QAction(QStringLiteral("Load Winamp Skin…"), &panel_);
-    connect(loadSkin, &QAction::triggered, this, [] { SkinLibrary::shared().choose(); });
+    connect(loadSkin, &QAction::triggered, this, [this] { skins_.choose(); });
     panel_.addAction(loadSkin);
     panel_.setContextMenuPolicy(Qt::ActionsContextMenu);
-    SkinLibrary::shared().onChange = [self = QPointer<MiniPlayerController>(this)] {
+    skins_.onChange = [self = QPointer<MiniPlayerController>(this)] {
         if (self) {
             self->refresh();
         }
@@ -58,18 +63,18 @@ void MiniPlayerController::toggle()
     panel_.show();
     panel_.raise();
     // A kept skin turns up through the library's change callback.
-    SkinLibrary::shared().restore();
+    skins_.restore();
 }
 
 void MiniPlayerController::refresh()
 {
     line_->setText(NowPlayingLine::text(store_.state().playback));
-    const auto& skin = SkinLibrary::shared().current();
+    const auto& skin = skins_.current();
     if (skin && skinned_) {
         skinned_->setSkin(skin);
         showFace(skinned_);
     } else if (skin) {
-        showFace(new SkinnedPlayerView(skin, uiStore_, SkinLibrary::shared(), &panel_));
+        showFace(new SkinnedPlayerView(skin, uiStore_, skins_, &panel_));
     } else if (skinned_) {
         // Not at once: the plain style may have been chosen from the view's own menu, still open.
         skinned_->hide();
@@ -81,32 +86,33 @@ void MiniPlayerController::refresh()
 void MiniPlayerController::showFace(SkinnedPlayerView* skinned)
 {
     const bool wasVisible = panel_.isVisible();
+    // Taken before the style changes: the window's outer corner is what the user placed.
+    const QRect frame = panel_.frameGeometry();
     if (panel_.windowFlags().testFlag(Qt::FramelessWindowHint) != (skinned != nullptr)) {
         panel_.setWindowFlag(Qt::FramelessWindowHint, skinned != nullptr);
     }
     const QSize size = skinned ? QSize(SkinnedPlayerView::width, SkinnedPlayerView::height) : QSize(width, height);
     if (panel_.size() != size) {
         // The bottom-left corner stays where it was, as far as the screen allows.
-        const QRect frame = panel_.geometry();
-        QRect placed(QPoint(frame.left(), frame.bottom() + 1 - size.height()), size);
+        QPoint origin(frame.left(), frame.bottom() + 1 - size.height());
         if (const QScreen* screen = panel_.screen()) {
             const QRect visible = screen->availableGeometry();
-            placed.moveLeft(std::clamp(placed.left(), visible.left(),
-                                       std::max(visible.left(), visible.right() + 1 - size.width())));
-            placed.moveTop(
-                std::clamp(placed.top(), visible.top(), std::max(visible.top(), visible.bottom() + 1 - size.height())));
+            origin.setX(
+                std::clamp(origin.x(), visible.left(), std::max(visible.left(), visible.right() + 1 - size.width())));
+            origin.setY(
+                std::clamp(origin.y(), visible.top(), std::max(visible.top(), visible.bottom() + 1 - size.height())));
         }
-        panel_.setGeometry(placed);
+        panel_.resize(size);
+        panel_.move(origin);
     }
     line_->setVisible(!skinned);
     if (skinned) {
         skinned->setGeometry(0, 0, size.width(), size.height());
         skinned->show();
     }
-    if (skinned && !skinned->mask().isEmpty()) {
-        panel_.setMask(skinned->mask());
-    } else {
-        panel_.clearMask();
+    const QRegion shape = skinned ? skinned->mask() : QRegion();
+    if (panel_.mask() != shape) {
+        panel_.setMask(shape);
     }
     skinned_ = skinned;
     if (wasVisible && !panel_.isVisible()) {

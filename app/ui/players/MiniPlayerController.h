@@ -10,6 +10,7 @@
 namespace qf {
 
 class AppStore;
+class SkinLibrary;
 class SkinnedPlayerView;
 
 // The mini player: a small floating panel that shows what is playing, as the classic skinned
@@ -22,6 +23,7 @@ public:
     static constexpr int height = 84;
 
     explicit MiniPlayerController(AppStore& store, QObject* parent = nullptr);
+    MiniPlayerController(AppStore& store, SkinLibrary& skins, QObject* parent = nullptr);
 
     // Hides a visible panel; shows a hidden one at its saved frame (or near the top right).
     void toggle();
@@ -30,12 +32,15 @@ public:
 
     QWidget& panel() { return panel_; }
     QString text() const { return line_->text(); }
+    // The skinned face, while a skin is in use.
+    SkinnedPlayerView* skinned() const { return skinned_; }
 
 private:
     // Swaps between the framed plain face and the borderless skinned one, shaped by the skin's mask.
     void showFace(SkinnedPlayerView* skinned);
 
     AppStore& store_;
+    SkinLibrary& skins_;
     AppUiStore uiStore_;
     QWidget panel_;
     QLabel* line_;
