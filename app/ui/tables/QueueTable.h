@@ -25,6 +25,9 @@ public:
     explicit QueueTable(UiStore& store, QWidget* parent = nullptr);
     ~QueueTable() override;
 
+    // What the table asks for when its host proposes no size.
+    QSize sizeHint() const override { return {300, 400}; }
+
     QueueModel& queue() { return model_; }
     void refresh(const std::vector<QueueEntry>& upNext) { model_.update(upNext); }
 
