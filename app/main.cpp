@@ -1,3 +1,4 @@
+#include "app/diagnostics/MeasurementRun.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ErrorTracking.h"
 #include "app/shell/FontWarmUp.h"
@@ -24,14 +25,20 @@ int main(int argc, char** argv)
         qf::MilkdropChild::run(argv[2], argv[3]);
     }
 
-    qf::ErrorTracking::start();
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index) {
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    }
+    // A measurement run leaves the user's own instance and its crash reports alone.
+    const bool measurement = qf::MeasurementRun::isMeasurementRun(arguments);
+    qf::ErrorTracking::start(!measurement);
     const QString lastAccount = qf::UserDefaults::value(QStringLiteral("lastAccount")).toString();
     qf::SnapshotPreload preload(lastAccount.isEmpty() ? std::nullopt : std::optional(lastAccount.toStdString()));
 
     QApplication application(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     qf::SingleInstance instance;
-    if (!instance.claim()) {
+    if (!measurement && !instance.claim()) {
         return 0;
     }
     // Fonts need the application object, so the warm-up starts right after it.

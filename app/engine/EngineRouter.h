@@ -46,6 +46,7 @@ public:
     bool hasActiveEngine() const override { return active_ != nullptr; }
     std::shared_ptr<LocalEngine> localEngine() override { return local_; }
     QCoro::Task<> stage(Track current, std::vector<Track> upNext) override;
+    std::optional<ItemRef> stagedFirst() const override { return musicKit_->stagedFirst(); }
 
     MusicKitEngine& musicKit() { return *musicKit_; }
     // The tracks that follow the active run and start with one of the other kind.

@@ -1,15 +1,16 @@
 #include "app/shell/AppDelegate.h"
 
 #include "app/data/ArtworkLoader.h"
+#include "app/diagnostics/BenchMode.h"
+#include "app/diagnostics/MeasurementRun.h"
+#include "app/diagnostics/SelfTest.h"
 #include "app/engine/EngineRouter.h"
 #include "app/shell/AboutPanel.h"
 #include "app/shell/AppCommands.h"
-#include "app/shell/BenchMode.h"
 #include "app/shell/BuildConfig.h"
 #include "app/shell/KeyMonitor.h"
 #include "app/shell/MainMenu.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/SelfTest.h"
 #include "app/shell/ShortcutsPanel.h"
 #include "app/shell/StatusItem.h"
 #include "app/shell/UpdateController.h"
@@ -143,17 +144,11 @@ void AppDelegate::afterFirstFrame()
     if (UserDefaults::boolValue(notchPlayerKey)) {
         notchPlayer_ = std::make_unique<NotchPlayerController>(*store_);
     }
-    BenchMode::runIfAsked(arguments_);
-    SelfTest::runIfAsked(arguments_);
-    if (!launchedForMeasurement(arguments_)) {
+    BenchMode::runIfAsked(*store_);
+    SelfTest::runIfAsked(*store_);
+    if (!MeasurementRun::isMeasurementRun(arguments_)) {
         updaterController_->startUpdater();
     }
-}
-
-bool AppDelegate::launchedForMeasurement(const QStringList& arguments)
-{
-    return SelfTest::argument(arguments, QStringLiteral("--bench")).has_value() ||
-           SelfTest::argument(arguments, QStringLiteral("--selftest")).has_value();
 }
 
 void AppDelegate::playbackChanged(const PlaybackState& state)

@@ -42,9 +42,6 @@ public:
     AppStore& store() { return *store_; }
     MainWindow* window() const { return window_.get(); }
 
-    // True when "--bench" or "--selftest" has a value: such runs never start the updater.
-    static bool launchedForMeasurement(const QStringList& arguments);
-
 private:
     void afterFirstFrame();
     void showMainWindow();

@@ -97,7 +97,7 @@ std::string ErrorTracking::host(std::string_view entry)
     return std::string(endpoint);
 }
 
-void ErrorTracking::start()
+void ErrorTracking::start(bool sendPendingReports)
 {
     if (isTestRun()) {
         return;
@@ -109,6 +109,9 @@ void ErrorTracking::start()
     const auto endpoint = host();
     const auto folder = reportFolder();
     CrashHandler::install(folder, buildConfig::version);
+    if (!sendPendingReports) {
+        return;
+    }
     // The upload must not hold up the launch; the process may end before it finishes.
     std::thread([folder, endpoint, token = *token] {
         if (endpoint.empty()) {

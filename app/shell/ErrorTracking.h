@@ -25,7 +25,8 @@ struct ErrorTracking {
     static std::string host();
     static std::string host(std::string_view entry);
 
-    static void start();
+    // Uploads the reports a previous run left only when told to.
+    static void start(bool sendPendingReports);
 };
 
 } // namespace qf

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ public:
     virtual QCoro::Task<bool> isLoved(Track track) = 0;
     virtual QCoro::Task<std::optional<Collection>> album(Track track) = 0;
     virtual QCoro::Task<std::optional<Collection>> artist(Track track) = 0;
+    // Library songs the last library load found; 0 until the first load ends.
+    virtual std::int64_t indexedSongCount() const = 0;
 };
 
 } // namespace qf

@@ -28,6 +28,7 @@ public:
     QCoro::Task<bool> isLoved(Track track) override;
     QCoro::Task<std::optional<Collection>> album(Track track) override;
     QCoro::Task<std::optional<Collection>> artist(Track track) override;
+    std::int64_t indexedSongCount() const override { return service_->indexedSongCount(); }
 
 private:
     std::shared_ptr<MusicService> service_;

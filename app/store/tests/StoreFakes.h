@@ -110,6 +110,8 @@ public:
     }
     QCoro::Task<std::optional<Collection>> album(Track) override { co_return std::nullopt; }
     QCoro::Task<std::optional<Collection>> artist(Track) override { co_return std::nullopt; }
+    std::int64_t indexedSongCount() const override { return songCount; }
+    std::int64_t songCount = 0;
 };
 
 // An engine that takes a little time per command and logs what it did.
@@ -151,6 +153,10 @@ public:
     {
         staged.emplace_back(std::move(first), std::move(upNext));
         co_return;
+    }
+    std::optional<ItemRef> stagedFirst() const override
+    {
+        return staged.empty() ? std::nullopt : std::optional(staged.back().first.ref());
     }
 };
 

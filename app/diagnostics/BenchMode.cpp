@@ -1,0 +1,90 @@
+#include "app/diagnostics/BenchMode.h"
+
+#include "app/diagnostics/ResultLine.h"
+#include "app/diagnostics/SelfTest.h"
+#include "app/store/AppStore.h"
+#include "app/store/TaskHandle.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <algorithm>
+#include <functional>
+
+namespace qf {
+
+// One benchmark: the modes it answers, whether the runner first waits for a library that is not
+// empty, and its body. A benchmark whose body is not built yet reports so as its error.
+struct BenchMode::Benchmark {
+    enum class Match { exact, prefix, any };
+    using Body = std::function<QCoro::Task<ResultValue::Object>(AppStore&, std::vector<Track>, std::string)>;
+
+    std::string_view name;
+    Match match = Match::exact;
+    bool afterLibrary = true;
+    Body body;
+
+    bool answers(std::string_view mode) const
+    {
+        switch (match) {
+        case Match::exact:
+            return mode == name;
+        case Match::prefix:
+            return mode.starts_with(name);
+        case Match::any:
+            break;
+        }
+        return true;
+    }
+};
+
+std::vector<BenchMode::Benchmark> BenchMode::benchmarks()
+{
+    using Match = Benchmark::Match;
+    return {
+        // The search benchmark waits for the library itself.
+        {"search", Match::exact, false, {}},
+        {"scroll", Match::exact, false, {}},
+        {"scroll-grid", Match::exact, false, {}},
+        {"controls", Match::exact, true, {}},
+        {"pages", Match::exact, true, {}},
+        {"reopen", Match::exact, true, {}},
+        {"click", Match::prefix, true, {}},
+        // Play-start: every other mode, "playing-artwork" among them.
+        {"", Match::any, true, {}},
+    };
+}
+
+void BenchMode::runIfAsked(AppStore& store)
+{
+    const std::optional<QString> mode = SelfTest::argument(QCoreApplication::arguments(), QStringLiteral("--bench"));
+    if (!mode) {
+        return;
+    }
+    TaskHandle::launch([store = QPointer<AppStore>(&store), mode = mode->toStdString()](TaskHandle) -> QCoro::Task<> {
+        if (store) {
+            ResultLine::print("BENCH ", co_await run(*store, mode));
+        }
+    });
+}
+
+QCoro::Task<ResultValue::Object> BenchMode::run(AppStore& store, std::string mode)
+{
+    const std::vector<Benchmark> known = benchmarks();
+    const Benchmark& benchmark =
+        *std::find_if(known.begin(), known.end(), [&](const Benchmark& candidate) { return candidate.answers(mode); });
+    std::vector<Track> songs;
+    if (benchmark.afterLibrary) {
+        co_await waitForLibrary(store);
+        songs = store.state().library->songs;
+        if (songs.empty()) {
+            co_return ResultValue::Object{{"mode", mode}, {"error", "empty library"}};
+        }
+    }
+    if (!benchmark.body) {
+        co_return ResultValue::Object{{"mode", mode}, {"error", "not built"}};
+    }
+    co_return co_await benchmark.body(store, std::move(songs), mode);
+}
+
+} // namespace qf

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/diagnostics/ResultValue.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qf {
+
+class AppStore;
+
+// The benchmark mode, "--bench <mode>": after the first frame one main-thread task measures one
+// thing in the live application and prints one "BENCH " line of compact JSON that always holds
+// "mode". The application keeps running afterwards. Also the waits the self-tests share.
+struct BenchMode {
+    // Starts the run when the process's "--bench" has a value; returns at once.
+    static void runIfAsked(AppStore& store);
+    // Dispatches the mode and returns its result.
+    static QCoro::Task<ResultValue::Object> run(AppStore& store, std::string mode);
+
+    // Until the music service has counted library songs (at most 1200 looks, 50 ms apart), then
+    // 2 s more. Never fails.
+    static QCoro::Task<> waitForLibrary(AppStore& store);
+    // Whether the music player holds a staged queue, looking every 50 ms for about 10 s.
+    static QCoro::Task<bool> waitForStage(AppStore& store);
+    // The uptime at which a track was first seen playing under 0.5 s in, looking every 5 ms;
+    // nothing after 20 s.
+    static QCoro::Task<std::optional<double>> waitForAudio(AppStore& store);
+
+private:
+    struct Benchmark;
+    // The known modes, in the order a mode is matched against them.
+    static std::vector<Benchmark> benchmarks();
+};
+
+} // namespace qf

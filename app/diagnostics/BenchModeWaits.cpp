@@ -1,0 +1,44 @@
+#include "app/diagnostics/BenchMode.h"
+
+#include "app/store/AppStore.h"
+#include "app/store/RunLoopPass.h"
+
+#include <qcoro/qcorotimer.h>
+
+namespace qf {
+
+using namespace std::chrono_literals;
+
+QCoro::Task<> BenchMode::waitForLibrary(AppStore& store)
+{
+    for (int look = 0; look < 1200 && store.service().indexedSongCount() == 0; ++look) {
+        co_await QCoro::sleepFor(50ms);
+    }
+    co_await QCoro::sleepFor(2s);
+}
+
+QCoro::Task<bool> BenchMode::waitForStage(AppStore& store)
+{
+    for (int look = 0; look < 200; ++look) {
+        if (store.engine().stagedFirst()) {
+            co_return true;
+        }
+        co_await QCoro::sleepFor(50ms);
+    }
+    co_return false;
+}
+
+QCoro::Task<std::optional<double>> BenchMode::waitForAudio(AppStore& store)
+{
+    const double start = RunLoopPass::uptime();
+    while (start + 20 > RunLoopPass::uptime()) {
+        const EngineReport report = store.engine().report();
+        if (report.status == PlaybackStatus::playing && report.elapsed > 0 && report.elapsed < 0.5) {
+            co_return RunLoopPass::uptime();
+        }
+        co_await QCoro::sleepFor(5ms);
+    }
+    co_return std::nullopt;
+}
+
+} // namespace qf

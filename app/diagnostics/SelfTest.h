@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/diagnostics/ResultValue.h"
+#include "app/store/RunLoopPass.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QMetaObject;
+class QWidget;
+
+namespace qf {
+
+class AppStore;
+
+// The self-test mode, "--selftest <name>": after the first frame one main-thread task waits for
+// the library, runs the named test against the live application and prints one "SELFTEST " line.
+// The application keeps running afterwards.
+struct SelfTest {
+    // What one run found: its checks in the order recorded, and notes that do not decide it.
+    struct Checks {
+        struct Record {
+            std::string check;
+            bool ok = false;
+            bool operator==(const Record&) const = default;
+        };
+
+        std::vector<Record> checks;
+        std::vector<std::string> notes;
+
+        void check(std::string text, bool ok);
+        // At least one check, and every one ok.
+        bool pass() const;
+    };
+
+    // The element after the first one equal to the flag, whatever it holds; nothing when the flag
+    // is absent or that first one is the last element.
+    static std::optional<QString> argument(const QStringList& arguments, const QString& flag);
+
+    // Starts the run when the process's "--selftest" has a value; returns at once.
+    static void runIfAsked(AppStore& store);
+    // Waits for the library, runs the named test and prints its line.
+    static QCoro::Task<> run(AppStore& store, std::string name);
+
+    // {"checks", "notes", "pass", "test"}.
+    static ResultValue::Object result(const std::string& name, const Checks& checks);
+    static void report(const std::string& name, const Checks& checks);
+
+    // Looks at the condition every 20 ms, while the main thread goes on running the application,
+    // until it holds or the seconds have passed on the clock; then looks once more.
+    static QCoro::Task<bool> waitUntil(double seconds, std::function<bool()> condition,
+                                       std::function<double()> clock = &RunLoopPass::uptime);
+
+    // The first widget of the type (or a subclass) in the tree under start, start included,
+    // searched depth first in child order; nothing without a start.
+    static QWidget* findView(const QMetaObject& type, QWidget* start);
+    template <class View> static View* findView(QWidget* start)
+    {
+        return static_cast<View*>(findView(View::staticMetaObject, start));
+    }
+
+private:
+    struct Entry;
+    // The known tests, in the order a name is matched against them.
+    static std::vector<Entry> tests();
+
+    static QCoro::Task<> artwork(AppStore& store, Checks& checks);
+};
+
+} // namespace qf

@@ -1,0 +1,136 @@
+#include "tests/support/QuillfernRun.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace qf::test {
+namespace {
+
+// Ends a process this run started: asks first, then insists.
+void end(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning) {
+        return;
+    }
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+// A private session bus, so the run meets no other player and leaves no name behind. Its address,
+// or an empty text when no bus could be started.
+QString startSessionBus(QProcess& bus)
+{
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    if (!bus.waitForStarted(5000)) {
+        return {};
+    }
+    const QDeadlineTimer deadline(10000);
+    while (!bus.canReadLine() && !deadline.hasExpired()) {
+        if (!bus.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+            break;
+        }
+    }
+    return QString::fromUtf8(bus.readLine()).trimmed();
+}
+
+QProcessEnvironment environment(const QTemporaryDir& home, const QString& busAddress, const FixtureServer& server)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : environment.keys()) {
+        if (name.startsWith(QLatin1String("QUILLFERN_")) || name.startsWith(QLatin1String("XDG_"))) {
+            environment.remove(name);
+        }
+    }
+    const auto folder = [&home](const QString& name) {
+        QDir(home.path()).mkpath(name);
+        return home.filePath(name);
+    };
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), folder(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), folder(QStringLiteral("state")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder(QStringLiteral("runtime")));
+    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment.insert(QStringLiteral("QUILLFERN_MUSIC_FOLDER"), folder(QStringLiteral("Music")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+    environment.insert(QStringLiteral("QUILLFERN_API_BASE_URL"), server.baseUrl());
+    environment.insert(QStringLiteral("QUILLFERN_DEVELOPER_TOKEN"), server.developerToken());
+    environment.insert(QStringLiteral("QUILLFERN_MUSIC_USER_TOKEN"), server.userToken());
+    return environment;
+}
+
+// The first whole line of output that starts with the prefix, or an empty text.
+QByteArray lineStartingWith(const QByteArray& output, const QByteArray& prefix)
+{
+    qsizetype start = 0;
+    while (start < output.size()) {
+        const qsizetype end = output.indexOf('\n', start);
+        if (end < 0) {
+            break;
+        }
+        if (output.mid(start, prefix.size()) == prefix) {
+            return output.mid(start, end - start + 1);
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+} // namespace
+
+QuillfernRun::Outcome QuillfernRun::selfTest(const QString& name, const FixtureServer& server)
+{
+    return untilLine({QStringLiteral("--selftest"), name}, "SELFTEST ", server);
+}
+
+QuillfernRun::Outcome QuillfernRun::bench(const QString& mode, const FixtureServer& server)
+{
+    return untilLine({QStringLiteral("--bench"), mode}, "BENCH ", server);
+}
+
+QuillfernRun::Outcome QuillfernRun::untilLine(const QStringList& arguments, const QByteArray& prefix,
+                                              const FixtureServer& server)
+{
+    Outcome outcome;
+    QTemporaryDir home;
+    QProcess bus;
+    const QString busAddress = startSessionBus(bus);
+    if (!home.isValid() || busAddress.isEmpty()) {
+        outcome.log = "Could not make a home folder or start a session bus.";
+        end(bus);
+        return outcome;
+    }
+    QProcess app;
+    app.setProcessEnvironment(environment(home, busAddress, server));
+    app.start(QStringLiteral(QF_QUILLFERN_BINARY), arguments);
+    const QDeadlineTimer timer(deadline);
+    while (outcome.line.isEmpty() && !timer.hasExpired() && app.state() != QProcess::NotRunning) {
+        app.waitForReadyRead(static_cast<int>(std::min<qint64>(timer.remainingTime(), 1000)));
+        outcome.output += app.readAllStandardOutput();
+        outcome.log += app.readAllStandardError();
+        outcome.line = lineStartingWith(outcome.output, prefix);
+    }
+    end(app);
+    outcome.output += app.readAllStandardOutput();
+    outcome.log += app.readAllStandardError();
+    end(bus);
+    if (!outcome.line.isEmpty()) {
+        outcome.result = QJsonDocument::fromJson(outcome.line.mid(prefix.size())).object();
+    }
+    return outcome;
+}
+
+} // namespace qf::test

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "tests/support/FixtureServer.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+namespace qf::test {
+
+// Runs the real quillfern against a fixture account until it prints its result line, then ends
+// that process by its id: measurement runs keep the application running after their line. Each
+// run gets its own home and XDG folders, the offscreen platform, SDL's dummy audio driver and a
+// session bus of its own.
+struct QuillfernRun {
+    struct Outcome {
+        // The result line, prefix and line feed included; empty when none came before the deadline.
+        QByteArray line;
+        // The JSON after the prefix; empty without a line or when it is not a JSON object.
+        QJsonObject result;
+        // Everything the process wrote to standard output while it ran.
+        QByteArray output;
+        // What it wrote to standard error, to explain a failure.
+        QByteArray log;
+    };
+
+    static constexpr std::chrono::seconds deadline{120};
+
+    // "--selftest <name>" and its "SELFTEST " line.
+    static Outcome selfTest(const QString& name, const FixtureServer& server);
+    // "--bench <mode>" and its "BENCH " line.
+    static Outcome bench(const QString& mode, const FixtureServer& server);
+    // Any arguments, until the first line that starts with the prefix.
+    static Outcome untilLine(const QStringList& arguments, const QByteArray& prefix, const FixtureServer& server);
+};
+
+} // namespace qf::test
