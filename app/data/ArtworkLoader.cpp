@@ -42,6 +42,14 @@ QCoro::Task<std::optional<QImage>> ArtworkLoader::image(QUrl url, int maxPixels)
     co_return bitmap;
 }
 
+std::optional<QImage> ArtworkLoader::cached(const QUrl& url) const
+{
+    if (const QImage* image = cache_.object(url)) {
+        return *image;
+    }
+    return std::nullopt;
+}
+
 QFuture<std::optional<QImage>> ArtworkLoader::fetch(const QUrl& url, int maxPixels)
 {
     auto promise = std::make_shared<QPromise<std::optional<QImage>>>();

@@ -31,6 +31,9 @@ public:
     ArtworkLoader& operator=(const ArtworkLoader&) = delete;
 
     QCoro::Task<std::optional<QImage>> image(QUrl url, int maxPixels);
+    // The image already in memory for the URL, without waiting; views read it to show a known
+    // cover in their first frame.
+    std::optional<QImage> cached(const QUrl& url) const;
 
     // Decodes image data into a bitmap whose longer side is at most maxPixels (smaller images
     // keep their size). No bitmap for data that is not an image or is too large to decode.

@@ -85,6 +85,7 @@ TEST(ArtworkLoader, ConcurrentRequestsShareOneDownloadAndTheCacheAnswersLater)
     ArtworkLoader loader;
     const QUrl url = server.url("/cover/800x400.png");
 
+    EXPECT_FALSE(loader.cached(url));
     auto first = loader.image(url, 600);
     auto second = loader.image(url, 100);
     const std::optional<QImage> a = QCoro::waitFor(first);
@@ -99,6 +100,9 @@ TEST(ArtworkLoader, ConcurrentRequestsShareOneDownloadAndTheCacheAnswersLater)
     ASSERT_TRUE(cached);
     EXPECT_EQ(cached->size(), QSize(600, 300));
     EXPECT_EQ(server.downloads.load(), 1);
+    // Read without waiting, the same image.
+    ASSERT_TRUE(loader.cached(url));
+    EXPECT_EQ(loader.cached(url)->cacheKey(), cached->cacheKey());
 }
 
 TEST(ArtworkLoader, TheCacheIsBoundedByDecodedBytes)

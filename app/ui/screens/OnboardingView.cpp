@@ -1,5 +1,6 @@
 #include "app/ui/screens/OnboardingView.h"
 
+#include "app/ui/frame/AmbientField.h"
 #include "app/ui/frame/PillButton.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/frame/UiStore.h"
@@ -17,12 +18,14 @@ constexpr qreal nameSize = 58;
 } // namespace
 
 OnboardingView::OnboardingView(UiStore& store, QWidget* parent)
-    : QWidget(parent), store_(store),
+    : QWidget(parent), store_(store), background_(new AmbientField(this)),
       hint_(new QLabel(
           QStringLiteral("Turn on Quillfern in System Settings → Privacy & Security → Media & Apple Music."), this)),
       connect_(new PillButton(QStringLiteral("Connect Apple Music"), this))
 {
     Theme::paintWindow(*this, Theme::canvas());
+    background_->setRunning(true);
+    background_->lower();
 
     auto* name = new QLabel(QStringLiteral("Quillfern"), this);
     name->setFont(Theme::Fonts::display(nameSize, -nameSize / 100));
@@ -52,6 +55,12 @@ OnboardingView::OnboardingView(UiStore& store, QWidget* parent)
     column->addStretch(1);
 
     refresh();
+}
+
+void OnboardingView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    background_->setGeometry(rect());
 }
 
 void OnboardingView::refresh()

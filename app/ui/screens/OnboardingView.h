@@ -10,6 +10,7 @@ class QLabel;
 
 namespace qf {
 
+class AmbientField;
 class PillButton;
 class UiStore;
 
@@ -27,9 +28,14 @@ public:
 
     const QLabel& hint() const { return *hint_; }
     PillButton& connectButton() { return *connect_; }
+    AmbientField& background() { return *background_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     UiStore& store_;
+    AmbientField* background_;
     QLabel* hint_;
     PillButton* connect_;
     std::optional<AuthStatus> shownAuth_;

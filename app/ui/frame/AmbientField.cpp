@@ -1,0 +1,276 @@
+#include "app/ui/frame/AmbientField.h"
+
+#include "app/ui/frame/DisplayPreferences.h"
+#include "app/ui/frame/Theme.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QWindow>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace qf {
+
+namespace {
+
+constexpr double driftSeconds = 24;
+constexpr QPointF driftBy{60, 40};
+constexpr double breatheSeconds = 11;
+constexpr double sweepSeconds = 30;
+constexpr double sweepRadians = 0.12;
+constexpr double rayRadians = 0.5;
+constexpr double glowOpacity = 0.35;
+constexpr double motesPerSecond = 3;
+constexpr double moteLifetime = 14;
+constexpr double moteAlpha = 0.6;
+constexpr double moteFadePerSecond = 0.06;
+constexpr double grainOpacity = 0.05;
+// A long pause (a stalled loop) advances the motion by at most this much.
+constexpr double longestStep = 0.1;
+
+QColor withAlpha(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
+// 0 → 1 → 0 over two durations, as an animation that reverses on every second pass.
+double backAndForth(double time, double duration)
+{
+    const double phase = std::fmod(time, 2 * duration) / duration;
+    return phase <= 1 ? phase : 2 - phase;
+}
+
+double easeInOut(double t)
+{
+    return t * t * (3 - 2 * t);
+}
+
+QImage radialSprite(int side, const QColor& colour, qreal alpha)
+{
+    QImage sprite(std::max(side, 1), std::max(side, 1), QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    QPainter painter(&sprite);
+    const QPointF centre(sprite.width() / 2.0, sprite.height() / 2.0);
+    QRadialGradient gradient(centre, sprite.width() / 2.0);
+    gradient.setColorAt(0, withAlpha(colour, alpha));
+    gradient.setColorAt(1, withAlpha(colour, 0));
+    painter.fillRect(sprite.rect(), gradient);
+    return sprite;
+}
+
+const QImage& moteImage()
+{
+    static const QImage image = [] {
+        QImage mote(8, 8, QImage::Format_ARGB32_Premultiplied);
+        mote.fill(Qt::transparent);
+        QPainter painter(&mote);
+        QRadialGradient gradient(QPointF(4, 4), 4);
+        // A white dot coloured like the text.
+        gradient.setColorAt(0, Theme::text());
+        gradient.setColorAt(1, withAlpha(Theme::text(), 0));
+        painter.fillRect(mote.rect(), gradient);
+        return mote;
+    }();
+    return image;
+}
+
+} // namespace
+
+AmbientField::Layout AmbientField::layout(QSizeF size)
+{
+    const qreal s = std::max(size.width(), size.height());
+    Layout result;
+    result.light = QRectF(-0.25 * s, -0.25 * s, 1.1 * s, 1.1 * s);
+    result.glow = QRectF(0, 0, 0.9 * s, 0.9 * s);
+    result.glow.moveCenter(QPointF(size.width() / 2, size.height() / 2));
+    result.ray = QSizeF(0.35 * s, 2 * s);
+    result.rayCentre = QPointF(0.3 * size.width(), 0.3 * size.height());
+    return result;
+}
+
+const QImage& AmbientField::grainTile()
+{
+    static const QImage tile = [] {
+        QImage image(128, 128, QImage::Format_Grayscale8);
+        std::uint64_t state = 0x9E3779B97F4A7C15ull;
+        for (int y = 0; y < image.height(); ++y) {
+            uchar* row = image.scanLine(y);
+            for (int x = 0; x < image.width(); ++x) {
+                state = state * 0x5851F42D4C957F2Dull + 1;
+                row[x] = static_cast<uchar>(state >> 56);
+            }
+        }
+        return image;
+    }();
+    return tile;
+}
+
+AmbientField::AmbientField(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &AmbientField::tick);
+}
+
+QColor AmbientField::glowColour() const
+{
+    return tint_.value_or(Theme::accentDeep());
+}
+
+void AmbientField::setTint(std::optional<QColor> tint)
+{
+    if (tint == tint_)
+        return;
+    tint_ = tint;
+    tintChanged_ = true;
+    update();
+}
+
+void AmbientField::setRunning(bool running)
+{
+    if (running == wantsMotion_)
+        return;
+    wantsMotion_ = running;
+    updateMotion();
+}
+
+bool AmbientField::isExposed() const
+{
+    const QWidget* top = window();
+    return top && top->windowHandle() && top->windowHandle()->isExposed();
+}
+
+void AmbientField::updateMotion()
+{
+    const bool active = isVisible() && isExposed() && wantsMotion_ && !DisplayPreferences::reduceMotion();
+    if (!active) {
+        timer_.stop();
+        return;
+    }
+    animationsStarted_ = true;
+    if (!timer_.isActive()) {
+        clock_.start();
+        timer_.start(frameMilliseconds);
+    }
+}
+
+void AmbientField::tick()
+{
+    updateMotion();
+    if (!timer_.isActive())
+        return;
+    const double step = std::min(clock_.restart() / 1000.0, longestStep);
+    time_ += step;
+    advanceMotes(step);
+    update();
+}
+
+void AmbientField::advanceMotes(double seconds)
+{
+    for (Mote& mote : motes_) {
+        mote.position += mote.velocity * seconds;
+        mote.age += seconds;
+        mote.alpha -= moteFadePerSecond * seconds;
+    }
+    std::erase_if(motes_, [](const Mote& mote) { return mote.age >= moteLifetime || mote.alpha <= 0; });
+    birthDebt_ += motesPerSecond * seconds;
+    std::uniform_real_distribution<double> unit(0, 1);
+    while (birthDebt_ >= 1) {
+        birthDebt_ -= 1;
+        const double angle = unit(random_) * 2 * std::numbers::pi;
+        const double speed = 6 + (unit(random_) * 2 - 1) * 4;
+        const double scale = 0.5 + (unit(random_) * 2 - 1) * 0.4;
+        motes_.push_back({QPointF(unit(random_) * width(), unit(random_) * height()),
+                          QPointF(std::cos(angle), std::sin(angle)) * speed, 8 * scale, moteAlpha, 0});
+    }
+}
+
+void AmbientField::buildSprites()
+{
+    const Layout places = layout(size());
+    lightSprite_ = radialSprite(qRound(places.light.width()), Theme::accentDeep(), 0.9);
+    glowSprite_ = radialSprite(qRound(places.glow.width()), glowColour(), 0.8);
+    raySprite_ = QImage(std::max(1, qRound(places.ray.width())), std::max(1, qRound(places.ray.height())),
+                        QImage::Format_ARGB32_Premultiplied);
+    raySprite_.fill(Qt::transparent);
+    {
+        QPainter painter(&raySprite_);
+        QLinearGradient stripe(0, 0, raySprite_.width(), 0);
+        stripe.setColorAt(0, withAlpha(Qt::white, 0));
+        stripe.setColorAt(0.5, withAlpha(Qt::white, 0.05));
+        stripe.setColorAt(1, withAlpha(Qt::white, 0));
+        painter.fillRect(raySprite_.rect(), stripe);
+    }
+    spriteSize_ = size();
+    tintChanged_ = false;
+    ++spriteBuilds_;
+}
+
+void AmbientField::paintEvent(QPaintEvent*)
+{
+    if (spriteSize_ != size() || tintChanged_)
+        buildSprites();
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::canvas());
+    const Layout places = layout(size());
+
+    const QPointF drift = animationsStarted_ ? driftBy * easeInOut(backAndForth(time_, driftSeconds)) : QPointF();
+    painter.drawImage(places.light.translated(drift), lightSprite_);
+
+    painter.setOpacity(animationsStarted_ ? 0.25 + 0.2 * backAndForth(time_, breatheSeconds) : glowOpacity);
+    painter.drawImage(places.glow, glowSprite_);
+    painter.setOpacity(1);
+
+    const double sweep = animationsStarted_ ? sweepRadians * backAndForth(time_, sweepSeconds) : 0;
+    painter.save();
+    painter.translate(places.rayCentre);
+    // Top-down coordinates: the ray leans clockwise and sways back.
+    painter.rotate((rayRadians - sweep) * 180 / std::numbers::pi);
+    painter.drawImage(QRectF(QPointF(-places.ray.width() / 2, -places.ray.height() / 2), places.ray), raySprite_);
+    painter.restore();
+
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const Mote& mote : motes_) {
+        painter.setOpacity(mote.alpha);
+        QRectF box(0, 0, mote.side, mote.side);
+        box.moveCenter(mote.position);
+        painter.drawImage(box, moteImage());
+    }
+
+    painter.setOpacity(grainOpacity);
+    painter.fillRect(rect(), QBrush(grainTile()));
+}
+
+void AmbientField::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QObject* handle = window()->windowHandle();
+    if (handle != watchedWindow_) {
+        if (watchedWindow_)
+            watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = handle;
+        if (watchedWindow_)
+            watchedWindow_->installEventFilter(this);
+    }
+    updateMotion();
+}
+
+void AmbientField::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    updateMotion();
+}
+
+bool AmbientField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == watchedWindow_ && event->type() == QEvent::Expose)
+        QMetaObject::invokeMethod(this, &AmbientField::updateMotion, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace qf

@@ -1,0 +1,56 @@
+#include "app/ui/frame/Tile.h"
+#include "app/data/ArtworkLoader.h"
+#include "app/ui/frame/ScreenTitle.h"
+#include "app/ui/testing/RecordingStore.h"
+
+#include <QLabel>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+TEST(Tile, OpensItsCollectionAndOffersPlayAndShuffleExceptForArtists)
+{
+    RecordingStore store;
+    ArtworkLoader loader;
+    const Collection album(ItemRef::catalog("a.1"), ItemKind::album, "Blue Hours", "June Lake");
+    Tile tile(album, store, 96, loader);
+    EXPECT_EQ(tile.objectName(), QStringLiteral("tile"));
+    EXPECT_EQ(tile.accessibleName(), QStringLiteral("Blue Hours, June Lake"));
+    EXPECT_EQ(tile.width(), 96);
+
+    tile.click();
+    ASSERT_EQ(store.sent.size(), 1u);
+    EXPECT_EQ(std::get<Action::Navigate>(store.sent[0].value).route, Route(Route::Collection{album}));
+
+    const auto menu = tile.contextMenu();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Play"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Shuffle"));
+    menu->actions()[1]->trigger();
+    const auto& shuffle = std::get<Action::PlayCollection>(store.sent.back().value);
+    EXPECT_EQ(shuffle.collection, album);
+    EXPECT_TRUE(shuffle.shuffled);
+
+    const Collection artist(ItemRef::catalog("r.1"), ItemKind::artist, "June Lake", "");
+    Tile artistTile(artist, store, 96, loader);
+    EXPECT_TRUE(artistTile.contextMenu()->isEmpty());
+}
+
+TEST(ScreenTitle, AnEmptySecondLineStillTakesItsLine)
+{
+    ScreenTitle withBlank(QStringLiteral("Evening"), QString());
+    ScreenTitle alone(QStringLiteral("Library"));
+    withBlank.adjustSize();
+    alone.adjustSize();
+    ASSERT_NE(withBlank.secondLine(), nullptr);
+    EXPECT_FALSE(withBlank.secondLine()->isHidden());
+    EXPECT_TRUE(alone.secondLine()->isHidden());
+    EXPECT_GT(withBlank.height(), alone.height() * 3 / 2);
+    EXPECT_EQ(withBlank.accessibleName(), QStringLiteral("Evening, "));
+}
+
+} // namespace
+} // namespace qf
