@@ -24,18 +24,30 @@ void QueueModel::update(const std::vector<QueueEntry>& upNext)
         emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
         return;
     }
+    // The script's single-row edits, with each run of neighbouring rows told to the views at once:
+    // the same change, without a view's work per row.
     const std::vector<RowDiff::Edit> script = RowDiff::script(rows_, next);
-    for (const RowDiff::Edit& edit : script) {
-        const int row = static_cast<int>(edit.offset);
-        if (edit.kind == RowDiff::Edit::Kind::remove) {
-            beginRemoveRows({}, row, row);
-            rows_.erase(rows_.begin() + row);
+    for (std::size_t i = 0; i < script.size();) {
+        const RowDiff::Edit::Kind kind = script[i].kind;
+        std::size_t end = i + 1;
+        if (kind == RowDiff::Edit::Kind::remove) {
+            while (end < script.size() && script[end].kind == kind && script[end].offset + 1 == script[end - 1].offset)
+                ++end;
+            const auto first = static_cast<std::ptrdiff_t>(script[end - 1].offset);
+            const auto last = static_cast<std::ptrdiff_t>(script[i].offset);
+            beginRemoveRows({}, static_cast<int>(first), static_cast<int>(last));
+            rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
             endRemoveRows();
         } else {
-            beginInsertRows({}, row, row);
-            rows_.insert(rows_.begin() + row, next[edit.offset]);
+            while (end < script.size() && script[end].kind == kind && script[end].offset == script[end - 1].offset + 1)
+                ++end;
+            const auto first = static_cast<std::ptrdiff_t>(script[i].offset);
+            const auto last = static_cast<std::ptrdiff_t>(script[end - 1].offset);
+            beginInsertRows({}, static_cast<int>(first), static_cast<int>(last));
+            rows_.insert(rows_.begin() + first, next.begin() + first, next.begin() + last + 1);
             endInsertRows();
         }
+        i = end;
     }
 }
 

@@ -97,6 +97,24 @@ void queueMove(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+// A shown, empty queue table gets a queue of 5,000 entries.
+void queueFill(benchmark::State& state)
+{
+    RandomEngine random(4);
+    std::vector<QueueEntry> upNext;
+    for (const Track& track : library(5000))
+        upNext.push_back({Uuid::random(random), track, false});
+    RecordingStore store;
+    for (auto _ : state) {
+        QueueTable table(store);
+        table.resize(320, 700);
+        table.show();
+        table.refresh(upNext);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(queueFill)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(queueMove)->Arg(0)->Arg(1)->ArgNames({"toPlayingNext"})->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -75,23 +75,46 @@ TEST_F(QueueTableTest, SameShapeChangeIsOneDataChangeAndKeepsTheSelection)
     EXPECT_EQ(log.changed.size(), 1u) << "an unchanged queue changes nothing";
 }
 
-TEST_F(QueueTableTest, ShapeChangesAreSingleRowEdits)
+TEST_F(QueueTableTest, ShapeChangesAreInsertionsAndRemovalsOfTheChangedRowsOnly)
 {
+    select({6});
     test::ModelLog log(table.queue());
     // The last user-queued entries are gone: their header and rows leave, nothing else moves.
     const std::vector<QueueEntry> rest(queue.begin() + 2, queue.end());
     table.refresh(rest);
-    EXPECT_EQ(log.removed, (std::vector<std::pair<int, int>>{{2, 2}, {1, 1}, {0, 0}}));
+    EXPECT_EQ(log.removed, (std::vector<std::pair<int, int>>{{0, 2}}));
     EXPECT_TRUE(log.inserted.empty());
     EXPECT_EQ(log.resets, 0);
     EXPECT_EQ(table.queue().rows(), QueueRow::rows(rest));
+    EXPECT_TRUE(table.selectionModel()->isRowSelected(3, {})) << "the selected entry moved up with its row";
+    EXPECT_EQ(table.selectedIDs(), std::unordered_set<Uuid>{queue[4].id});
 
     // The first user-queued entry: header and entry inserted at the top.
     std::vector<QueueEntry> queued = rest;
     queued.insert(queued.begin(), test::queueEntry("Queued", true, random));
     table.refresh(queued);
-    EXPECT_EQ(log.inserted, (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}}));
+    EXPECT_EQ(log.inserted, (std::vector<std::pair<int, int>>{{0, 1}}));
     EXPECT_EQ(table.queue().rows(), QueueRow::rows(queued));
+}
+
+TEST_F(QueueTableTest, RandomQueueChangesEndInTheNewRows)
+{
+    for (int round = 0; round < 100; ++round) {
+        std::vector<QueueEntry> next = queue;
+        const int changes = std::uniform_int_distribution<int>(1, 5)(random);
+        for (int c = 0; c < changes; ++c) {
+            if (!next.empty() && random() % 2 == 0) {
+                next.erase(next.begin() + static_cast<std::ptrdiff_t>(random() % next.size()));
+            } else {
+                const bool mine = random() % 3 == 0;
+                next.insert(next.begin() + static_cast<std::ptrdiff_t>(random() % (next.size() + 1)),
+                            test::queueEntry("e" + std::to_string(round), mine, random));
+            }
+        }
+        table.refresh(next);
+        ASSERT_EQ(table.queue().rows(), QueueRow::rows(next)) << "round " << round;
+        queue = next;
+    }
 }
 
 TEST_F(QueueTableTest, EmptyQueueShowsOnlyNextUp)
