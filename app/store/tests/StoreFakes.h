@@ -121,6 +121,7 @@ public:
     std::vector<EngineCommand> performed;
     std::chrono::steady_clock::time_point lastPerformStart;
     std::optional<Track> current;
+    double elapsed = 0;
     bool failNext = false;
     bool active = false;
     std::vector<std::pair<Track, std::vector<Track>>> staged;
@@ -145,7 +146,8 @@ public:
     }
     EngineReport report() const override
     {
-        return EngineReport{current ? PlaybackStatus::playing : PlaybackStatus::stopped, current, 0, std::nullopt, 0};
+        return EngineReport{current ? PlaybackStatus::playing : PlaybackStatus::stopped, current, elapsed, std::nullopt,
+                            0};
     }
     bool hasActiveEngine() const override { return active; }
     std::shared_ptr<LocalEngine> localEngine() override { return nullptr; }
