@@ -197,7 +197,7 @@ void SongTable::contextMenuEvent(QContextMenuEvent* event)
 
 void SongTable::keyboardSearch(const QString& search)
 {
-    if (search.isEmpty()) {
+    if (search.isEmpty() || !std::all_of(search.begin(), search.end(), [](QChar c) { return c.isPrint(); })) {
         typed_.clear();
         return;
     }
