@@ -31,13 +31,10 @@ bool contains(const SkinLayout::Rect& rect, double x, double y)
 SkinnedPlayerView::SkinnedPlayerView(std::shared_ptr<const Skin> skin, UiStore& store, SkinLibrary& library,
                                      QWidget* parent)
     : QWidget(parent), skin_(std::move(skin)), store_(store), library_(library), sprites_(skin_),
-      clip_(shapeOf(*skin_, 1)), shown_{store.state().playback.status, store.state().playback.current,
-                                        store.state().playback.position, store.state().playback.shuffle,
-                                        store.state().playback.repeatMode}
+      shown_(PlaybackSlice::of(store.state().playback))
 {
     setFixedSize(width, height);
-    setAccessibleName(QStringLiteral("Mini player, %1 skin").arg(QString::fromStdString(skin_->name())));
-    setMask(shapeOf(*skin_, scale));
+    shapeToSkin();
     displayLink_.setTimerType(Qt::PreciseTimer);
     displayLink_.setInterval(1000 / framesPerSecond);
     connect(&displayLink_, &QTimer::timeout, this, &SkinnedPlayerView::tick);
@@ -51,15 +48,16 @@ void SkinnedPlayerView::setSkin(std::shared_ptr<const Skin> skin)
     }
     skin_ = std::move(skin);
     sprites_ = SpriteImages(skin_);
-    clip_ = shapeOf(*skin_, 1);
-    setAccessibleName(QStringLiteral("Mini player, %1 skin").arg(QString::fromStdString(skin_->name())));
-    const QRegion shape = shapeOf(*skin_, scale);
-    if (shape.isEmpty()) {
-        clearMask();
-    } else {
-        setMask(shape);
-    }
+    shapeToSkin();
     update();
+}
+
+void SkinnedPlayerView::shapeToSkin()
+{
+    setAccessibleName(QStringLiteral("Mini player, %1 skin").arg(QString::fromStdString(skin_->name())));
+    clip_ = shapeOf(*skin_, 1);
+    // An empty region clears the mask.
+    setMask(shapeOf(*skin_, scale));
 }
 
 double SkinnedPlayerView::uptime()
@@ -126,10 +124,14 @@ QRegion SkinnedPlayerView::shapeOf(const Skin& skin, int pixelScale)
     return shape;
 }
 
+SkinnedPlayerView::PlaybackSlice SkinnedPlayerView::PlaybackSlice::of(const PlaybackState& playback)
+{
+    return {playback.status, playback.current, playback.position, playback.shuffle, playback.repeatMode};
+}
+
 void SkinnedPlayerView::storeChanged()
 {
-    const PlaybackState& playback = store_.state().playback;
-    PlaybackSlice slice{playback.status, playback.current, playback.position, playback.shuffle, playback.repeatMode};
+    PlaybackSlice slice = PlaybackSlice::of(store_.state().playback);
     if (slice == shown_) {
         return;
     }

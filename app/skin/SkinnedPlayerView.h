@@ -76,6 +76,8 @@ private:
         bool shuffle = false;
         RepeatMode repeatMode = RepeatMode::off;
 
+        static PlaybackSlice of(const PlaybackState& playback);
+
         bool operator==(const PlaybackSlice&) const = default;
     };
 
@@ -83,6 +85,8 @@ private:
     static double uptime();
     static double now();
 
+    // The accessible name, the window shape and the drawing clip of the current skin.
+    void shapeToSkin();
     void storeChanged();
     void tick();
     bool shouldAnimate() const;

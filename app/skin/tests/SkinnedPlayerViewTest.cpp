@@ -138,8 +138,11 @@ TEST(SkinnedPlayerViewTest, OutsideTheMaskIsTransparent)
     EXPECT_EQ(qAlpha(picture.pixel(547, 100)), 0);
     EXPECT_EQ(picture.pixelColor(7, 200), GeneratedSkin::mainColor());
 
-    ViewRig whole;
-    EXPECT_EQ(whole.picture().pixelColor(1, 200), GeneratedSkin::mainColor());
+    // A skin without a mask draws the full rectangle, also in place of a masked one.
+    masked.view.setSkin(std::make_shared<const Skin>("Whole", GeneratedSkin::archive(), QtSkinImageDecoder()));
+    EXPECT_TRUE(masked.view.mask().isEmpty());
+    EXPECT_EQ(masked.picture().pixelColor(1, 200), GeneratedSkin::mainColor());
+    EXPECT_EQ(masked.view.accessibleName(), "Mini player, Whole skin");
 }
 
 TEST(SkinnedPlayerViewTest, ButtonsActOnlyWhenReleasedOverThePressedControl)
