@@ -26,9 +26,9 @@ RoutePicker::RoutePicker(QWidget* parent, Outputs outputs)
     setAccessibleName(QStringLiteral("Output"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    connect(menu_, &QMenu::aboutToShow, this, &RoutePicker::rebuildMenu);
     connect(menu_, &QMenu::aboutToHide, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::clicked, this, [this] {
+        rebuildMenu();
         // Opens upwards from the bar along the bottom of the window.
         const QSize size = menu_->sizeHint();
         menu_->popup(mapToGlobal(QPoint(width() - size.width(), -size.height())));
@@ -39,6 +39,8 @@ RoutePicker::RoutePicker(QWidget* parent, Outputs outputs)
 void RoutePicker::rebuildMenu()
 {
     menu_->clear();
+    // Clearing takes the actions away but leaves the group that held them.
+    qDeleteAll(menu_->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
     auto* group = new QActionGroup(menu_);
     const std::string chosen = outputs_.chosen();
     const auto add = [&](const QString& title, const std::string& device) {
