@@ -18,7 +18,10 @@ bool read(const std::optional<bool>& injected, const char* variable, const char*
         return *injected;
     if (const char* value = std::getenv(variable); value && *value)
         return std::strcmp(value, "0") != 0;
-    return QSettings().value(QLatin1String(key), false).toBool();
+    // One settings object for the process: constructing one per read costs tens of microseconds,
+    // far too much for a value read while painting every cell; it still sees changes as they come.
+    static QSettings settings;
+    return settings.value(QLatin1String(key), false).toBool();
 }
 
 } // namespace
