@@ -37,7 +37,7 @@ bool Sidebar::isActive(const Route& destination, const Route& route)
 
 Sidebar::Sidebar(UiStore& store, QWidget* parent) : QWidget(parent), store_(store)
 {
-    setFixedWidth(width);
+    setFixedWidth(fixedWidth);
     Theme::paintWindow(*this, Theme::canvas());
 
     auto* column = new QVBoxLayout(this);

@@ -23,7 +23,7 @@ class Sidebar : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int width = 200;
+    static constexpr int fixedWidth = 200;
 
     struct Destination {
         const char* title;
