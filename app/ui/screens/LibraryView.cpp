@@ -33,7 +33,14 @@ void LibraryView::setTab(LibraryTab tab)
 
 void LibraryView::refresh()
 {
-    const std::vector<Track>& songs = store_.state().library->songs;
+    const AppState& state = store_.state();
+    const auto& current = state.playback.current;
+    std::optional<ItemRef> playing = current ? std::optional<ItemRef>(current->ref()) : std::nullopt;
+    if (shownLibrary_ && &**shownLibrary_ == &*state.library && shownPlaying_ == playing)
+        return;
+    shownLibrary_ = state.library;
+    shownPlaying_ = std::move(playing);
+    const std::vector<Track>& songs = state.library->songs;
     songs_->refresh(songs, std::nullopt);
     count_->setCaption(QStringLiteral("%1 songs").arg(songs.size()));
 }

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "core/ItemRef.h"
+#include "core/Library.h"
 #include "core/LibraryTab.h"
+#include "core/Shared.h"
 
 #include <QWidget>
+
+#include <optional>
 
 namespace qf {
 
@@ -26,6 +31,9 @@ private:
     LibraryTab tab_;
     MonoLabel* count_;
     SongTable* songs_;
+    // What the table last showed: the same library and playing track need no look at 20,000 rows.
+    std::optional<Shared<Library>> shownLibrary_;
+    std::optional<ItemRef> shownPlaying_;
 };
 
 } // namespace qf
