@@ -151,9 +151,11 @@ QCoro::Task<> SkinLibrary::restore()
 void SkinLibrary::clear()
 {
     current_.reset();
-    // Where the desktop offers no trash for this folder, the copy is removed instead, so the
-    // plain style does not give way to the old skin at the next launch.
-    if (!QFile::moveToTrash(storedPath_)) {
+    // Qt moves the file into the working folder when it cannot make the user's trash, so the trash
+    // is made first. Without one the copy is removed, so the old skin does not come back at the
+    // next launch.
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+    if (!QDir().mkpath(trash + "/files") || !QDir().mkpath(trash + "/info") || !QFile::moveToTrash(storedPath_)) {
         QFile::remove(storedPath_);
     }
     if (onChange) {

@@ -5,6 +5,7 @@
 #include "tests/support/Await.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 
 #include <filesystem>
@@ -181,17 +182,39 @@ TEST(SkinLibraryTest, ClearingForgetsTheSkinAndItsCopy)
 {
     LibraryRig rig;
     // The desktop trash of this test's own folder, never the user's.
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((rig.scratch.path() / "data").string()));
+    const auto data = rig.scratch.path() / "data";
+    std::filesystem::create_directories(data);
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.string()));
     test::await(rig.library.load(rig.write("classic.wsz", GeneratedSkin::archive())));
 
     rig.library.clear();
     EXPECT_FALSE(rig.library.current());
     EXPECT_EQ(rig.changes, 2);
     EXPECT_FALSE(QFile::exists(rig.library.storedPath()));
+    EXPECT_TRUE(std::filesystem::exists(data / "Trash" / "files" / "skin.wsz"));
 
     // Without a copy, clearing still tells the listener.
     rig.library.clear();
     EXPECT_EQ(rig.changes, 3);
+    LibraryRig next(rig.library.storedPath());
+    test::await(next.library.restore());
+    EXPECT_FALSE(next.library.current());
+    qunsetenv("XDG_DATA_HOME");
+}
+
+TEST(SkinLibraryTest, WithoutATrashClearingRemovesTheCopy)
+{
+    LibraryRig rig;
+    // A data folder that cannot be made: it would lie inside a plain file.
+    rig.write("plain-file", test::bytesOf("x"));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((rig.scratch.path() / "plain-file" / "data").string()));
+    test::await(rig.library.load(rig.write("classic.wsz", GeneratedSkin::archive())));
+    const bool strayTrashBefore = QDir::current().exists(QStringLiteral("files"));
+
+    rig.library.clear();
+    EXPECT_FALSE(QFile::exists(rig.library.storedPath()));
+    EXPECT_EQ(QDir::current().exists(QStringLiteral("files")), strayTrashBefore)
+        << "nothing lands in the working folder";
     LibraryRig next(rig.library.storedPath());
     test::await(next.library.restore());
     EXPECT_FALSE(next.library.current());
