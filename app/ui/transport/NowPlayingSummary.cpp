@@ -1,5 +1,6 @@
 #include "app/ui/transport/NowPlayingSummary.h"
 
+#include "app/ui/frame/ArtworkView.h"
 #include "app/ui/frame/Theme.h"
 
 #include <QFontMetrics>
@@ -14,8 +15,10 @@ constexpr int gap = 12;
 
 } // namespace
 
-NowPlayingSummary::NowPlayingSummary(QWidget* parent) : QAbstractButton(parent)
+NowPlayingSummary::NowPlayingSummary(QWidget* parent)
+    : QAbstractButton(parent), artwork_(new ArtworkView(std::nullopt, artworkSide, false, this))
 {
+    artwork_->setAttribute(Qt::WA_TransparentForMouseEvents);
     setObjectName(QStringLiteral("now-playing-summary"));
     setAccessibleName(QStringLiteral("Not playing"));
     setCursor(Qt::PointingHandCursor);
@@ -29,6 +32,7 @@ void NowPlayingSummary::setTrack(const std::optional<Track>& track)
         return;
     }
     track_ = track;
+    artwork_->setArtwork(track_ ? track_->artwork() : std::nullopt);
     setAccessibleName(track_
                           ? QStringLiteral("Now playing %1 by %2. Open Now Playing")
                                 .arg(QString::fromStdString(track_->title()), QString::fromStdString(track_->artist()))
@@ -51,12 +55,15 @@ QSize NowPlayingSummary::sizeHint() const
     return {labelWidth, artworkSide};
 }
 
+void NowPlayingSummary::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    artwork_->setGeometry(0, (height() - artworkSide) / 2, artworkSide, artworkSide);
+}
+
 void NowPlayingSummary::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF artwork(0, (height() - artworkSide) / 2.0, artworkSide, artworkSide);
-    painter.fillRect(artwork, Theme::raised());
 
     const QFont titleFont = Theme::Fonts::system(13);
     const QFont artistFont = Theme::Fonts::system(11);

@@ -8,6 +8,8 @@
 
 namespace qf {
 
+class ArtworkView;
+
 // The transport bar's summary of the current track: its cover, the title and the artist on one
 // line each, 260 wide. A click opens the now-playing page.
 class NowPlayingSummary : public QAbstractButton {
@@ -23,13 +25,17 @@ public:
     QString titleLine() const;
     QString artistLine() const;
 
+    ArtworkView& artwork() const { return *artwork_; }
+
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     std::optional<Track> track_;
+    ArtworkView* artwork_;
 };
 
 } // namespace qf

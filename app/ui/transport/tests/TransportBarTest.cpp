@@ -1,4 +1,5 @@
 #include "app/ui/transport/TransportBar.h"
+#include "app/ui/frame/ArtworkView.h"
 #include "app/ui/frame/IconButton.h"
 #include "app/ui/testing/RecordingStore.h"
 #include "app/ui/transport/HeartButton.h"
@@ -23,7 +24,8 @@ namespace {
 
 Track catalogSong()
 {
-    return Track(ItemRef::catalog("c1"), "Northern Lights", "Aurora Quartet", "Polar", 200);
+    return Track(ItemRef::catalog("c1"), "Northern Lights", "Aurora Quartet", "Polar", 200,
+                 ArtworkRef("http://127.0.0.1:9/{w}x{h}.jpg", 0x203040, std::nullopt));
 }
 
 Track localSong()
@@ -99,6 +101,7 @@ TEST_F(TransportBarTest, ShowsThePlaybackStateInTextsEnabledStatesHeartAndSpinne
         EXPECT_EQ(bar.playPauseButton().symbol(), c.symbol) << c.name;
         EXPECT_EQ(bar.playPauseButton().accessibleName(), c.playLabel) << c.name;
         EXPECT_EQ(!bar.playPauseButton().spinner().isHidden(), c.spinner) << c.name;
+        EXPECT_EQ(bar.summary().artwork().artwork(), c.track ? c.track->artwork() : std::nullopt) << c.name;
         EXPECT_FALSE(bar.routePicker().isHidden()) << c.name;
         EXPECT_FALSE(bar.progressLine().isHidden()) << c.name;
     }
