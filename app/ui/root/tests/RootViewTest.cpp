@@ -91,9 +91,13 @@ TEST(RootView, EachRouteShowsItsScreen)
     store.current.route = Route::Search{};
     root.refresh();
     EXPECT_NE(qobject_cast<SearchView*>(root.screen()), nullptr);
+    EXPECT_EQ(root.screen()->graphicsEffect(), nullptr);
     store.current.route = Route::NowPlaying{};
     root.refresh();
     EXPECT_NE(qobject_cast<NowPlayingView*>(root.screen()), nullptr);
+    // Only the now-playing page fades in, and it ends fully shown.
+    EXPECT_NE(root.screen()->graphicsEffect(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return root.screen()->graphicsEffect() == nullptr; }));
 }
 
 } // namespace
