@@ -1,5 +1,6 @@
 #include "app/ui/transport/LoadingSpinner.h"
 
+#include "app/ui/frame/DisplayPreferences.h"
 #include "app/ui/frame/Theme.h"
 
 #include <QPainter>
@@ -46,7 +47,9 @@ void LoadingSpinner::paintEvent(QPaintEvent*)
 void LoadingSpinner::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    timer_.start();
+    if (!DisplayPreferences::reduceMotion()) {
+        timer_.start();
+    }
 }
 
 void LoadingSpinner::hideEvent(QHideEvent* event)

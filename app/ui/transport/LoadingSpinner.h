@@ -5,7 +5,8 @@
 
 namespace qf {
 
-// A small indeterminate progress indicator: a ring of fading spokes that turns while it is shown.
+// A small indeterminate progress indicator: a ring of fading spokes that turns while it is shown
+// (and stands still under Reduce Motion).
 class LoadingSpinner : public QWidget {
     Q_OBJECT
 

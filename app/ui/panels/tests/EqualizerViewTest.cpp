@@ -1,6 +1,7 @@
 #include "app/ui/panels/EqualizerView.h"
 #include "app/engine/Equalizer.h"
 #include "app/ui/panels/BandSlider.h"
+#include "app/ui/panels/EqualizerPanel.h"
 #include "app/ui/panels/ToggleSwitch.h"
 #include "core/tests/TempDir.h"
 
@@ -78,6 +79,15 @@ TEST_F(EqualizerViewTest, SlidersTellTheirBandAndWholeDecibels)
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&view.bandSlider(7));
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Value), "-2 decibels");
+}
+
+TEST(EqualizerPanel, EachToggleShowsOrHidesTheOnePanel)
+{
+    QWidget& panel = EqualizerPanel::toggle();
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_NE(panel.findChild<EqualizerView*>(), nullptr);
+    EXPECT_EQ(&EqualizerPanel::toggle(), &panel);
+    EXPECT_FALSE(panel.isVisible());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/ui/transport/TransportBar.h"
 #include "app/ui/frame/ArtworkView.h"
+#include "app/ui/frame/DisplayPreferences.h"
 #include "app/ui/frame/IconButton.h"
 #include "app/ui/testing/RecordingStore.h"
 #include "app/ui/transport/HeartButton.h"
@@ -181,6 +182,20 @@ TEST_F(TransportBarTest, TheHeartLovesAndALovedHeartOffersToTakeTheLoveBackFromT
     ASSERT_NE(unlove, nullptr);
     EXPECT_EQ(unlove->track, librarySong());
     EXPECT_FALSE(unlove->loved);
+}
+
+TEST(LoadingSpinner, TurnsOnlyWhileShownAndMotionIsAllowed)
+{
+    LoadingSpinner spinner;
+    EXPECT_FALSE(spinner.isTurning());
+    spinner.show();
+    EXPECT_TRUE(spinner.isTurning());
+    spinner.hide();
+    EXPECT_FALSE(spinner.isTurning());
+    DisplayPreferences::overrideReduceMotion(true);
+    spinner.show();
+    EXPECT_FALSE(spinner.isTurning());
+    DisplayPreferences::overrideReduceMotion(std::nullopt);
 }
 
 TEST(RoutePicker, ListsTheSystemDefaultAndTheDevicesAfreshAndMovesTheOutputToTheChoice)
