@@ -611,7 +611,11 @@ public:
         std::vector<Node> children;
         children.reserve(count);
         for (std::uint64_t i = 0; i < count; ++i) {
-            children.push_back(Node(this, readRef(pos + i * refSize), node.depth_ + 1));
+            const std::uint64_t child = readRef(pos + i * refSize);
+            if (isContainer(child, node.depth_ + 1)) {
+                claim(child);
+            }
+            children.push_back(Node(this, child, node.depth_ + 1));
         }
         return children;
     }
@@ -701,10 +705,30 @@ private:
     std::uint64_t valueBudget = 0;
     std::uint64_t byteBudget = 0;
     std::vector<bool> onPath;
+    std::vector<bool> claimed;
 
     [[noreturn]] static void damaged(const std::string& what)
     {
         throw BinaryPlist::Error("The property list is damaged: " + what + ".");
+    }
+
+    bool isContainer(std::uint64_t index, int depth) const
+    {
+        const std::uint8_t kind = bytes[position(index, depth) - 1] >> 4;
+        return kind == 0xA || kind == 0xD;
+    }
+
+    // The writer never shares an array or a dictionary, while a list that names one record many
+    // times would decode to many times the file's size: each container is read at most once.
+    void claim(std::uint64_t index)
+    {
+        if (claimed.empty()) {
+            claimed.assign(objectCount, false);
+        }
+        if (claimed[index]) {
+            damaged("an array or dictionary is referred to twice");
+        }
+        claimed[index] = true;
     }
 
     // Checks that `size` bytes starting at `pos` lie inside the object area.
@@ -984,7 +1008,11 @@ private:
         readContainer(index, count, pos, [&](std::uint64_t at) {
             array.reserve(count);
             for (std::uint64_t i = 0; i < count; ++i) {
-                array.push_back(readObject(readRef(at + i * refSize), depth + 1));
+                const std::uint64_t child = readRef(at + i * refSize);
+                if (isContainer(child, depth + 1)) {
+                    claim(child);
+                }
+                array.push_back(readObject(child, depth + 1));
             }
         });
         return {std::move(array)};

@@ -2,6 +2,9 @@
 
 #include "core/KeyedValue.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace qf {
@@ -18,13 +21,16 @@ struct KeyedLists {
         return KeyedValue(std::move(array));
     }
 
-    template <class T, class Value> static std::vector<T> decode(const Value& value)
+    // The first `limit` elements; the rest are not decoded.
+    template <class T, class Value>
+    static std::vector<T> decode(const Value& value, std::size_t limit = std::numeric_limits<std::size_t>::max())
     {
         const auto& array = value.asArray();
+        const std::size_t count = std::min(limit, array.size());
         std::vector<T> items;
-        items.reserve(array.size());
-        for (const auto& element : array) {
-            items.push_back(T::decode(element));
+        items.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            items.push_back(T::decode(array[i]));
         }
         return items;
     }

@@ -5,14 +5,9 @@
 #include "core/KeyedLists.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qf {
-namespace {
-
-// The longest upcoming queue a snapshot keeps; shuffling a whole library queues far more.
-constexpr std::size_t maxUpNext = 200;
-
-} // namespace
 
 Snapshot Snapshot::make(std::string account, double savedAt, const AppState& state, double now)
 {
@@ -85,8 +80,14 @@ template <class Value> Snapshot Snapshot::decode(const Value& value)
     if (const auto member = value.find("context")) {
         snapshot.context = Collection::decode(*member);
     }
-    snapshot.upNext = KeyedLists::decode<Track>(value.at("upNext"));
+    snapshot.upNext = KeyedLists::decode<Track>(value.at("upNext"), maxUpNext);
     snapshot.elapsed = value.at("elapsed").asReal();
+    if (!std::isfinite(snapshot.elapsed) || snapshot.elapsed < 0) {
+        snapshot.elapsed = 0;
+    }
+    if (snapshot.nowPlaying && snapshot.nowPlaying->duration() > 0) {
+        snapshot.elapsed = std::min(snapshot.elapsed, snapshot.nowPlaying->duration());
+    }
     snapshot.shuffle = value.at("shuffle").asBool();
     snapshot.repeatMode = decodeRepeatMode(value.at("repeatMode"));
     if (const auto member = value.find("createdPlaylists")) {

@@ -7,6 +7,7 @@
 #include "core/RepeatMode.h"
 #include "core/Track.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ struct Snapshot {
     static constexpr std::int64_t currentVersion = 1;
     // A snapshot this old or older (seconds) is not used.
     static constexpr double maxAge = 1209600;
+    // Nor one saved more than this long after the reading time: such a file would never expire.
+    static constexpr double maxAhead = 86400;
+    // The longest upcoming queue a snapshot keeps; shuffling a whole library queues far more.
+    static constexpr std::size_t maxUpNext = 200;
 
     std::int64_t version = currentVersion;
     std::string account;
@@ -45,7 +50,9 @@ struct Snapshot {
     // The same with the library's songs left out: "songs" holds an empty list, for SnapshotStore,
     // which writes the songs one by one.
     KeyedValue encodeOutline() const;
-    // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
+    // From a KeyedValue or, reading a file in place, a BinaryPlist::Node. What the writer never
+    // writes comes back as it would have: the queue cut to maxUpNext, an elapsed time that is not
+    // finite or negative as 0 and one past the current track's duration as that duration.
     template <class Value> static Snapshot decode(const Value& value);
 
     bool operator==(const Snapshot&) const = default;

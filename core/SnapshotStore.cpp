@@ -38,7 +38,8 @@ public:
             return std::nullopt;
         }
         const auto size = static_cast<std::size_t>(info.st_size);
-        void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
+        // Mapped lazily: a file refused after its first checks costs only the pages they read.
+        void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd, 0);
         if (data == MAP_FAILED) {
             return std::nullopt;
         }
@@ -81,7 +82,7 @@ std::optional<Snapshot> SnapshotStore::read(const std::filesystem::path& file, s
             return std::nullopt;
         }
         const double age = now - root.at("savedAt").asDate();
-        if (!(age < Snapshot::maxAge)) {
+        if (!(age < Snapshot::maxAge) || age < -Snapshot::maxAhead) {
             return std::nullopt;
         }
         return Snapshot::decode(root);

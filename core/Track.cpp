@@ -5,6 +5,8 @@
 #include "core/TextFolding.h"
 #include "core/Unicode.h"
 
+#include <cmath>
+
 namespace qf {
 
 Track::Track(ItemRef ref, std::string_view title, std::string_view artist, std::string_view album, double duration,
@@ -118,6 +120,10 @@ template <class Value> Track Track::decode(const Value& value)
     std::string artist = value.at("artist").asString();
     std::string album = value.at("album").asString();
     double duration = value.at("duration").asReal();
+    // A duration that is not finite and positive is unknown.
+    if (!std::isfinite(duration) || duration < 0) {
+        duration = 0;
+    }
     std::optional<ArtworkRef> artwork;
     if (const auto member = value.find("artwork")) {
         artwork = ArtworkRef::decode(*member);

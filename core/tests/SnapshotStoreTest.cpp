@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
 #include <fstream>
+#include <limits>
 #include <random>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qf {
 namespace {
@@ -92,6 +96,8 @@ TEST_F(SnapshotStoreTest, OnlyAFreshSnapshotOfTheCurrentVersionAndAccountIsUsed)
              Case{"exactly 14 days", account, saved + 1209600, false},
              Case{"weeks old", account, saved + 5e6, false},
              Case{"saved 10 s after now", account, saved - 10, true},
+             Case{"saved a day after now", account, saved - 86399, true},
+             Case{"saved more than a day after now", account, saved - 86401, false},
              Case{"now not a number", account, std::nan(""), false},
              Case{"other account", "am-us", saved, false},
              Case{"account differing in case", "AM-US-0123456789AB", saved, false},
@@ -210,6 +216,113 @@ TEST_F(SnapshotStoreTest, WriteFailuresAreReportedAndKeepThePreviousFile)
     EXPECT_THROW(SnapshotStore::write(broken, file), SnapshotStore::Error);
     EXPECT_EQ(std::filesystem::file_size(file), before);
     EXPECT_EQ(SnapshotStore::read(file, account, snapshot.savedAt), snapshot);
+}
+
+std::uint64_t bigEndian(const Bytes& bytes, std::size_t at, std::size_t size)
+{
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        value = value << 8 | bytes[at + i];
+    }
+    return value;
+}
+
+// Points every element of the array of `count` elements at the array's first element, as a hostile
+// file would: one record named many times.
+void shareFirstElement(Bytes& bytes, std::uint64_t count)
+{
+    const std::size_t trailer = bytes.size() - 32;
+    const std::size_t offsetSize = bytes[trailer + 6];
+    const std::size_t refSize = bytes[trailer + 7];
+    const std::uint64_t objects = bigEndian(bytes, trailer + 8, 8);
+    const std::uint64_t table = bigEndian(bytes, trailer + 24, 8);
+    for (std::uint64_t i = 0; i < objects; ++i) {
+        const std::size_t at = bigEndian(bytes, table + i * offsetSize, offsetSize);
+        if (bytes[at] != 0xAF) {
+            continue;
+        }
+        const std::size_t size = std::size_t{1} << (bytes[at + 1] & 0x0F);
+        if (bigEndian(bytes, at + 2, size) != count) {
+            continue;
+        }
+        const std::size_t refs = at + 2 + size;
+        for (std::uint64_t element = 1; element < count; ++element) {
+            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(refs), refSize,
+                        bytes.begin() + static_cast<std::ptrdiff_t>(refs + element * refSize));
+        }
+        return;
+    }
+    FAIL() << "no array of " << count << " elements";
+}
+
+// The writer never shares a record; a list that names one record many times would decode to many
+// times the file's size, so it is refused.
+TEST_F(SnapshotStoreTest, AListNamingOneRecordManyTimesIsRefused)
+{
+    snapshot = test::sampleSnapshot(1000);
+    Bytes bytes = SnapshotStore::encode(snapshot);
+    save(file, bytes);
+    ASSERT_TRUE(SnapshotStore::read(file, account, snapshot.savedAt));
+    shareFirstElement(bytes, 1000);
+    save(file, bytes);
+    EXPECT_FALSE(SnapshotStore::read(file, account, snapshot.savedAt));
+    EXPECT_THROW(BinaryPlist::read(bytes), BinaryPlist::Error);
+}
+
+// A large file refused by its first checks is not read whole: it is mapped lazily, so only the
+// pages read are brought in. The file is sparse and new, so no page of it is cached beforehand.
+TEST_F(SnapshotStoreTest, ARefusedLargeFileIsNotReadWhole)
+{
+    constexpr std::size_t size = 64u << 20;
+    save(file, Bytes{'b', 'p', 'l', 'i', 's', 't', '0', '0'});
+    std::filesystem::resize_file(file, size);
+    EXPECT_FALSE(SnapshotStore::read(file, account, snapshot.savedAt));
+
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    ASSERT_NE(mapped, MAP_FAILED);
+    std::vector<unsigned char> resident(size / static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
+    ASSERT_EQ(::mincore(mapped, size, resident.data()), 0);
+    ::munmap(mapped, size);
+    const auto cached = std::count_if(resident.begin(), resident.end(), [](unsigned char page) { return page & 1; });
+    EXPECT_LT(cached, static_cast<std::ptrdiff_t>(resident.size() / 2)) << "the file was read into memory whole";
+}
+
+// Values the writer never writes come back as the writer would have written them.
+TEST_F(SnapshotStoreTest, ValuesTheWriterNeverWritesAreNormalised)
+{
+    const KeyedValue tree = snapshot.encode();
+    const double duration = snapshot.nowPlaying->duration();
+    for (const auto& [written, read] :
+         std::vector<std::pair<double, double>>{{std::nan(""), 0},
+                                                {std::numeric_limits<double>::infinity(), 0},
+                                                {-std::numeric_limits<double>::infinity(), 0},
+                                                {-5, 0},
+                                                {1e300, duration},
+                                                {12.5, 12.5}}) {
+        const auto decoded = readTree(edited(tree, {"elapsed"}, KeyedValue(written)));
+        ASSERT_TRUE(decoded) << written;
+        EXPECT_EQ(decoded->elapsed, read) << written;
+    }
+    for (const double written :
+         {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), -1.0}) {
+        const auto decoded = readTree(edited(tree, {"library", "songs", "4", "duration"}, KeyedValue(written)));
+        ASSERT_TRUE(decoded) << written;
+        EXPECT_EQ(decoded->library.songs[4].duration(), 0) << written;
+    }
+    EXPECT_FALSE(readTree(edited(tree, {"savedAt"}, KeyedValue::date(std::numeric_limits<double>::infinity()))));
+
+    Snapshot longQueue = snapshot;
+    longQueue.upNext.clear();
+    for (int i = 0; i < 5000; ++i) {
+        longQueue.upNext.push_back(test::sampleTrack(i));
+    }
+    const auto decoded = readTree(longQueue.encode());
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->upNext.size(), Snapshot::maxUpNext);
+    EXPECT_EQ(decoded->upNext.back(), test::sampleTrack(199));
 }
 
 } // namespace
