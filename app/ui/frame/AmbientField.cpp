@@ -109,6 +109,14 @@ const QImage& AmbientField::grainTile()
     return tile;
 }
 
+std::optional<QColor> AmbientField::tintFor(const std::optional<ArtworkRef>& palette)
+{
+    if (!palette || !palette->background())
+        return std::nullopt;
+    const std::uint32_t rgb = *palette->background();
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
 AmbientField::AmbientField(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ArtworkRef.h"
+
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
@@ -36,6 +38,9 @@ public:
     static const QImage& grainTile();
 
     explicit AmbientField(QWidget* parent = nullptr);
+
+    // The glow's tint for an artwork: its background colour, none without one.
+    static std::optional<QColor> tintFor(const std::optional<ArtworkRef>& palette);
 
     // The glow's colour; none takes the deep accent.
     void setTint(std::optional<QColor> tint);

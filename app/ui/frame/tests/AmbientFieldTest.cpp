@@ -32,6 +32,10 @@ TEST(AmbientField, LayersScaleWithTheLongerSide)
 
 TEST(AmbientField, TheGlowTakesTheTintAndTheSameTintAgainRebuildsNothing)
 {
+    EXPECT_EQ(AmbientField::tintFor(ArtworkRef("https://a/{w}.jpg", 0xFF8000, 0x101010)), QColor(255, 128, 0));
+    EXPECT_EQ(AmbientField::tintFor(ArtworkRef("https://a/{w}.jpg", std::nullopt, 0x101010)), std::nullopt);
+    EXPECT_EQ(AmbientField::tintFor(std::nullopt), std::nullopt);
+
     AmbientField field;
     field.resize(200, 120);
     EXPECT_EQ(field.glowColour(), Theme::accentDeep());
