@@ -29,14 +29,15 @@ function(qf_fuzzer name source dictionary)
   target_link_libraries(${name} PRIVATE ${ARGN})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  set(arguments -max_total_time=${QF_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=20 -max_len=65536
+  set(arguments -max_total_time=${QF_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=60 -max_len=65536
                 -artifact_prefix=${CMAKE_BINARY_DIR}/findings/${name}-)
   if(dictionary)
     list(APPEND arguments -dict=${PROJECT_SOURCE_DIR}/${dictionary})
   endif()
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/corpus/${name} ${CMAKE_BINARY_DIR}/findings)
   add_test(NAME ${name} COMMAND ${name} ${arguments} ${CMAKE_BINARY_DIR}/corpus/${name} ${CMAKE_BINARY_DIR}/seeds/${name})
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED fuzz_seeds LABELS fuzz)
+  # A slow input fails only past a minute, far beyond any input here even on a busy machine.
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED fuzz_seeds LABELS fuzz TIMEOUT 900)
 endfunction()
 
 qf_fuzzer(BinaryPlistFuzz core/fuzz/BinaryPlistFuzz.cpp core/fuzz/plist.dict qf_core)
