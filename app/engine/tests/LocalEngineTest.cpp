@@ -2,6 +2,7 @@
 #include "app/engine/MusicKitEngine.h"
 #include "app/engine/tests/EngineFixtures.h"
 #include "core/Url.h"
+#include "core/tests/TempDir.h"
 #include "platform/audio/AudioError.h"
 #include "platform/audio/ManualAudioOutput.h"
 #include "platform/audio/tests/RenderLoop.h"
@@ -20,12 +21,6 @@ namespace {
 using Tone = testing::ToneFiles::Tone;
 using Command = EngineCommand;
 using testing::Outcome;
-
-class CountingRing : public MilkdropRing {
-public:
-    void push(const float*, const float*, std::int64_t frames) noexcept override { total += frames; }
-    std::int64_t total = 0;
-};
 
 class LocalEngineTest : public ::testing::Test {
 protected:
@@ -313,15 +308,16 @@ TEST_F(LocalEngineTest, EveryOutputBufferReachesTheTapAndItsRing)
 {
     const Track a = track(files.make("a.wav", Tone{2.0, 440, 44100, 2, {}}), "A", 2);
     const Track b = track(files.make("b.wav", Tone{2.0, 440, 44100, 2, {}}), "B", 2);
-    auto ring = std::make_shared<CountingRing>();
+    test::TempDir ringFolder;
+    auto ring = MilkdropRing::open(ringFolder.path() / "ring", true);
     tap.setRing(ring);
     perform(Command::Load{a, {b}, true});
     ASSERT_TRUE(playFor(0.2));
-    const std::int64_t before = ring->total;
+    const std::uint64_t before = ring->count();
     for (int i = 0; i < 20; ++i) {
         output->render(1024);
     }
-    EXPECT_EQ(ring->total, before + 20 * 1024);
+    EXPECT_EQ(ring->count(), before + 20 * 1024);
     const std::vector<float> window = tap.window(512, 0);
     EXPECT_TRUE(std::any_of(window.begin(), window.end(), [](float s) { return s != 0; }));
 

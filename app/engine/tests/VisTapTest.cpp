@@ -1,4 +1,5 @@
 #include "app/engine/VisTap.h"
+#include "core/tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -76,55 +77,30 @@ TEST(VisTap, ABufferWithoutFloatDataChangesNothingAndClearingKeepsTheRate)
     EXPECT_EQ(tap.window(2, 0), (std::vector<float>{0, 7}));
 }
 
-class RecordingRing : public MilkdropRing {
-public:
-    ~RecordingRing() override { alive = false; }
-    void push(const float* left, const float* right, std::int64_t frames) noexcept override
-    {
-        EXPECT_TRUE(alive);
-        for (std::int64_t i = 0; i < frames; ++i) {
-            lefts.push_back(left[i]);
-            rights.push_back(right[i]);
-        }
-    }
-    std::atomic<bool> alive{true};
-    std::vector<float> lefts, rights;
-};
-
 TEST(VisTap, WritesRawStereoFramesIntoTheRingWhileOneIsSet)
 {
+    test::TempDir folder;
     VisTap tap;
-    auto ring = std::make_shared<RecordingRing>();
+    auto ring = MilkdropRing::open(folder.path() / "ring", true);
     tap.setRing(ring);
     EXPECT_EQ(tap.ring(), ring);
-    const std::vector<float> left = ramp(0, 8), right = ramp(100, 8);
+    const std::vector<float> left = ramp(0, 4), right = ramp(100, 4);
     push(tap, left, &right);
-    push(tap, left);
-    EXPECT_EQ(ring->lefts, (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(ring->rights, (std::vector<float>{100, 101, 102, 103, 104, 105, 106, 107, 0, 1, 2, 3, 4, 5, 6, 7}));
+    push(tap, left); // mono: channel 0 on both sides
+    std::uint64_t cursor = 0;
+    EXPECT_EQ(ring->since(cursor, 0), (std::vector<float>{0, 100, 1, 101, 2, 102, 3, 103, 0, 0, 1, 1, 2, 2, 3, 3}));
 
     tap.setRing(nullptr);
     EXPECT_EQ(tap.ring(), nullptr);
     push(tap, left, &right);
-    EXPECT_EQ(ring->lefts.size(), 16U);
+    EXPECT_EQ(ring->count(), 8U);
 }
 
-class CountingRing : public MilkdropRing {
-public:
-    ~CountingRing() override { alive.store(false); }
-    void push(const float*, const float*, std::int64_t frames) noexcept override
-    {
-        if (!alive.load()) {
-            ADD_FAILURE() << "a released ring was written";
-        }
-        total += frames;
-    }
-    std::atomic<bool> alive{true};
-    std::int64_t total = 0;
-};
-
+// The audio thread never holds the last reference: a ring replaced while it pushes is unmapped only
+// after that push (a write into an unmapped ring would crash the test).
 TEST(VisTap, ReadersAndRingChangesNeverSeeAHalfWrittenPush)
 {
+    test::TempDir folder;
     VisTap tap;
     std::atomic<bool> done{false};
     std::thread audio([&] {
@@ -136,13 +112,15 @@ TEST(VisTap, ReadersAndRingChangesNeverSeeAHalfWrittenPush)
         done = true;
     });
     int windows = 0;
+    int rings = 0;
     while (!done) {
         const std::vector<float> window = tap.window(2048, 100);
         if (window.front() != 0) {
             EXPECT_EQ(window, ramp(window.front(), 2048));
             ++windows;
         }
-        tap.setRing(std::make_shared<CountingRing>()); // the previous ring is released right here
+        // The previous ring is released right here.
+        tap.setRing(MilkdropRing::open(folder.path() / ("ring-" + std::to_string(++rings % 2)), true));
     }
     audio.join();
     tap.setRing(nullptr);

@@ -1,0 +1,98 @@
+#include "app/engine/milkdrop/MilkdropChild.h"
+
+#include "app/engine/MilkdropRing.h"
+#include "app/engine/milkdrop/MilkdropController.h"
+#include "app/engine/milkdrop/MilkdropView.h"
+#include "app/engine/milkdrop/ProjectM.h"
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QRect>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace qf {
+namespace {
+
+const QString frameKey = QStringLiteral("WindowFrames/MilkDrop");
+
+bool openGLAvailable()
+{
+    QOpenGLContext probe;
+    probe.setFormat(MilkdropView::surfaceFormat());
+    return probe.create();
+}
+
+int runWindow(int argc, char** argv, pid_t parent, std::shared_ptr<MilkdropRing> ring, const ProjectM& api,
+              const char* presets)
+{
+    QGuiApplication application(argc, argv);
+    if (!openGLAvailable()) {
+        return MilkdropChild::noOpenGLStatus;
+    }
+    MilkdropView view(std::move(ring), api, presets);
+    view.setTitle(QStringLiteral("MilkDrop"));
+    const QRect saved = QSettings().value(frameKey).toRect();
+    if (saved.isValid()) {
+        view.setGeometry(saved);
+    } else {
+        view.resize(800, 480);
+        if (const QScreen* screen = view.screen()) {
+            view.setPosition(screen->availableGeometry().center() - QPoint(400, 240));
+        }
+    }
+    QObject::connect(&application, &QGuiApplication::lastWindowClosed,
+                     [&view] { QSettings().setValue(frameKey, view.geometry()); });
+    view.show();
+    view.requestActivate();
+
+    // The kernel ends the child when the player dies; the check stands in where it cannot.
+    QTimer parentCheck;
+    QObject::connect(&parentCheck, &QTimer::timeout, [parent] {
+        if (::getppid() != parent) {
+            QCoreApplication::exit(0);
+        }
+    });
+    parentCheck.start(1000);
+    return QGuiApplication::exec();
+}
+
+} // namespace
+
+void MilkdropChild::run(const char* ringPath, const char* presetsPath)
+{
+    run(ringPath, presetsPath, MilkdropController::libraryURL());
+}
+
+void MilkdropChild::run(const char* ringPath, const char* presetsPath,
+                        const std::optional<std::filesystem::path>& library)
+{
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) {
+        std::exit(0);
+    }
+    std::shared_ptr<MilkdropRing> ring = MilkdropRing::open(ringPath, false);
+    if (!ring || !library) {
+        std::exit(missingStatus);
+    }
+    const std::optional<ProjectM> api = ProjectM::load(*library);
+    if (!api) {
+        std::exit(missingStatus);
+    }
+    // Qt wants the program's arguments; the child's own ones mean nothing to it.
+    static char name[] = "quillfern";
+    static char* arguments[] = {name, nullptr};
+    const int status = runWindow(1, arguments, parent, std::move(ring), *api, presetsPath);
+    std::exit(status);
+}
+
+} // namespace qf

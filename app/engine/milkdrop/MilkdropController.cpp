@@ -1,0 +1,213 @@
+#include "app/engine/milkdrop/MilkdropController.h"
+
+#include "app/engine/MilkdropRing.h"
+#include "app/engine/VisTap.h"
+#include "app/engine/milkdrop/MilkdropPresetPack.h"
+#include "app/engine/milkdrop/MilkdropRingFolder.h"
+#include "app/store/AppStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFuture>
+#include <QMessageBox>
+#include <QPromise>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QThreadPool>
+
+#include <qcoro/qcorofuture.h>
+
+#include <memory>
+
+namespace qf {
+namespace {
+
+const char* const libraryName = "libprojectM-4.so.4";
+
+QString pathText(const std::filesystem::path& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+} // namespace
+
+MilkdropController::Environment MilkdropController::Environment::standard()
+{
+    return Environment{&MilkdropController::libraryURL, MilkdropController::presetsURL(),
+                       &MilkdropRingFolder::ringPath,   [] { return QCoreApplication::applicationFilePath(); },
+                       &MilkdropPresetPack::packURL,    &MilkdropController::confirmDownload};
+}
+
+MilkdropController& MilkdropController::shared()
+{
+    static MilkdropController* controller = new MilkdropController(Environment::standard());
+    return *controller;
+}
+
+MilkdropController::MilkdropController(Environment environment, QObject* parent)
+    : QObject(parent), environment_(std::move(environment))
+{}
+
+MilkdropController::~MilkdropController()
+{
+    stop();
+}
+
+std::filesystem::path MilkdropController::presetsURL()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return std::filesystem::path(QFile::encodeName(data).toStdString()) / "MilkDrop Presets";
+}
+
+std::optional<std::filesystem::path> MilkdropController::libraryURL()
+{
+    // The program's private library folder: lib/quillfern beside the folder that holds the program.
+    // Read from the kernel, so the child can ask before it has an application object.
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path library = program.parent_path().parent_path() / "lib" / "quillfern" / libraryName;
+    if (error || !std::filesystem::is_regular_file(library, error)) {
+        return std::nullopt;
+    }
+    return library;
+}
+
+QCoro::Task<bool> MilkdropController::hasPresets() const
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> future = promise->future();
+    QThreadPool::globalInstance()->start([promise, folder = environment_.presetsURL] {
+        promise->addResult(MilkdropPresetPack::hasPresets(folder));
+        promise->finish();
+    });
+    co_return co_await future;
+}
+
+bool MilkdropController::confirmDownload()
+{
+    QMessageBox alert;
+    alert.setText(QStringLiteral("Download MilkDrop presets?"));
+    alert.setInformativeText(QStringLiteral(
+        "MilkDrop draws with community presets. Quillfern downloads projectM's \"Cream of the Crop\" pack from "
+        "GitHub once (about 32 MB, 110 MB unpacked) and keeps it in Application Support."));
+    QPushButton* download = alert.addButton(QStringLiteral("Download"), QMessageBox::AcceptRole);
+    alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    alert.setDefaultButton(download);
+    alert.exec();
+    return alert.clickedButton() == download;
+}
+
+bool MilkdropController::isRunning() const
+{
+    return child_ && child_->state() != QProcess::NotRunning;
+}
+
+void MilkdropController::toggle(AppStore& store)
+{
+    if (isRunning()) {
+        stop();
+        return;
+    }
+    // A second start during the download would ask again and download twice.
+    if (downloading_) {
+        return;
+    }
+    startTask_ = TaskHandle::launch([self = QPointer(this), store = QPointer(&store)](TaskHandle) -> QCoro::Task<> {
+        if (self) {
+            co_await self->start(store);
+        }
+    });
+}
+
+void MilkdropController::stop()
+{
+    if (QProcess* process = child_) {
+        // The process object goes once the child has ended; until then it reaps the child.
+        connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        process->terminate();
+    }
+    child_ = nullptr;
+    VisTap::shared().setRing(nullptr);
+}
+
+void MilkdropController::childEnded()
+{
+    if (isRunning()) {
+        return; // an older child ended after a newer one started
+    }
+    if (child_) {
+        child_->deleteLater();
+    }
+    child_ = nullptr;
+    VisTap::shared().setRing(nullptr);
+}
+
+void MilkdropController::watch(AppStore& store)
+{
+    if (watching_) {
+        return;
+    }
+    watching_ = true;
+    store.playbackObservers.push_back([self = QPointer(this)](const PlaybackState& playback) {
+        if (self && (!playback.current || !playback.current->ref().isLocal())) {
+            self->stop();
+        }
+    });
+}
+
+QCoro::Task<> MilkdropController::start(QPointer<AppStore> store)
+{
+    const auto notify = [&store](Action action) {
+        if (store) {
+            store->send(std::move(action));
+        }
+    };
+    if (!environment_.libraryURL()) {
+        notify(Action::ShowNotice{"MilkDrop needs libprojectM, which this build does not include."});
+        co_return;
+    }
+    if (!co_await hasPresets()) {
+        if (!environment_.confirmDownload()) {
+            co_return;
+        }
+        downloading_ = true;
+        notify(Action::ShowNotice{"Downloading MilkDrop presets\u2026"});
+        std::optional<std::string> reason = "the download address is not an http or https origin";
+        if (const std::optional<QUrl> url = environment_.packURL()) {
+            reason = co_await MilkdropPresetPack::download(network_, *url, environment_.presetsURL);
+        }
+        downloading_ = false;
+        if (reason) {
+            notify(Action::ShowNotice{"Presets could not be downloaded: " + *reason});
+            co_return;
+        }
+        notify(Action::DismissNotice{});
+    }
+
+    const std::optional<std::filesystem::path> ringPath = environment_.ringPath();
+    std::shared_ptr<MilkdropRing> ring = ringPath ? MilkdropRing::open(*ringPath, true) : nullptr;
+    const QString executable = environment_.executable();
+    if (!ring || executable.isEmpty()) {
+        co_return;
+    }
+    auto* process = new QProcess(this);
+    process->setProgram(executable);
+    process->setArguments({QStringLiteral("--milkdrop-child"), pathText(*ringPath), pathText(environment_.presetsURL)});
+    // Forwarded, so an unread pipe can never stall the child.
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    connect(process, &QProcess::finished, this, &MilkdropController::childEnded);
+    if (store) {
+        watch(*store);
+    }
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        notify(Action::ShowNotice{"MilkDrop could not start."});
+        co_return;
+    }
+    child_ = process;
+    VisTap::shared().setRing(std::move(ring));
+}
+
+} // namespace qf

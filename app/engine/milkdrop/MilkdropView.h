@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/engine/MilkdropRing.h"
+#include "app/engine/milkdrop/ProjectM.h"
+
+#include <QOpenGLWindow>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace qf {
+
+// The MilkDrop child's window: feeds the ring's audio to projectM and renders one frame per
+// display refresh. Every call into projectM happens here, on the main thread.
+class MilkdropView : public QOpenGLWindow {
+    Q_OBJECT
+
+public:
+    // Audio is read this far behind the newest frame, so it lines up with what is heard.
+    static constexpr std::uint64_t lagFrames = 6615;
+    static constexpr double presetSeconds = 20.0;
+    // Exit status when projectM refuses to create an instance.
+    static constexpr int noInstanceStatus = 2;
+
+    MilkdropView(std::shared_ptr<MilkdropRing> ring, ProjectM api, const std::filesystem::path& presets);
+
+    // The folder's preset files (".milk" in any letter case), as full paths.
+    static std::vector<std::string> presetPaths(const std::filesystem::path& folder);
+    // The OpenGL format the view asks for: 3.3 core, with what older presets still use.
+    static QSurfaceFormat surfaceFormat();
+
+    // Loads a preset picked at random (the current one may come again); nothing without presets.
+    void nextPreset();
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    static void switchRequested(bool hardCut, void* view);
+
+    std::shared_ptr<MilkdropRing> ring_;
+    ProjectM api_;
+    std::vector<std::string> presets_;
+    ProjectM::Handle handle_ = nullptr;
+    std::uint64_t cursor_ = 0;
+    std::mt19937 random_{std::random_device{}()};
+};
+
+} // namespace qf

@@ -1,0 +1,178 @@
+#include "app/engine/MilkdropRing.h"
+#include "app/engine/milkdrop/MilkdropView.h"
+#include "app/store/tests/StoreFakes.h"
+#include "core/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <csignal>
+#include <fstream>
+#include <set>
+
+namespace qf {
+namespace {
+
+using test::waitUntil;
+
+// The child process itself, run by the test helper on the X display with a projectM library
+// that logs its calls.
+class MilkdropChildTest : public ::testing::Test {
+protected:
+    MilkdropChildTest()
+    {
+        std::filesystem::create_directories(presets);
+        std::ofstream(presets / "Only.MILK") << "preset";
+        std::ofstream(presets / "notes.txt") << "not a preset";
+    }
+    ~MilkdropChildTest() override
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        }
+    }
+
+    void start(const QString& mode, const QString& libraryPath)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(folder.path() / "config"));
+        environment.insert(QStringLiteral("QF_FAKE_PROJECTM_LOG"), QString::fromStdString(log.string()));
+        for (const auto& [name, value] : extraEnvironment) {
+            environment.insert(name, value);
+        }
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(QF_MILKDROP_HELPER), {mode, QString::fromStdString(ringPath.string()),
+                                                           QString::fromStdString(presets.string()), libraryPath});
+        ASSERT_TRUE(process.waitForStarted());
+    }
+    // The exit status, or -1 when the child is still running after a generous bound.
+    int exitStatus()
+    {
+        if (!process.waitForFinished(30000)) {
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    std::vector<std::string> calls() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream file(log);
+        for (std::string line; std::getline(file, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    test::TempDir folder;
+    std::filesystem::path presets = folder.path() / "presets";
+    std::filesystem::path ringPath = folder.path() / "ring";
+    std::filesystem::path log = folder.path() / "calls";
+    std::vector<std::pair<QString, QString>> extraEnvironment;
+    QProcess process;
+};
+
+TEST_F(MilkdropChildTest, CallsProjectMInOrderAndFeedsItTheRingBehindTheLag)
+{
+    auto ring = MilkdropRing::open(ringPath, true);
+    std::vector<float> left(10000), right(10000);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        left[i] = float(i);
+    }
+    ring->push(left.data(), right.data(), 10000);
+    start(QStringLiteral("--run-child"), QStringLiteral(QF_FAKE_PROJECTM));
+    const std::string preset = "loadPreset " + (presets / "Only.MILK").string() + " smooth";
+    // The third frame asks for a switch, which loads the (only) preset again.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::vector<std::string> log = calls();
+            return std::count(log.begin(), log.end(), preset) >= 2;
+        },
+        30000))
+        << ::testing::PrintToString(calls());
+    const std::vector<std::string> log = calls();
+    const std::vector<std::string> expected = {"create",
+                                               "setPresetDuration 20",
+                                               "setSwitchCallback with view",
+                                               preset,
+                                               "addFloat 3385 2 first 0",
+                                               "setWindowSize 800 480",
+                                               "render",
+                                               preset};
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + std::min(log.size(), expected.size())), expected);
+    EXPECT_EQ(process.state(), QProcess::Running);
+}
+
+TEST_F(MilkdropChildTest, EndsWithStatusTwoWhenProjectMMakesNoInstance)
+{
+    MilkdropRing::open(ringPath, true);
+    extraEnvironment.emplace_back(QStringLiteral("QF_FAKE_PROJECTM_NULL"), QStringLiteral("1"));
+    start(QStringLiteral("--run-child"), QStringLiteral(QF_FAKE_PROJECTM));
+    EXPECT_EQ(exitStatus(), 2);
+    EXPECT_EQ(calls(), std::vector<std::string>{"create"});
+}
+
+TEST_F(MilkdropChildTest, EndsWithStatusOneWhenSomethingItNeedsIsMissing)
+{
+    std::ofstream(folder.path() / "garbage.so") << "not a library";
+    const std::vector<std::pair<bool, QString>> cases = {
+        {false, QStringLiteral(QF_FAKE_PROJECTM)},                               // no ring
+        {true, QStringLiteral("-")},                                             // no library
+        {true, QString::fromStdString((folder.path() / "garbage.so").string())}, // not loadable
+        {true, QStringLiteral(QF_FAKE_PROJECTM_PARTIAL)},                        // lacks the render function
+    };
+    for (const auto& [withRing, library] : cases) {
+        std::filesystem::remove(ringPath);
+        if (withRing) {
+            MilkdropRing::open(ringPath, true);
+        }
+        start(QStringLiteral("--run-child"), library);
+        EXPECT_EQ(exitStatus(), 1) << library.toStdString();
+        EXPECT_TRUE(calls().empty());
+    }
+}
+
+TEST_F(MilkdropChildTest, EndsWhenThePlayerDies)
+{
+    MilkdropRing::open(ringPath, true);
+    start(QStringLiteral("--parent"), QStringLiteral(QF_FAKE_PROJECTM));
+    ASSERT_TRUE(process.waitForReadyRead(10000));
+    const pid_t child = static_cast<pid_t>(process.readLine().trimmed().toInt());
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(waitUntil([&] { return !calls().empty(); }, 30000)); // the child is up
+    process.kill();
+    process.waitForFinished();
+    // Gone, or a zombie waiting for whoever adopted it.
+    const auto ended = [child] {
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string pid, name, state;
+        return !(stat >> pid >> name >> state) || state == "Z";
+    };
+    EXPECT_TRUE(waitUntil(ended, 5000));
+}
+
+TEST(MilkdropView, ListsOnlyPresetFilesInAnyLetterCase)
+{
+    test::TempDir folder;
+    std::ofstream(folder.path() / "A.milk") << "a";
+    std::ofstream(folder.path() / "B.MiLk") << "b";
+    std::ofstream(folder.path() / "c.milk.txt") << "c";
+    const std::vector<std::string> paths = MilkdropView::presetPaths(folder.path());
+    EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()),
+              (std::set<std::string>{(folder.path() / "A.milk").string(), (folder.path() / "B.MiLk").string()}));
+    EXPECT_TRUE(MilkdropView::presetPaths(folder.path() / "missing").empty());
+}
+
+} // namespace
+} // namespace qf

@@ -1,0 +1,245 @@
+#include "app/engine/milkdrop/MilkdropController.h"
+#include "app/engine/VisTap.h"
+#include "app/engine/milkdrop/MilkdropPresetPack.h"
+#include "app/store/tests/StoreFakes.h"
+#include "core/tests/TempDir.h"
+#include "core/tests/TestZip.h"
+#include "platform/musickit/tests/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+namespace qf {
+namespace {
+
+using test::waitUntil;
+
+// The controller over a store of fakes, starting the test helper in place of this program.
+class MilkdropControllerTest : public ::testing::Test {
+protected:
+    MilkdropControllerTest()
+    {
+        std::filesystem::create_directories(presets);
+        std::ofstream(presets / "Calm.milk") << "preset";
+        std::ofstream(library) << "library";
+        qputenv("QF_MILKDROP_ARGUMENTS_LOG", QByteArray::fromStdString(argumentsLog.string()));
+        qunsetenv("QF_MILKDROP_EXIT_STATUS");
+        qunsetenv("QF_MILKDROP_IGNORE_TERM");
+    }
+    ~MilkdropControllerTest() override
+    {
+        controller.reset();
+        VisTap::shared().setRing(nullptr);
+    }
+
+    MilkdropController::Environment environment()
+    {
+        return {[this] { return hasLibrary ? std::optional(library) : std::nullopt; },
+                presets,
+                [this] { return std::optional(ringPath); },
+                [this] { return executable; },
+                [this] { return std::optional(packURL); },
+                [this] {
+                    ++confirmations;
+                    return confirm;
+                }};
+    }
+    MilkdropController& make()
+    {
+        controller = std::make_unique<MilkdropController>(environment());
+        return *controller;
+    }
+    // Toggles and waits until the start has run its course.
+    void toggle()
+    {
+        controller->toggle(*rig.store);
+        ASSERT_TRUE(controller->startTask());
+        ASSERT_TRUE(waitUntil([this] { return controller->startTask()->isFinished(); }, 10000));
+    }
+    std::vector<std::string> launches() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream file(argumentsLog);
+        for (std::string line; std::getline(file, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    const std::optional<std::string>& notice() const { return rig.store->state().notice; }
+
+    test::TempDir folder;
+    std::filesystem::path presets = folder.path() / "presets";
+    std::filesystem::path library = folder.path() / "libprojectM-4.so.4";
+    std::filesystem::path ringPath = folder.path() / "quillfern-milkdrop-1";
+    std::filesystem::path argumentsLog = folder.path() / "arguments";
+    QString executable = QStringLiteral(QF_MILKDROP_HELPER);
+    QUrl packURL;
+    bool hasLibrary = true;
+    bool confirm = true;
+    int confirmations = 0;
+    test::StoreRig rig;
+    std::unique_ptr<MilkdropController> controller;
+};
+
+TEST_F(MilkdropControllerTest, WithPresetsStartsTheChildAtOnceAndTheToggleStopsIt)
+{
+    make();
+    toggle();
+    ASSERT_TRUE(controller->isRunning());
+    EXPECT_EQ(confirmations, 0);
+    EXPECT_EQ(notice(), std::nullopt);
+    ASSERT_TRUE(waitUntil([this] { return !launches().empty(); }));
+    EXPECT_EQ(launches(),
+              (std::vector<std::string>{"--milkdrop-child\t" + ringPath.string() + "\t" + presets.string()}));
+    const std::shared_ptr<MilkdropRing> ring = VisTap::shared().ring();
+    ASSERT_NE(ring, nullptr);
+    auto reader = MilkdropRing::open(ringPath, false);
+    ASSERT_NE(reader, nullptr); // the ring the tap writes is the file the child was given
+    const float sample = 0.5F;
+    ring->push(&sample, &sample, 1);
+    EXPECT_EQ(reader->count(), 1U);
+
+    QPointer<QProcess> child = controller->child();
+    controller->toggle(*rig.store);
+    EXPECT_FALSE(controller->isRunning());
+    EXPECT_EQ(controller->child(), nullptr);
+    EXPECT_EQ(VisTap::shared().ring(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return child.isNull(); })); // ended and reaped
+}
+
+TEST_F(MilkdropControllerTest, SaysWhenProjectMIsMissingAndStartsNothing)
+{
+    hasLibrary = false;
+    make();
+    toggle();
+    EXPECT_EQ(notice(), "MilkDrop needs libprojectM, which this build does not include.");
+    EXPECT_EQ(confirmations, 0);
+    EXPECT_FALSE(controller->isRunning());
+}
+
+TEST_F(MilkdropControllerTest, PutsTheRingIntoTheTapOnlyAfterALaunch)
+{
+    executable = folder.path().c_str() + QStringLiteral("/no-such-program");
+    make();
+    toggle();
+    EXPECT_EQ(notice(), "MilkDrop could not start.");
+    EXPECT_EQ(controller->child(), nullptr);
+    EXPECT_EQ(VisTap::shared().ring(), nullptr);
+
+    rig.store->send(Action::DismissNotice{});
+    executable.clear(); // the program's own location is unknown: nothing happens, silently
+    toggle();
+    EXPECT_EQ(notice(), std::nullopt);
+    EXPECT_EQ(VisTap::shared().ring(), nullptr);
+}
+
+TEST_F(MilkdropControllerTest, AChildThatEndsByItselfTakesItsRingAlong)
+{
+    qputenv("QF_MILKDROP_EXIT_STATUS", "0");
+    make();
+    toggle();
+    EXPECT_TRUE(waitUntil([this] { return controller->child() == nullptr && VisTap::shared().ring() == nullptr; }));
+}
+
+TEST_F(MilkdropControllerTest, AnOlderChildEndingLeavesTheNewerOneRunning)
+{
+    qputenv("QF_MILKDROP_IGNORE_TERM", "1"); // the older child outlives its stop until killed below
+    make();
+    toggle();
+    QPointer<QProcess> older = controller->child();
+    ASSERT_TRUE(older);
+    const auto olderId = static_cast<pid_t>(older->processId());
+    ASSERT_TRUE(waitUntil([this] { return !launches().empty(); })); // up, and deaf to the stop
+    controller->stop();
+    qunsetenv("QF_MILKDROP_IGNORE_TERM");
+    toggle();
+    ASSERT_TRUE(controller->isRunning());
+    QProcess* newer = controller->child();
+    ASSERT_NE(newer, older.data());
+
+    ASSERT_TRUE(older);
+    ::kill(olderId, SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return older.isNull(); }));
+    EXPECT_EQ(controller->child(), newer);
+    EXPECT_TRUE(controller->isRunning());
+    EXPECT_NE(VisTap::shared().ring(), nullptr);
+}
+
+TEST_F(MilkdropControllerTest, PlaybackLeavingLocalFilesStopsMilkdrop)
+{
+    make();
+    toggle();
+    ASSERT_TRUE(controller->isRunning());
+    rig.store->send(Action::Play{{test::song("a", true), test::song("b", true)}, 0, std::nullopt});
+    rig.store->send(Action::Next{});
+    EXPECT_TRUE(controller->isRunning()); // between local files it keeps running
+
+    rig.store->send(Action::Play{{test::song("c")}, 0, std::nullopt});
+    EXPECT_FALSE(controller->isRunning());
+    EXPECT_EQ(VisTap::shared().ring(), nullptr);
+    EXPECT_EQ(rig.store->playbackObservers.size(), 1U);
+
+    toggle(); // a later start registers no second observer
+    EXPECT_EQ(rig.store->playbackObservers.size(), 1U);
+    // The store's engine commands finish before the store goes.
+    EXPECT_TRUE(waitUntil(
+        [this] { return rig.store->lastCompletedGeneration() == rig.store->state().playback.generation; }, 10000));
+}
+
+class MilkdropDownloadTest : public MilkdropControllerTest {
+protected:
+    MilkdropDownloadTest()
+    {
+        std::filesystem::remove_all(presets);
+        server.server().set_keep_alive_max_count(1); // so the server stops without waiting out a connection
+        packURL = server.baseURL().resolved(QUrl(QString::fromLatin1(MilkdropPresetPack::packPath)));
+    }
+    test::LoopbackServer server;
+};
+
+TEST_F(MilkdropDownloadTest, AsksOnceDownloadsThePackAndStarts)
+{
+    std::atomic<bool> release{false};
+    server.server().Get(MilkdropPresetPack::packPath, [&release](const httplib::Request&, httplib::Response& response) {
+        while (!release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const test::Bytes pack = test::TestZip().stored("presets/Artist - Name.MILK", test::bytesOf("p")).bytes();
+        response.set_content(std::string(pack.begin(), pack.end()), "application/zip");
+    });
+    make();
+    controller->toggle(*rig.store);
+    ASSERT_TRUE(waitUntil([this] { return controller->isDownloading(); }));
+    EXPECT_EQ(notice(), "Downloading MilkDrop presets\u2026");
+    controller->toggle(*rig.store); // ignored while the pack downloads
+    release = true;
+    ASSERT_TRUE(waitUntil([this] { return controller->isRunning(); }, 10000));
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_EQ(notice(), std::nullopt);
+    EXPECT_TRUE(std::filesystem::exists(presets / "Artist - Name.MILK"));
+    EXPECT_TRUE(waitUntil([this] { return launches().size() == 1; }));
+}
+
+TEST_F(MilkdropDownloadTest, CancellingSaysNothingAndAFailedDownloadSaysWhy)
+{
+    confirm = false;
+    make();
+    toggle();
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_EQ(notice(), std::nullopt);
+    EXPECT_FALSE(controller->isRunning());
+
+    confirm = true;
+    toggle(); // the server has no pack
+    EXPECT_EQ(notice(), "Presets could not be downloaded: the server said no");
+    EXPECT_FALSE(controller->isRunning());
+    EXPECT_FALSE(controller->isDownloading());
+}
+
+} // namespace
+} // namespace qf
