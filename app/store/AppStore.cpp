@@ -234,11 +234,22 @@ void AppStore::requestAuthorization()
         if (!self) {
             co_return;
         }
-        self->send(Action::AuthChanged{status});
+        self->authorizationChanged(status);
         if (status == AuthStatus::authorized && self) {
             co_await self->provisionalAccount();
         }
     });
+}
+
+void AppStore::authorizationChanged(AuthStatus status)
+{
+    send(Action::AuthChanged{status});
+    // A refused tokens file is something the user can mend, so its reason is the notice.
+    if (status != AuthStatus::authorized) {
+        if (std::optional<std::string> refusal = service_->authorizationRefusal()) {
+            send(Action::ShowNotice{std::move(*refusal)});
+        }
+    }
 }
 
 QCoro::Task<> AppStore::provisionalAccount()
@@ -371,7 +382,7 @@ void AppStore::startAfterFirstFrame()
         }
     };
     const AuthStatus status = authStatusOrDenied(service_->currentAuthorization());
-    send(Action::AuthChanged{status});
+    authorizationChanged(status);
     if (status == AuthStatus::authorized) {
         launch([](QPointer<AppStore> store, TaskHandle) -> QCoro::Task<> { co_await store->provisionalAccount(); });
     }

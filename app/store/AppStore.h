@@ -99,6 +99,7 @@ private:
     QCoro::Task<> loadLibrary();
     QCoro::Task<> provisionalAccount();
     void requestAuthorization();
+    void authorizationChanged(AuthStatus status);
     void scheduleSave();
     void switchAccount(const std::string& key);
     void goToCollection(Track track, bool album);

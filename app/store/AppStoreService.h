@@ -33,6 +33,9 @@ public:
 
     virtual AuthStatus currentAuthorization() = 0;
     virtual QCoro::Task<AuthStatus> requestAuthorization() = 0;
+    // Why the last authorization found no access, when there is more to say than "denied" (a
+    // tokens file that was refused, and why); none otherwise.
+    virtual std::optional<std::string> authorizationRefusal() = 0;
     virtual QCoro::Task<Library> loadLibrary() = 0;
     // Never fails; without a library the provisional key; none when the storefront is unknown.
     virtual QCoro::Task<std::optional<std::string>> accountKey(std::optional<Library> library) = 0;

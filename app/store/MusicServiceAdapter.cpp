@@ -1,6 +1,7 @@
 #include "app/store/MusicServiceAdapter.h"
 
 #include "platform/musickit/MusicAuthorization.h"
+#include "platform/musickit/MusicTokens.h"
 
 namespace qf {
 namespace {
@@ -30,6 +31,12 @@ AuthStatus MusicServiceAdapter::currentAuthorization()
 QCoro::Task<AuthStatus> MusicServiceAdapter::requestAuthorization()
 {
     co_return mapped(co_await MusicAuthorization::request());
+}
+
+std::optional<std::string> MusicServiceAdapter::authorizationRefusal()
+{
+    const QString notice = MusicTokens::refusalNotice();
+    return notice.isEmpty() ? std::nullopt : std::optional(notice.toStdString());
 }
 
 QCoro::Task<Library> MusicServiceAdapter::loadLibrary()

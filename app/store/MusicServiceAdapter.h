@@ -16,6 +16,7 @@ public:
 
     AuthStatus currentAuthorization() override;
     QCoro::Task<AuthStatus> requestAuthorization() override;
+    std::optional<std::string> authorizationRefusal() override;
     QCoro::Task<Library> loadLibrary() override;
     QCoro::Task<std::optional<std::string>> accountKey(std::optional<Library> library) override;
     QCoro::Task<HomeUpdate> loadHome() override;

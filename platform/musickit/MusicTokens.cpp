@@ -59,8 +59,9 @@ FileResult refused(const QString& path, const QString& reason)
 FileResult readFile(const QString& path)
 {
     const QByteArray encoded = QFile::encodeName(path);
-    // O_NOFOLLOW and fstat on the open file: what is checked is what is read.
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // O_NOFOLLOW and fstat on the open file: what is checked is what is read. O_NONBLOCK keeps a
+    // FIFO put in its place from holding the open until a writer comes.
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) {
             return {};

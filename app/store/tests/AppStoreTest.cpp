@@ -322,6 +322,30 @@ TEST(AppStoreSend, MovesTheActionIntoTheReducer)
     EXPECT_EQ(rig.store->state().collectionTracks->at(ItemRef::catalog("p.1")).data(), payload);
 }
 
+TEST(AppStoreAuthorization, ARefusedTokensFileShowsItsReasonAtLaunchAndOnConnect)
+{
+    StoreRig rig;
+    rig.service->status = AuthStatus::notDetermined;
+    rig.service->refusal = "The Apple Music tokens file tokens.json was not used: it is a symbolic link.";
+    rig.store->startAfterFirstFrame();
+    EXPECT_EQ(rig.store->state().notice, rig.service->refusal);
+
+    rig.store->send(Action::DismissNotice{});
+    rig.service->status = AuthStatus::denied;
+    rig.service->refusal = "The Apple Music tokens file tokens.json was not used: it is not a regular file.";
+    rig.store->send(Action::ConnectTapped{});
+    ASSERT_TRUE(waitUntil([&] { return rig.store->state().auth == AuthStatus::denied; }));
+    EXPECT_EQ(rig.store->state().notice, rig.service->refusal);
+
+    // Without a reason there is nothing more to say than the state shows.
+    rig.store->send(Action::DismissNotice{});
+    rig.service->status = AuthStatus::restricted;
+    rig.service->refusal.reset();
+    rig.store->send(Action::ConnectTapped{});
+    ASSERT_TRUE(waitUntil([&] { return rig.store->state().auth == AuthStatus::restricted; }));
+    EXPECT_FALSE(rig.store->state().notice);
+}
+
 TEST(AppStoreWrites, AFailedLoveIsUndoneWithTheServicesTextAndASuccessfulOneKept)
 {
     StoreRig rig;

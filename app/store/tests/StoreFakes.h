@@ -47,6 +47,7 @@ inline bool waitUntil(const std::function<bool()>& condition, int milliseconds =
 class FakeService : public AppStoreService {
 public:
     AuthStatus status = AuthStatus::authorized;
+    std::optional<std::string> refusal;
     // None: the storefront could not be read.
     std::optional<std::string> key = "am-us";
     HomeUpdate home;
@@ -61,6 +62,7 @@ public:
 
     AuthStatus currentAuthorization() override { return status; }
     QCoro::Task<AuthStatus> requestAuthorization() override { co_return status; }
+    std::optional<std::string> authorizationRefusal() override { return refusal; }
     QCoro::Task<Library> loadLibrary() override
     {
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
@@ -167,6 +169,7 @@ public:
     void setNowPlayingInfo(std::optional<NowPlayingInfo> value) override { info = std::move(value); }
     std::optional<NowPlayingInfo> nowPlayingInfo() const override { return info; }
     void setPlaybackState(NowPlayingPlaybackState) override {}
+    void setPlaybackModes(NowPlayingRepeatMode, bool) override {}
     void setHandler(RemoteCommand, Handler) override {}
     std::optional<NowPlayingInfo> info;
 };

@@ -8,6 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qf {
 namespace {
 
@@ -67,6 +74,20 @@ TEST_F(MusicTokensTest, UnsafeOrBrokenFilesAreRefusedWithANotice)
     ASSERT_TRUE(QFile::link(config.path() + "/elsewhere.json", MusicTokens::filePath()));
     EXPECT_EQ(MusicTokens::reload(), std::nullopt);
     EXPECT_FALSE(MusicTokens::refusalNotice().isEmpty());
+}
+
+TEST_F(MusicTokensTest, AFifoInPlaceOfTheFileIsRefusedWithoutWaitingForAWriter)
+{
+    const QByteArray path = QFile::encodeName(MusicTokens::filePath());
+    ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+    auto reload = std::async(std::launch::async, [] { return MusicTokens::reload(); });
+    if (reload.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Let the blocked open go, so the test can end.
+        ::close(::open(path.constData(), O_WRONLY | O_NONBLOCK));
+        FAIL() << "reading the tokens waited on the FIFO";
+    }
+    EXPECT_EQ(reload.get(), std::nullopt);
+    EXPECT_TRUE(MusicTokens::refusalNotice().contains("not a regular file"));
 }
 
 TEST_F(MusicTokensTest, EnvironmentComesFirstAndAuthorizationRereads)
