@@ -112,8 +112,10 @@ std::vector<Effect> PlaybackReducer::operator()(const Action::Seek& action)
     if (!playback.current) {
         return {};
     }
-    double target = action.seconds < 0 || std::isnan(action.seconds) ? 0 : action.seconds;
-    target = std::min(target, playback.current->duration());
+    // A duration that is not a finite positive number gives no room to seek in.
+    const double duration = playback.current->duration();
+    const double end = std::isfinite(duration) && duration > 0 ? duration : 0;
+    const double target = std::isnan(action.seconds) ? 0 : std::clamp(action.seconds, 0.0, end);
     playback.position = Position{target, now_, playback.isPlaying() ? 1.0 : 0.0};
     return issue(EngineCommand::Seek{target});
 }

@@ -126,6 +126,19 @@ TEST_F(PlaybackReducerTest, SeekClampsToTheTrackAndNeedsOne)
     }
 }
 
+TEST_F(PlaybackReducerTest, SeekInATrackWithoutAUsableDurationGoesToTheStart)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (const double duration : {std::nan(""), -30.0, infinity, 0.0}) {
+        state.playback.current = track("odd", duration);
+        for (const double asked : {-5.0, 50.0, infinity, std::nan("")}) {
+            auto effects = reduce(Action::Seek{asked}, 2000);
+            EXPECT_EQ(command(effects), EngineCommand(EngineCommand::Seek{0})) << duration << " " << asked;
+            EXPECT_EQ(state.playback.position.anchor, 0) << duration << " " << asked;
+        }
+    }
+}
+
 TEST_F(PlaybackReducerTest, TogglePlayPauseAnchorsAtTheElapsedTime)
 {
     EXPECT_THAT(reduce(Action::TogglePlayPause{}), IsEmpty());

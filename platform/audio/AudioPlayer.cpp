@@ -59,11 +59,12 @@ std::uint64_t AudioPlayer::open(const std::string& location, double seconds)
         sampleRate_.store(format.sampleRate, std::memory_order_relaxed);
     }
     location_ = location;
-    seconds = std::isfinite(seconds) ? seconds : 0;
+    // Before the start is the start, so the position never reads below 0.
+    seconds = std::isfinite(seconds) ? std::max(seconds, 0.0) : 0;
     segmentStart_ = seconds;
     const std::uint64_t token = ++nextToken_;
     activeToken_.store(token, std::memory_order_release);
-    const auto startFrame = static_cast<std::int64_t>(std::max(seconds, 0.0) * format.sampleRate);
+    const auto startFrame = static_cast<std::int64_t>(seconds * format.sampleRate);
     request(Request{std::move(file), token, startFrame});
     return token;
 }

@@ -212,6 +212,16 @@ TEST_F(LocalEngineTest, ACompletionOfAReplacedSegmentDoesNothing)
     EXPECT_EQ(sought.elapsed, 0.1);
 }
 
+TEST_F(LocalEngineTest, ASeekBeforeTheStartPlaysFromTheStart)
+{
+    const Track a = track(files.make("a.wav", Tone{2.0, 440, 44100, 2, {}}), "A", 2);
+    perform(Command::Load{a, {}, false});
+    EXPECT_EQ(perform(Command::Seek{-5}).elapsed, 0);
+    perform(Command::Resume{});
+    ASSERT_TRUE(playFor(0.1));
+    EXPECT_NEAR(engine.report().elapsed, 0.1, 0.03);
+}
+
 TEST_F(LocalEngineTest, ResumeWithNothingLoadedStaysStopped)
 {
     const EngineReport report = perform(Command::Resume{});
