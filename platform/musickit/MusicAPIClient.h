@@ -45,7 +45,9 @@ class MusicAPIClient {
 public:
     struct Limits {
         std::chrono::milliseconds timeout{60000};
-        int maximumPages = 1000;
+        // Far past any real library (a hundred thousand songs are a thousand pages); it only
+        // ends a server that never stops sending pages.
+        int maximumPages = 100000;
         qint64 maximumReplyBytes = 32 * 1024 * 1024;
     };
 

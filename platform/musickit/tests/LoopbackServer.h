@@ -51,6 +51,8 @@ public:
             received_.push_back(std::move(received));
             return httplib::Server::HandlerResponse::Unhandled;
         });
+        // A reply goes out in two writes; without this each waits for a delayed acknowledgement.
+        server_.set_tcp_nodelay(true);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) {

@@ -116,6 +116,18 @@ TEST_F(MusicAPIClientTest, LibraryPagesFollowNextLinksInPagesOfAHundred)
     EXPECT_EQ(await(second->nextBatch(client, 10)), std::nullopt);
 }
 
+TEST_F(MusicAPIClientTest, ATrailOfMoreThanAThousandPagesIsReadToItsEnd)
+{
+    // Pages of one song stand in for a library of over a hundred thousand songs in pages of a hundred.
+    serveLibrary(server.server(), 1101);
+    const MusicPage all = await(
+        client.getItems(client.url("/v1/me/library/songs"), 100000, std::make_shared<MusicPageTrail>(), false, 1));
+    ASSERT_EQ(all.data.size(), 1101);
+    EXPECT_EQ(all.data.last().toObject().value("id").toString(), "i.1100");
+    EXPECT_FALSE(all.next);
+    EXPECT_EQ(server.received().size(), 1101u);
+}
+
 TEST_F(MusicAPIClientTest, IdFiltersAskByIdsAndTreatNotFoundAsEmpty)
 {
     server.server().Get("/v1/me/library/songs", [](const httplib::Request& request, httplib::Response& response) {
