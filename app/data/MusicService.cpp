@@ -554,6 +554,9 @@ QCoro::Task<std::optional<Collection>> MusicService::createPlaylist(std::string 
 QCoro::Task<> MusicService::add(std::vector<Track> tracks, Collection playlist)
 {
     auto body = [this, tracks, playlist]() -> QCoro::Task<> {
+        if (isPending(playlist.ref())) {
+            throw ServiceError(ServiceError::StillBeingCreated{playlist.title()});
+        }
         const LibraryID* id = playlist.ref().libraryID();
         const std::optional<QString> segment = id ? pathSegment(id->raw()) : std::nullopt;
         if (!segment) {
@@ -699,8 +702,13 @@ std::optional<ArtworkRef> MusicService::artwork(const std::optional<Artwork>& ar
     if (!url) {
         return std::nullopt;
     }
-    return ArtworkRef(text(sizePlaceholders(url->toString(QUrl::FullyEncoded))), artwork->backgroundColor,
-                      artwork->primaryTextColor);
+    const QString& urlTemplate = artwork->urlTemplate;
+    // A template that already names both sides is right as it is; only a URL with a fixed size
+    // has that size turned back into placeholders. The format is named here, as url() does.
+    const QString kept = urlTemplate.contains(QLatin1String("{w}")) && urlTemplate.contains(QLatin1String("{h}"))
+                             ? QString(urlTemplate).replace(QLatin1String("{f}"), QLatin1String("png"))
+                             : sizePlaceholders(url->toString(QUrl::FullyEncoded));
+    return ArtworkRef(text(kept), artwork->backgroundColor, artwork->primaryTextColor);
 }
 
 std::optional<std::uint32_t> MusicService::rgb(const QColor& color)

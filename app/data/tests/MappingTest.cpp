@@ -24,11 +24,15 @@ TEST(ArtworkTemplateTest, TurnsTheRequestedSizeIntoPlaceholders)
         const char* urlTemplate;
         const char* expected;
     } cases[] = {
+        // A template with both placeholders is kept as it comes, whatever "7777"s its name holds.
         {"https://is1.example/image/{w}x{h}bb.jpg", "https://is1.example/image/{w}x{h}bb.jpg"},
-        {"https://art.example/a.jpg?w={w}&h={h}", "https://art.example/a.jpg?w={w}&h={w}"},
-        // A longer run of digits that holds 7777 is part of the image's name, not a size.
+        {"https://art.example/a.jpg?w={w}&h={h}", "https://art.example/a.jpg?w={w}&h={h}"},
         {"https://is1.example/v4/77777777/17777/{w}x{h}.jpg", "https://is1.example/v4/77777777/17777/{w}x{h}.jpg"},
-        {"https://is1.example/77/77/{w}x{h}-7777.png", "https://is1.example/77/77/{w}x{h}-{w}.png"},
+        {"https://is1.example/77/77/{w}x{h}-7777.png", "https://is1.example/77/77/{w}x{h}-7777.png"},
+        {"https://is1.example/ab7777-c7777/{w}x{h}bb.{f}", "https://is1.example/ab7777-c7777/{w}x{h}bb.png"},
+        // A URL of a fixed size: a "7777" that stands alone as a number is that size.
+        {"https://is1.example/v4/17777/7777x7777bb.jpg", "https://is1.example/v4/17777/{w}x{h}bb.jpg"},
+        {"https://is1.example/77/77/7777x7777-7777.png", "https://is1.example/77/77/{w}x{h}-{w}.png"},
     };
     for (const auto& example : cases) {
         const std::optional<ArtworkRef> artwork =
