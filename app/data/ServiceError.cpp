@@ -12,6 +12,9 @@ std::string ServiceError::describe(const Reason& reason)
     if (std::holds_alternative<NotEditable>(reason)) {
         return "Only your own library playlists can be changed.";
     }
+    if (const auto* pending = std::get_if<StillBeingCreated>(&reason)) {
+        return "The playlist \"" + pending->playlist + "\" is still being created; try again in a moment.";
+    }
     return "That request could not be built.";
 }
 

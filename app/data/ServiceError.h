@@ -19,7 +19,12 @@ public:
     struct BadURL {
         bool operator==(const BadURL&) const = default;
     };
-    using Reason = std::variant<Http, NotEditable, BadURL>;
+    // A playlist the service has not yet confirmed, so it has no id to write to.
+    struct StillBeingCreated {
+        std::string playlist;
+        bool operator==(const StillBeingCreated&) const = default;
+    };
+    using Reason = std::variant<Http, NotEditable, BadURL, StillBeingCreated>;
 
     explicit ServiceError(Reason reason);
 

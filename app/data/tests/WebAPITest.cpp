@@ -136,7 +136,8 @@ TEST_F(WebAPITest, RefusedWithoutARequest)
         const char* error;
     } cases[] = {
         {[&] { await(service.setLoved(true, localSong)); }, "Only your own library playlists can be changed."},
-        {[&] { await(service.add({catalogSong}, pending)); }, "Only your own library playlists can be changed."},
+        {[&] { await(service.add({catalogSong}, pending)); },
+         "The playlist \"Road\" is still being created; try again in a moment."},
         {[&] { await(service.add({catalogSong}, Collection(ItemRef::catalog("pl.1"), ItemKind::playlist, "P", ""))); },
          "Only your own library playlists can be changed."},
         {[&] { await(service.setLoved(true, Track(ItemRef::catalog(".."), "X", "", "", 1))); },
