@@ -24,6 +24,32 @@ QString identityOf(const ItemRef& ref)
     return QStringLiteral("local:") + QString::fromStdString(ref.localUrl()->relative());
 }
 
+RepeatMode repeatModeOf(NowPlayingRepeatMode mode)
+{
+    switch (mode) {
+    case NowPlayingRepeatMode::one:
+        return RepeatMode::one;
+    case NowPlayingRepeatMode::all:
+        return RepeatMode::all;
+    case NowPlayingRepeatMode::off:
+        break;
+    }
+    return RepeatMode::off;
+}
+
+NowPlayingRepeatMode nowPlayingRepeatMode(RepeatMode mode)
+{
+    switch (mode) {
+    case RepeatMode::one:
+        return NowPlayingRepeatMode::one;
+    case RepeatMode::all:
+        return NowPlayingRepeatMode::all;
+    case RepeatMode::off:
+        break;
+    }
+    return NowPlayingRepeatMode::off;
+}
+
 } // namespace
 
 NowPlayingPublisher::NowPlayingPublisher(NowPlayingCenter& center, ArtworkSource artworkSource, Clock clock,
@@ -38,38 +64,45 @@ void NowPlayingPublisher::start(StoreAccess store)
     }
     started_ = true;
     store_ = std::move(store);
-    on(RemoteCommand::togglePlayPause, [](const RemoteCommandEvent&) { return Action(Action::TogglePlayPause{}); });
-    on(RemoteCommand::play, [this](const RemoteCommandEvent&) -> std::optional<Action> {
-        if (store_.isPlaying()) {
-            return std::nullopt;
-        }
-        return Action(Action::TogglePlayPause{});
+    using Actions = std::vector<Action>;
+    on(RemoteCommand::togglePlayPause, [](const RemoteCommandEvent&) { return Actions{Action::TogglePlayPause{}}; });
+    on(RemoteCommand::play, [this](const RemoteCommandEvent&) {
+        return store_.isPlaying() ? Actions{} : Actions{Action::TogglePlayPause{}};
     });
-    on(RemoteCommand::pause, [this](const RemoteCommandEvent&) -> std::optional<Action> {
-        if (!store_.isPlaying()) {
-            return std::nullopt;
-        }
-        return Action(Action::TogglePlayPause{});
+    on(RemoteCommand::pause, [this](const RemoteCommandEvent&) {
+        return store_.isPlaying() ? Actions{Action::TogglePlayPause{}} : Actions{};
     });
-    on(RemoteCommand::nextTrack, [](const RemoteCommandEvent&) { return Action(Action::Next{}); });
-    on(RemoteCommand::previousTrack, [](const RemoteCommandEvent&) { return Action(Action::Previous{}); });
-    on(RemoteCommand::changePlaybackPosition, [](const RemoteCommandEvent& event) -> std::optional<Action> {
-        if (!event.positionTime) {
-            return std::nullopt;
+    on(RemoteCommand::nextTrack, [](const RemoteCommandEvent&) { return Actions{Action::Next{}}; });
+    on(RemoteCommand::previousTrack, [](const RemoteCommandEvent&) { return Actions{Action::Previous{}}; });
+    on(RemoteCommand::changePlaybackPosition, [](const RemoteCommandEvent& event) {
+        return event.positionTime ? Actions{Action::Seek{*event.positionTime}} : Actions{};
+    });
+    // Repeat only cycles, so a wanted mode is as many steps along the cycle as it lies ahead.
+    on(RemoteCommand::changeRepeatMode, [this](const RemoteCommandEvent& event) {
+        Actions steps;
+        if (!event.repeatMode) {
+            return steps;
         }
-        return Action(Action::Seek{*event.positionTime});
+        const RepeatMode wanted = repeatModeOf(*event.repeatMode);
+        for (RepeatMode mode = repeatMode_; mode != wanted; mode = next(mode)) {
+            steps.push_back(Action::CycleRepeat{});
+        }
+        return steps;
+    });
+    on(RemoteCommand::changeShuffleMode, [this](const RemoteCommandEvent& event) {
+        return event.shuffle && *event.shuffle != shuffle_ ? Actions{Action::ToggleShuffle{}} : Actions{};
     });
 }
 
 void NowPlayingPublisher::on(RemoteCommand command,
-                             std::function<std::optional<Action>(const RemoteCommandEvent&)> decide)
+                             std::function<std::vector<Action>(const RemoteCommandEvent&)> decide)
 {
     // The handler answers at once; the decision is taken in a later pass on the main thread,
     // against the state as it is then.
     center_.setHandler(command, [this, decide = std::move(decide)](const RemoteCommandEvent& event) {
         QTimer::singleShot(0, this, [this, decide, event] {
-            if (std::optional<Action> action = decide(event)) {
-                store_.send(std::move(*action));
+            for (Action& action : decide(event)) {
+                store_.send(std::move(action));
             }
         });
     });
@@ -80,6 +113,9 @@ void NowPlayingPublisher::update(const PlaybackState& state)
     if (!started_) {
         return;
     }
+    repeatMode_ = state.repeatMode;
+    shuffle_ = state.shuffle;
+    center_.setPlaybackModes(nowPlayingRepeatMode(state.repeatMode), state.shuffle);
     if (!state.current) {
         center_.setNowPlayingInfo(std::nullopt);
         center_.setPlaybackState(NowPlayingPlaybackState::stopped);

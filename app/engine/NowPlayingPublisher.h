@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qf {
 
@@ -45,7 +46,7 @@ public:
     const std::optional<std::string>& artworkKey() const { return artworkKey_; }
 
 private:
-    void on(RemoteCommand command, std::function<std::optional<Action>(const RemoteCommandEvent&)> decide);
+    void on(RemoteCommand command, std::function<std::vector<Action>(const RemoteCommandEvent&)> decide);
     void loadArtwork(const std::optional<ArtworkRef>& ref);
     QCoro::Task<> fetchArtwork(QUrl url, std::string key);
 
@@ -55,6 +56,9 @@ private:
     StoreAccess store_;
     std::optional<std::string> artworkKey_;
     std::optional<QImage> artwork_;
+    // As the last update left them: the repeat and shuffle a change is asked against.
+    RepeatMode repeatMode_ = RepeatMode::off;
+    bool shuffle_ = false;
     bool started_ = false;
 };
 

@@ -12,6 +12,28 @@ QString MprisPlayerAdaptor::playbackStatus() const
 {
     return center_->playbackStatus();
 }
+QString MprisPlayerAdaptor::loopStatus() const
+{
+    return center_->loopStatus();
+}
+void MprisPlayerAdaptor::setLoopStatus(const QString& status)
+{
+    center_->changeLoopStatus(status);
+}
+void MprisPlayerAdaptor::setRate(double rate)
+{
+    if (rate == 0) {
+        center_->perform(RemoteCommand::pause);
+    }
+}
+bool MprisPlayerAdaptor::shuffle() const
+{
+    return center_->shuffle();
+}
+void MprisPlayerAdaptor::setShuffle(bool shuffle)
+{
+    center_->changeShuffle(shuffle);
+}
 QVariantMap MprisPlayerAdaptor::metadata() const
 {
     return center_->metadata();

@@ -10,6 +10,7 @@ namespace qf {
 class MprisNowPlayingCenter;
 
 // org.mpris.MediaPlayer2: the application itself. Quillfern neither quits nor raises on request.
+// No DesktopEntry: nothing installs a desktop file for it to name.
 class MprisRootAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
@@ -17,7 +18,6 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanRaise READ canRaise)
     Q_PROPERTY(bool HasTrackList READ hasTrackList)
     Q_PROPERTY(QString Identity READ identity)
-    Q_PROPERTY(QString DesktopEntry READ desktopEntry)
     Q_PROPERTY(QStringList SupportedUriSchemes READ supportedUriSchemes)
     Q_PROPERTY(QStringList SupportedMimeTypes READ supportedMimeTypes)
 
@@ -28,7 +28,6 @@ public:
     bool canRaise() const { return false; }
     bool hasTrackList() const { return false; }
     QString identity() const { return QStringLiteral("Quillfern"); }
-    QString desktopEntry() const { return QStringLiteral("quillfern"); }
     QStringList supportedUriSchemes() const { return {}; }
     QStringList supportedMimeTypes() const { return {}; }
 
@@ -42,11 +41,11 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
-    Q_PROPERTY(QString LoopStatus READ loopStatus)
-    Q_PROPERTY(double Rate READ rate)
-    Q_PROPERTY(bool Shuffle READ shuffle)
+    Q_PROPERTY(QString LoopStatus READ loopStatus WRITE setLoopStatus)
+    Q_PROPERTY(double Rate READ rate WRITE setRate)
+    Q_PROPERTY(bool Shuffle READ shuffle WRITE setShuffle)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
-    Q_PROPERTY(double Volume READ volume)
+    Q_PROPERTY(double Volume READ volume WRITE setVolume)
     Q_PROPERTY(qlonglong Position READ position)
     Q_PROPERTY(double MinimumRate READ rate)
     Q_PROPERTY(double MaximumRate READ rate)
@@ -61,12 +60,18 @@ public:
     MprisPlayerAdaptor(MprisNowPlayingCenter* center, QObject* parent);
 
     QString playbackStatus() const;
-    QString loopStatus() const { return QStringLiteral("None"); }
+    QString loopStatus() const;
+    void setLoopStatus(const QString& status);
     // MPRIS forbids a rate of 0; a halt shows through the status and a standing position.
     double rate() const { return 1.0; }
-    bool shuffle() const { return false; }
+    // Only the one rate plays; a rate of 0 pauses, as MPRIS asks, and other rates are ignored.
+    void setRate(double rate);
+    bool shuffle() const;
+    void setShuffle(bool shuffle);
     QVariantMap metadata() const;
+    // The player leaves loudness to the desktop's mixer: it reports full volume and ignores changes.
     double volume() const { return 1.0; }
+    void setVolume(double) {}
     qlonglong position() const;
     bool canGoNext() const;
     bool canGoPrevious() const;

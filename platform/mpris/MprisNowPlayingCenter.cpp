@@ -133,6 +133,29 @@ void MprisNowPlayingCenter::setPlaybackState(NowPlayingPlaybackState state)
     emitPropertiesChanged({{"PlaybackStatus", playbackStatus()}});
 }
 
+void MprisNowPlayingCenter::setPlaybackModes(NowPlayingRepeatMode repeatMode, bool shuffle)
+{
+    if (repeatMode == repeatMode_ && shuffle == shuffle_) {
+        return;
+    }
+    repeatMode_ = repeatMode;
+    shuffle_ = shuffle;
+    emitPropertiesChanged({{"LoopStatus", loopStatus()}, {"Shuffle", shuffle_}});
+}
+
+QString MprisNowPlayingCenter::loopStatus() const
+{
+    switch (repeatMode_) {
+    case NowPlayingRepeatMode::one:
+        return QStringLiteral("Track");
+    case NowPlayingRepeatMode::all:
+        return QStringLiteral("Playlist");
+    case NowPlayingRepeatMode::off:
+        break;
+    }
+    return QStringLiteral("None");
+}
+
 QString MprisNowPlayingCenter::playbackStatus() const
 {
     if (!info_) {
@@ -166,7 +189,7 @@ void MprisNowPlayingCenter::perform(RemoteCommand command)
 {
     const auto handler = handlers_.find(command);
     if (handler != handlers_.end()) {
-        handler->second(RemoteCommandEvent{command, std::nullopt});
+        handler->second(RemoteCommandEvent{command, std::nullopt, std::nullopt, std::nullopt});
     }
 }
 
@@ -183,7 +206,28 @@ void MprisNowPlayingCenter::seekBy(qint64 offsetMicroseconds)
     }
     const auto handler = handlers_.find(RemoteCommand::changePlaybackPosition);
     if (handler != handlers_.end()) {
-        handler->second({RemoteCommand::changePlaybackPosition, static_cast<double>(target) / microsecondsPerSecond});
+        handler->second({RemoteCommand::changePlaybackPosition, static_cast<double>(target) / microsecondsPerSecond,
+                         std::nullopt, std::nullopt});
+    }
+}
+
+void MprisNowPlayingCenter::changeLoopStatus(const QString& status)
+{
+    const std::map<QString, NowPlayingRepeatMode> modes = {{QStringLiteral("None"), NowPlayingRepeatMode::off},
+                                                           {QStringLiteral("Track"), NowPlayingRepeatMode::one},
+                                                           {QStringLiteral("Playlist"), NowPlayingRepeatMode::all}};
+    const auto repeatMode = modes.find(status);
+    const auto handler = handlers_.find(RemoteCommand::changeRepeatMode);
+    if (repeatMode != modes.end() && handler != handlers_.end()) {
+        handler->second({RemoteCommand::changeRepeatMode, std::nullopt, repeatMode->second, std::nullopt});
+    }
+}
+
+void MprisNowPlayingCenter::changeShuffle(bool shuffle)
+{
+    const auto handler = handlers_.find(RemoteCommand::changeShuffleMode);
+    if (handler != handlers_.end()) {
+        handler->second({RemoteCommand::changeShuffleMode, std::nullopt, std::nullopt, shuffle});
     }
 }
 
@@ -196,8 +240,9 @@ void MprisNowPlayingCenter::setPosition(const QDBusObjectPath& trackId, qint64 p
     }
     const auto handler = handlers_.find(RemoteCommand::changePlaybackPosition);
     if (handler != handlers_.end()) {
-        handler->second(
-            {RemoteCommand::changePlaybackPosition, static_cast<double>(positionMicroseconds) / microsecondsPerSecond});
+        handler->second({RemoteCommand::changePlaybackPosition,
+                         static_cast<double>(positionMicroseconds) / microsecondsPerSecond, std::nullopt,
+                         std::nullopt});
     }
 }
 

@@ -29,6 +29,7 @@ public:
     void setNowPlayingInfo(std::optional<NowPlayingInfo> info) override;
     std::optional<NowPlayingInfo> nowPlayingInfo() const override { return info_; }
     void setPlaybackState(NowPlayingPlaybackState state) override;
+    void setPlaybackModes(NowPlayingRepeatMode repeatMode, bool shuffle) override;
     void setHandler(RemoteCommand command, Handler handler) override;
 
     // The bus name taken, empty before the centre is on the bus.
@@ -40,9 +41,14 @@ public:
     qint64 positionMicroseconds() const;
     bool canHandle(RemoteCommand command) const { return handlers_.count(command) > 0; }
     bool hasTrack() const { return info_.has_value(); }
+    QString loopStatus() const;
+    bool shuffle() const { return shuffle_; }
 
     void perform(RemoteCommand command);
     void seekBy(qint64 offsetMicroseconds);
+    // "None", "Track" or "Playlist" asks for that repeat; anything else is ignored.
+    void changeLoopStatus(const QString& status);
+    void changeShuffle(bool shuffle);
     void setPosition(const QDBusObjectPath& trackId, qint64 positionMicroseconds);
 
     // The object path that names a track on the bus, derived from a hash of its identity.
@@ -60,6 +66,8 @@ private:
     std::map<RemoteCommand, Handler> handlers_;
     std::optional<NowPlayingInfo> info_;
     NowPlayingPlaybackState state_ = NowPlayingPlaybackState::stopped;
+    NowPlayingRepeatMode repeatMode_ = NowPlayingRepeatMode::off;
+    bool shuffle_ = false;
     QVariantMap metadata_;
     QElapsedTimer sinceInfo_;
     qint64 artworkImageKey_ = 0;

@@ -33,12 +33,27 @@ struct NowPlayingInfo {
 
 enum class NowPlayingPlaybackState { stopped, playing, paused };
 
-enum class RemoteCommand { togglePlayPause, play, pause, nextTrack, previousTrack, changePlaybackPosition };
+enum class NowPlayingRepeatMode { off, one, all };
+
+enum class RemoteCommand {
+    togglePlayPause,
+    play,
+    pause,
+    nextTrack,
+    previousTrack,
+    changePlaybackPosition,
+    changeRepeatMode,
+    changeShuffleMode
+};
 
 struct RemoteCommandEvent {
     RemoteCommand command = RemoteCommand::togglePlayPause;
     // Set for a change-position event only.
     std::optional<double> positionTime;
+    // Set for a change-repeat event only.
+    std::optional<NowPlayingRepeatMode> repeatMode;
+    // Set for a change-shuffle event only.
+    std::optional<bool> shuffle;
 };
 
 // The desktop's now-playing information and remote commands, as one object.
@@ -51,6 +66,8 @@ public:
     virtual void setNowPlayingInfo(std::optional<NowPlayingInfo> info) = 0;
     virtual std::optional<NowPlayingInfo> nowPlayingInfo() const = 0;
     virtual void setPlaybackState(NowPlayingPlaybackState state) = 0;
+    // The player's repeat and shuffle, which the controls show and may ask to change.
+    virtual void setPlaybackModes(NowPlayingRepeatMode repeatMode, bool shuffle) = 0;
     // Enables the command and sets its one handler; the first call makes the app visible to
     // the desktop's media controls.
     virtual void setHandler(RemoteCommand command, Handler handler) = 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -26,6 +27,11 @@ public:
         state = value;
         ++stateWrites;
     }
+    void setPlaybackModes(NowPlayingRepeatMode repeat, bool shuffleOn) override
+    {
+        repeatMode = repeat;
+        shuffle = shuffleOn;
+    }
     void setHandler(RemoteCommand command, Handler handler) override
     {
         handlers[command] = std::move(handler);
@@ -33,11 +39,14 @@ public:
     }
     void press(RemoteCommand command, std::optional<double> position = std::nullopt)
     {
-        handlers.at(command)({command, position});
+        handlers.at(command)({command, position, std::nullopt, std::nullopt});
     }
+    void press(RemoteCommandEvent event) { handlers.at(event.command)(event); }
 
     std::optional<NowPlayingInfo> info;
     NowPlayingPlaybackState state = NowPlayingPlaybackState::stopped;
+    NowPlayingRepeatMode repeatMode = NowPlayingRepeatMode::off;
+    bool shuffle = false;
     std::map<RemoteCommand, Handler> handlers;
     int infoWrites = 0;
     int stateWrites = 0;
@@ -115,7 +124,7 @@ TEST_F(NowPlayingPublisherTest, NothingBeforeStartAndOneHandlerPerCommand)
 
     startPublisher();
     startPublisher();
-    EXPECT_EQ(center.handlerRegistrations, 6);
+    EXPECT_EQ(center.handlerRegistrations, 8);
 }
 
 TEST_F(NowPlayingPublisherTest, CommandsBecomeActionsDecidedLater)
@@ -141,6 +150,50 @@ TEST_F(NowPlayingPublisherTest, CommandsBecomeActionsDecidedLater)
     ASSERT_TRUE(std::holds_alternative<Action::Seek>(sent[3].value));
     EXPECT_DOUBLE_EQ(std::get<Action::Seek>(sent[3].value).seconds, 42.5);
     EXPECT_TRUE(std::holds_alternative<Action::TogglePlayPause>(sent[4].value));
+}
+
+TEST_F(NowPlayingPublisherTest, RepeatAndShuffleAreShownAndChangedThroughTheStoresActions)
+{
+    startPublisher();
+    PlaybackState state;
+    state.repeatMode = RepeatMode::all;
+    state.shuffle = true;
+    publisher.update(state);
+    EXPECT_EQ(center.repeatMode, NowPlayingRepeatMode::all);
+    EXPECT_TRUE(center.shuffle);
+
+    const auto count = [&](auto actionCase) {
+        return std::count_if(sent.begin(), sent.end(), [&](const Action& action) {
+            return std::holds_alternative<decltype(actionCase)>(action.value);
+        });
+    };
+    const struct {
+        RepeatMode from;
+        NowPlayingRepeatMode wanted;
+        long cycles;
+    } cases[] = {
+        {RepeatMode::off, NowPlayingRepeatMode::all, 1}, {RepeatMode::off, NowPlayingRepeatMode::one, 2},
+        {RepeatMode::one, NowPlayingRepeatMode::off, 1}, {RepeatMode::all, NowPlayingRepeatMode::off, 2},
+        {RepeatMode::one, NowPlayingRepeatMode::one, 0},
+    };
+    for (const auto& example : cases) {
+        state.repeatMode = example.from;
+        publisher.update(state);
+        sent.clear();
+        center.press({RemoteCommand::changeRepeatMode, std::nullopt, example.wanted, std::nullopt});
+        drainEvents();
+        EXPECT_EQ(count(Action::CycleRepeat{}), example.cycles) << static_cast<int>(example.from);
+        EXPECT_EQ(sent.size(), static_cast<std::size_t>(example.cycles));
+    }
+
+    sent.clear();
+    center.press({RemoteCommand::changeShuffleMode, std::nullopt, std::nullopt, true});
+    drainEvents();
+    EXPECT_TRUE(sent.empty());
+    center.press({RemoteCommand::changeShuffleMode, std::nullopt, std::nullopt, false});
+    drainEvents();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<Action::ToggleShuffle>(sent[0].value));
 }
 
 TEST_F(NowPlayingPublisherTest, InformationFollowsTheState)

@@ -157,6 +157,53 @@ TEST_F(MprisBusTest, AppearsOnlyOnceCommandsAreRegisteredAndServesControls)
     EXPECT_EQ(received[3].positionTime, 0.0);
 }
 
+TEST_F(MprisBusTest, RateVolumeLoopStatusAndShuffleCanBeSet)
+{
+    MprisNowPlayingCenter center(QDBusConnection::sessionBus(), artwork.path());
+    std::vector<RemoteCommandEvent> received;
+    for (RemoteCommand command :
+         {RemoteCommand::pause, RemoteCommand::changeRepeatMode, RemoteCommand::changeShuffleMode}) {
+        center.setHandler(command, [&](const RemoteCommandEvent& event) { received.push_back(event); });
+    }
+    const QString name = center.serviceName();
+    ASSERT_FALSE(name.isEmpty());
+    center.setNowPlayingInfo(sampleInfo());
+    center.setPlaybackModes(NowPlayingRepeatMode::one, true);
+    EXPECT_EQ(property(name, "LoopStatus").toString(), "Track");
+    EXPECT_TRUE(property(name, "Shuffle").toBool());
+
+    const auto set = [&](const QString& property, const QVariant& value) {
+        const QDBusMessage reply =
+            call(name, "org.freedesktop.DBus.Properties", "Set",
+                 {QStringLiteral("org.mpris.MediaPlayer2.Player"), property, QVariant::fromValue(QDBusVariant(value))});
+        EXPECT_NE(reply.type(), QDBusMessage::ErrorMessage)
+            << property.toStdString() << ": " << reply.errorMessage().toStdString();
+    };
+    set("Rate", 1.5);
+    set("Volume", 0.25);
+    set("LoopStatus", "Sometimes");
+    EXPECT_TRUE(received.empty());
+    EXPECT_DOUBLE_EQ(property(name, "Rate").toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(property(name, "Volume").toDouble(), 1.0);
+
+    set("Rate", 0.0);
+    set("LoopStatus", "Playlist");
+    set("LoopStatus", "None");
+    set("Shuffle", false);
+    ASSERT_EQ(received.size(), 4u);
+    EXPECT_EQ(received[0].command, RemoteCommand::pause);
+    EXPECT_EQ(received[1].command, RemoteCommand::changeRepeatMode);
+    EXPECT_EQ(received[1].repeatMode, NowPlayingRepeatMode::all);
+    EXPECT_EQ(received[2].repeatMode, NowPlayingRepeatMode::off);
+    EXPECT_EQ(received[3].command, RemoteCommand::changeShuffleMode);
+    EXPECT_EQ(received[3].shuffle, false);
+
+    // No desktop file is installed for a DesktopEntry to name, so there is none.
+    const QDBusMessage entry = call(name, "org.freedesktop.DBus.Properties", "Get",
+                                    {QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("DesktopEntry")});
+    EXPECT_EQ(entry.type(), QDBusMessage::ErrorMessage);
+}
+
 TEST(MprisNowPlayingCenter, ArtworkFileIsReplacedAndRemoved)
 {
     QTemporaryDir folder;
