@@ -102,7 +102,7 @@ QuillfernRun::Outcome QuillfernRun::bench(const QString& mode, const FixtureServ
 }
 
 QuillfernRun::Outcome QuillfernRun::untilLine(const QStringList& arguments, const QByteArray& prefix,
-                                              const FixtureServer& server)
+                                              const FixtureServer& server, const QProcessEnvironment& overrides)
 {
     Outcome outcome;
     QTemporaryDir home;
@@ -114,7 +114,9 @@ QuillfernRun::Outcome QuillfernRun::untilLine(const QStringList& arguments, cons
         return outcome;
     }
     QProcess app;
-    app.setProcessEnvironment(environment(home, busAddress, server));
+    QProcessEnvironment runEnvironment = environment(home, busAddress, server);
+    runEnvironment.insert(overrides);
+    app.setProcessEnvironment(runEnvironment);
     app.start(QStringLiteral(QF_QUILLFERN_BINARY), arguments);
     const QDeadlineTimer timer(deadline);
     while (outcome.line.isEmpty() && !timer.hasExpired() && app.state() != QProcess::NotRunning) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -33,8 +34,10 @@ struct QuillfernRun {
     static Outcome selfTest(const QString& name, const FixtureServer& server);
     // "--bench <mode>" and its "BENCH " line.
     static Outcome bench(const QString& mode, const FixtureServer& server);
-    // Any arguments, until the first line that starts with the prefix.
-    static Outcome untilLine(const QStringList& arguments, const QByteArray& prefix, const FixtureServer& server);
+    // Any arguments, until the first line that starts with the prefix. The overrides go into the
+    // run's environment last (a music folder of local files, for example).
+    static Outcome untilLine(const QStringList& arguments, const QByteArray& prefix, const FixtureServer& server,
+                             const QProcessEnvironment& overrides = {});
 };
 
 } // namespace qf::test
