@@ -12,6 +12,7 @@
 #include "core/SongSort.h"
 #include "core/Track.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -47,3 +48,7 @@ struct AppState {
 };
 
 } // namespace qf
+
+template <> struct std::hash<qf::AppState> {
+    std::size_t operator()(const qf::AppState& value) const;
+};

@@ -5,6 +5,7 @@
 #include "core/Track.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -68,3 +69,7 @@ struct Effect {
 };
 
 } // namespace qf
+
+template <> struct std::hash<qf::Effect> {
+    std::size_t operator()(const qf::Effect& value) const;
+};

@@ -4,6 +4,7 @@
 #include "core/RepeatMode.h"
 #include "core/Track.h"
 
+#include <functional>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -64,3 +65,7 @@ struct EngineCommand {
 };
 
 } // namespace qf
+
+template <> struct std::hash<qf::EngineCommand> {
+    std::size_t operator()(const qf::EngineCommand& value) const;
+};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -30,6 +31,32 @@ struct Hashing {
             combine(seed, of(value));
         }
         return seed;
+    }
+
+    // Equal sets, maps and multisets hash alike in any order: a sum of their elements' mixed hashes.
+    template <class Container, class ElementHash>
+    static std::size_t unordered(const Container& values, ElementHash elementHash)
+    {
+        std::size_t sum = values.size();
+        for (const auto& value : values) {
+            sum += mix(elementHash(value));
+        }
+        return sum;
+    }
+
+    template <class Container> static std::size_t unordered(const Container& values)
+    {
+        return unordered(values, [](const auto& value) { return of(value); });
+    }
+
+private:
+    // The finaliser of SplitMix64, so that summed hashes of small integers do not cancel out.
+    static std::size_t mix(std::size_t value)
+    {
+        std::uint64_t z = value + 0x9e3779b97f4a7c15ULL;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return static_cast<std::size_t>(z ^ (z >> 31));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/Collection.h"
 #include "core/Track.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,3 +24,7 @@ struct SearchState {
 };
 
 } // namespace qf
+
+template <> struct std::hash<qf::SearchState> {
+    std::size_t operator()(const qf::SearchState& value) const;
+};

@@ -1,0 +1,27 @@
+#include "core/AppState.h"
+
+#include "core/Hashing.h"
+
+std::size_t std::hash<qf::AppState>::operator()(const qf::AppState& state) const
+{
+    using qf::Hashing;
+    std::size_t seed = Hashing::of(state.auth);
+    Hashing::combine(seed, Hashing::of(state.route));
+    Hashing::combine(seed, Hashing::of(state.backStack));
+    Hashing::combine(seed, Hashing::of(*state.library));
+    Hashing::combine(seed, Hashing::of(state.libraryLoaded));
+    Hashing::combine(seed, Hashing::of(state.songSort));
+    Hashing::combine(seed, Hashing::of(state.home));
+    Hashing::combine(seed, Hashing::of(state.search));
+    Hashing::combine(seed, Hashing::unordered(*state.collectionTracks, [](const auto& entry) {
+                         std::size_t pair = Hashing::of(entry.first);
+                         Hashing::combine(pair, Hashing::of(entry.second));
+                         return pair;
+                     }));
+    Hashing::combine(seed, Hashing::of(state.playback));
+    Hashing::combine(seed, Hashing::of(state.notice));
+    Hashing::combine(seed, Hashing::of(state.createdPlaylists));
+    Hashing::combine(seed, Hashing::unordered(state.loved));
+    Hashing::combine(seed, Hashing::unordered(state.lovePending));
+    return seed;
+}
