@@ -11,9 +11,9 @@ add_link_options(${qf_sanitizers})
 
 add_subdirectory(core)
 add_subdirectory(platform/image)
-# The web API decoder alone, without the client's network and audio layers.
+# The web API decoder and the tokens file alone, without the client's network and audio layers.
 add_library(qf_fuzz_musickit_decoder STATIC platform/musickit/MusicItemDecoder.cpp platform/musickit/MusicKitError.cpp
-                                            platform/musickit/Artwork.cpp)
+                                            platform/musickit/Artwork.cpp platform/musickit/MusicTokens.cpp)
 target_include_directories(qf_fuzz_musickit_decoder PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(qf_fuzz_musickit_decoder PUBLIC Qt6::Core)
 
@@ -46,5 +46,7 @@ qf_fuzzer(SkinArchiveFuzz core/fuzz/SkinArchiveFuzz.cpp core/fuzz/zip.dict qf_co
 qf_fuzzer(SkinFuzz core/fuzz/SkinFuzz.cpp core/fuzz/zip.dict qf_core)
 qf_fuzzer(SkinTextFuzz core/fuzz/SkinTextFuzz.cpp core/fuzz/skintext.dict qf_core)
 qf_fuzzer(SkinImageFuzz platform/image/fuzz/SkinImageFuzz.cpp core/fuzz/zip.dict qf_platform_image)
+qf_fuzzer(MusicTokensFuzz platform/musickit/fuzz/MusicTokensFuzz.cpp platform/musickit/fuzz/json.dict
+          qf_fuzz_musickit_decoder)
 qf_fuzzer(MusicItemFuzz platform/musickit/fuzz/MusicItemFuzz.cpp platform/musickit/fuzz/json.dict
           qf_fuzz_musickit_decoder)

@@ -95,6 +95,8 @@ int main(int argc, char** argv)
     put(folder, "SkinTextFuzz", "viscolor", bytesOf(visColors));
     put(folder, "SkinTextFuzz", "region", bytesOf(region));
 
+    put(folder, "MusicTokensFuzz", "tokens",
+        bytesOf(R"({"developerToken":"eyJhbGciOiJFUzI1NiJ9.e30.c2ln","musicUserToken":"AmUserToken+/="})"));
     put(folder, "MusicItemFuzz", "songs", bytesOf(R"({"data":[
 {"id":"1440857781","type":"songs","attributes":{"name":"Song","artistName":"Artist","albumName":"Album",
  "durationInMillis":215000,"trackNumber":3,"releaseDate":"2019-05-01",

@@ -98,14 +98,12 @@ FileResult readFile(const QString& path)
     if (!reason.isEmpty()) {
         return refused(path, reason);
     }
-    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
-    MusicTokens tokens{object.value(QLatin1String("developerToken")).toString(),
-                       object.value(QLatin1String("musicUserToken")).toString()};
-    if (!isUsable(tokens.developerToken) || !isUsable(tokens.musicUserToken)) {
+    std::optional<MusicTokens> tokens = MusicTokens::fromJson(bytes);
+    if (!tokens) {
         return refused(path, QStringLiteral("it must be a JSON object with the texts \"developerToken\" and "
                                             "\"musicUserToken\"."));
     }
-    return {tokens, {}};
+    return {std::move(tokens), {}};
 }
 
 FileResult readTokens()
@@ -119,6 +117,17 @@ FileResult readTokens()
 }
 
 } // namespace
+
+std::optional<MusicTokens> MusicTokens::fromJson(const QByteArray& bytes)
+{
+    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
+    MusicTokens tokens{object.value(QLatin1String("developerToken")).toString(),
+                       object.value(QLatin1String("musicUserToken")).toString()};
+    if (!isUsable(tokens.developerToken) || !isUsable(tokens.musicUserToken)) {
+        return std::nullopt;
+    }
+    return tokens;
+}
 
 QString MusicTokens::filePath()
 {

@@ -24,6 +24,10 @@ struct MusicTokens {
     // Why the last reload found no tokens in the file, or empty when there was no refusal.
     static QString refusalNotice();
 
+    // The tokens in a tokens file's bytes: none unless they are a JSON object holding both tokens
+    // as plain visible ASCII.
+    static std::optional<MusicTokens> fromJson(const QByteArray& bytes);
+
     // <config folder>/tolvane/Quillfern/tokens.json
     static QString filePath();
 };
