@@ -4,6 +4,7 @@
 #include "app/ui/frame/DisplayPreferences.h"
 #include "app/ui/frame/Theme.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -36,6 +37,26 @@ void drawFilling(QPainter& painter, const QRectF& square, const QImage& image, q
     painter.setOpacity(1);
 }
 
+// A cover is decoration: assistive technology skips it.
+class AccessibleArtwork : public QAccessibleWidget {
+public:
+    explicit AccessibleArtwork(QWidget* view) : QAccessibleWidget(view, QAccessible::Graphic) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* accessibleArtwork(const QString&, QObject* object)
+{
+    if (auto* view = qobject_cast<ArtworkView*>(object))
+        return new AccessibleArtwork(view);
+    return nullptr;
+}
+
 } // namespace
 
 std::optional<int> ArtworkView::pixelSide(qreal side)
@@ -56,6 +77,7 @@ ArtworkView::ArtworkView(std::optional<ArtworkRef> artwork, qreal side, bool set
                          QWidget* parent)
     : QWidget(parent), loader_(loader), artwork_(std::move(artwork)), side_(side), settle_(settle)
 {
+    [[maybe_unused]] static const bool accessible = (QAccessible::installFactory(accessibleArtwork), true);
     setFixedSize(logicalSide(side), logicalSide(side));
     setFocusPolicy(Qt::NoFocus);
     // Only a cache look-up here, so a known cover is in the first frame; loading waits for the view

@@ -2,6 +2,7 @@
 
 #include "app/ui/frame/Theme.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -27,11 +28,29 @@ QLabel* titleLine(qreal opacity, QWidget* parent)
     return label;
 }
 
+// Both lines read as one heading.
+class AccessibleTitle : public QAccessibleWidget {
+public:
+    explicit AccessibleTitle(QWidget* title) : QAccessibleWidget(title, QAccessible::Heading) {}
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+};
+
+QAccessibleInterface* accessibleTitle(const QString&, QObject* object)
+{
+    if (auto* title = qobject_cast<ScreenTitle*>(object))
+        return new AccessibleTitle(title);
+    return nullptr;
+}
+
 } // namespace
 
 ScreenTitle::ScreenTitle(const QString& title, std::optional<QString> second, QWidget* parent)
     : QWidget(parent), title_(titleLine(1, this)), second_(titleLine(0.5, this))
 {
+    [[maybe_unused]] static const bool accessible = (QAccessible::installFactory(accessibleTitle), true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -1,8 +1,10 @@
 #include "app/ui/frame/Tile.h"
 #include "app/data/ArtworkLoader.h"
+#include "app/ui/frame/ArtworkView.h"
 #include "app/ui/frame/ScreenTitle.h"
 #include "app/ui/testing/RecordingStore.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMenu>
 
@@ -20,6 +22,7 @@ TEST(Tile, OpensItsCollectionAndOffersPlayAndShuffleExceptForArtists)
     EXPECT_EQ(tile.objectName(), QStringLiteral("tile"));
     EXPECT_EQ(tile.accessibleName(), QStringLiteral("Blue Hours, June Lake"));
     EXPECT_EQ(tile.width(), 96);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&tile.artwork())->state().invisible);
 
     tile.click();
     ASSERT_EQ(store.sent.size(), 1u);
@@ -49,7 +52,11 @@ TEST(ScreenTitle, AnEmptySecondLineStillTakesItsLine)
     EXPECT_FALSE(withBlank.secondLine()->isHidden());
     EXPECT_TRUE(alone.secondLine()->isHidden());
     EXPECT_GT(withBlank.height(), alone.height() * 3 / 2);
-    EXPECT_EQ(withBlank.accessibleName(), QStringLiteral("Evening, "));
+    QAccessibleInterface* heading = QAccessible::queryAccessibleInterface(&withBlank);
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->role(), QAccessible::Heading);
+    EXPECT_EQ(heading->text(QAccessible::Name), QStringLiteral("Evening, "));
+    EXPECT_EQ(heading->childCount(), 0);
 }
 
 } // namespace
