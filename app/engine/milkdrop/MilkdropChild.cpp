@@ -49,8 +49,22 @@ int runWindow(int argc, char** argv, pid_t parent, std::shared_ptr<MilkdropRing>
             view.setPosition(screen->availableGeometry().center() - QPoint(400, 240));
         }
     }
-    QObject::connect(&application, &QGuiApplication::lastWindowClosed,
-                     [&view] { QSettings().setValue(frameKey, view.geometry()); });
+    // The frame is kept as the user leaves it: saved shortly after each move or resize (the player
+    // may end the child at any time) and when the window closes; a full-screen frame is not kept.
+    const auto saveFrame = [&view] {
+        if (!(view.windowStates() & Qt::WindowFullScreen)) {
+            QSettings().setValue(frameKey, view.geometry());
+        }
+    };
+    QTimer frameChanged;
+    frameChanged.setSingleShot(true);
+    frameChanged.setInterval(300);
+    QObject::connect(&frameChanged, &QTimer::timeout, saveFrame);
+    for (const auto signal :
+         {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged}) {
+        QObject::connect(&view, signal, &frameChanged, qOverload<>(&QTimer::start));
+    }
+    QObject::connect(&application, &QGuiApplication::lastWindowClosed, saveFrame);
     view.show();
     view.requestActivate();
 

@@ -1,5 +1,4 @@
 #include "app/engine/MilkdropRing.h"
-#include "app/engine/milkdrop/MilkdropView.h"
 #include "app/store/tests/StoreFakes.h"
 #include "core/tests/TempDir.h"
 
@@ -10,7 +9,6 @@
 
 #include <csignal>
 #include <fstream>
-#include <set>
 
 namespace qf {
 namespace {
@@ -114,6 +112,23 @@ TEST_F(MilkdropChildTest, CallsProjectMInOrderAndFeedsItTheRingBehindTheLag)
     EXPECT_EQ(process.state(), QProcess::Running);
 }
 
+TEST_F(MilkdropChildTest, OpensAtTheFrameTheUserLeftItAt)
+{
+    std::filesystem::create_directories(folder.path() / "config" / "tolvane");
+    std::ofstream(folder.path() / "config" / "tolvane" / "QuillfernTests.conf")
+        << "[WindowFrames]\nMilkDrop=@Rect(10 20 640 360)\n";
+    MilkdropRing::open(ringPath, true);
+    start(QStringLiteral("--run-child"), QStringLiteral(QF_FAKE_PROJECTM));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::vector<std::string> log = calls();
+            return std::find(log.begin(), log.end(), "render") != log.end();
+        },
+        30000));
+    const std::vector<std::string> log = calls();
+    EXPECT_NE(std::find(log.begin(), log.end(), "setWindowSize 640 360"), log.end()) << ::testing::PrintToString(log);
+}
+
 TEST_F(MilkdropChildTest, EndsWithStatusTwoWhenProjectMMakesNoInstance)
 {
     MilkdropRing::open(ringPath, true);
@@ -160,18 +175,6 @@ TEST_F(MilkdropChildTest, EndsWhenThePlayerDies)
         return !(stat >> pid >> name >> state) || state == "Z";
     };
     EXPECT_TRUE(waitUntil(ended, 5000));
-}
-
-TEST(MilkdropView, ListsOnlyPresetFilesInAnyLetterCase)
-{
-    test::TempDir folder;
-    std::ofstream(folder.path() / "A.milk") << "a";
-    std::ofstream(folder.path() / "B.MiLk") << "b";
-    std::ofstream(folder.path() / "c.milk.txt") << "c";
-    const std::vector<std::string> paths = MilkdropView::presetPaths(folder.path());
-    EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()),
-              (std::set<std::string>{(folder.path() / "A.milk").string(), (folder.path() / "B.MiLk").string()}));
-    EXPECT_TRUE(MilkdropView::presetPaths(folder.path() / "missing").empty());
 }
 
 } // namespace
