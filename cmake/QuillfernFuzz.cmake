@@ -17,6 +17,14 @@ add_library(qf_fuzz_musickit_decoder STATIC platform/musickit/MusicItemDecoder.c
 target_include_directories(qf_fuzz_musickit_decoder PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(qf_fuzz_musickit_decoder PUBLIC Qt6::Core)
 
+# The MilkDrop ring reader and the preset pack unpacker.
+add_library(qf_fuzz_milkdrop STATIC app/engine/MilkdropRing.cpp app/engine/milkdrop/MilkdropPresetPack.cpp)
+target_include_directories(qf_fuzz_milkdrop PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(qf_fuzz_milkdrop PUBLIC qf_core Qt6::Network QCoro::Core QCoro::Network)
+# Clang 14 cannot build the pack's download coroutine with coverage and UndefinedBehaviorSanitizer together;
+# the unpacking it shares the file with keeps AddressSanitizer and coverage.
+set_source_files_properties(app/engine/milkdrop/MilkdropPresetPack.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
+
 add_executable(FuzzSeeds core/fuzz/FuzzSeeds.cpp)
 target_link_libraries(FuzzSeeds PRIVATE qf_core Qt6::Gui)
 target_include_directories(FuzzSeeds PRIVATE ${PROJECT_SOURCE_DIR})
@@ -50,3 +58,5 @@ qf_fuzzer(MusicTokensFuzz platform/musickit/fuzz/MusicTokensFuzz.cpp platform/mu
           qf_fuzz_musickit_decoder)
 qf_fuzzer(MusicItemFuzz platform/musickit/fuzz/MusicItemFuzz.cpp platform/musickit/fuzz/json.dict
           qf_fuzz_musickit_decoder)
+qf_fuzzer(MilkdropRingFuzz app/engine/fuzz/MilkdropRingFuzz.cpp "" qf_fuzz_milkdrop)
+qf_fuzzer(MilkdropPresetPackFuzz app/engine/milkdrop/fuzz/MilkdropPresetPackFuzz.cpp core/fuzz/zip.dict qf_fuzz_milkdrop)

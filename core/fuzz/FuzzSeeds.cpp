@@ -92,6 +92,18 @@ int main(int argc, char** argv)
     put(folder, "SkinImageFuzz", "bmp", encoded(small, "BMP"));
     put(folder, "SkinImageFuzz", "png", encoded(small, "PNG"));
 
+    put(folder, "MilkdropPresetPackFuzz", "pack",
+        TestZip()
+            .deflated("presets-master/Artist - Name.milk", bytesOf("[preset00]\nfRating=3\nzoom=1.01\n"))
+            .stored("presets-master/Other/Loud.MILK", bytesOf("[preset00]\nwarp=0.5\n"))
+            .stored("presets-master/.hidden.milk", bytesOf("x"))
+            .stored("presets-master/readme.txt", bytesOf("not a preset"))
+            .stored("presets-master/sub/", {})
+            .bytes());
+    Bytes ring(16 + 64, 0);
+    ring[0] = 0x40;
+    ring[16] = 0x3f;
+    put(folder, "MilkdropRingFuzz", "ring", ring);
     put(folder, "SkinTextFuzz", "viscolor", bytesOf(visColors));
     put(folder, "SkinTextFuzz", "region", bytesOf(region));
 
