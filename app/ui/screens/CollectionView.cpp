@@ -1,26 +1,80 @@
 #include "app/ui/screens/CollectionView.h"
 
+#include "app/ui/frame/ArtworkView.h"
 #include "app/ui/frame/MonoLabel.h"
+#include "app/ui/frame/PillButton.h"
 #include "app/ui/frame/ScreenTitle.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/frame/UiStore.h"
+#include "app/ui/screens/SkeletonRows.h"
+#include "app/ui/tables/SongTable.h"
 
+#include <QHBoxLayout>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace qf {
 
 CollectionView::CollectionView(UiStore& store, Collection collection, QWidget* parent)
-    : QWidget(parent), store_(store), collection_(std::move(collection))
+    : QWidget(parent), store_(store), collection_(std::move(collection)), column_(new QVBoxLayout(this))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(6);
-    layout->addWidget(new MonoLabel(QString::fromUtf8(rawValue(collection_.kind())), 10, Theme::muted(), this));
-    layout->addWidget(new ScreenTitle(QString::fromStdString(collection_.title()),
-                                      QString::fromStdString(collection_.subtitle()), this));
-    layout->addStretch(1);
+    auto* details = new QVBoxLayout();
+    details->setContentsMargins(0, 0, 0, 0);
+    details->setSpacing(6);
+    details->addStretch(1);
+    details->addWidget(new MonoLabel(QString::fromUtf8(rawValue(collection_.kind())), 10, Theme::muted(), this));
+    details->addWidget(new ScreenTitle(QString::fromStdString(collection_.title()),
+                                       QString::fromStdString(collection_.subtitle()), this));
+    if (collection_.kind() != ItemKind::artist) {
+        play_ = new PillButton(QStringLiteral("Play"), this);
+        shuffle_ = new PillButton(QStringLiteral("Shuffle"), this);
+        connect(play_, &PillButton::clicked, this, [this] { store_.send(Action::PlayCollection{collection_, false}); });
+        connect(shuffle_, &PillButton::clicked, this, [this] {
+            store_.send(Action::PlayCollection{collection_, true});
+        });
+        auto* playShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+        connect(playShortcut, &QShortcut::activated, play_, &PillButton::click);
+        auto* pills = new QHBoxLayout();
+        pills->setContentsMargins(0, 6, 0, 0);
+        pills->setSpacing(12);
+        pills->addWidget(play_);
+        pills->addWidget(shuffle_);
+        pills->addStretch(1);
+        details->addLayout(pills);
+    }
+
+    auto* header = new QHBoxLayout();
+    header->setContentsMargins(24, 24, 24, 0);
+    header->setSpacing(24);
+    header->addWidget(new ArtworkView(collection_.artwork(), 160, false, this), 0, Qt::AlignBottom);
+    header->addLayout(details, 1);
+
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(24);
+    column_->addLayout(header);
+    refresh();
 }
 
-void CollectionView::refresh() {}
+void CollectionView::refresh()
+{
+    const AppState::CollectionTracks& cached = *store_.state().collectionTracks;
+    const auto tracks = cached.find(collection_.ref());
+    if (tracks == cached.end()) {
+        if (!skeleton_) {
+            delete table_;
+            table_ = nullptr;
+            skeleton_ = new SkeletonRows(this);
+            column_->addWidget(skeleton_, 1);
+        }
+        return;
+    }
+    if (!table_) {
+        delete skeleton_;
+        skeleton_ = nullptr;
+        table_ = new SongTable(store_, collection_.kind() != ItemKind::album, this);
+        column_->addWidget(table_, 1);
+    }
+    table_->refresh(tracks->second, collection_);
+}
 
 } // namespace qf

@@ -1,7 +1,10 @@
 #include "app/ui/screens/HomeView.h"
 
+#include "app/ui/frame/MonoLabel.h"
 #include "app/ui/frame/ScreenTitle.h"
+#include "app/ui/frame/Theme.h"
 #include "app/ui/frame/UiStore.h"
+#include "app/ui/screens/TileRow.h"
 
 #include <QLocale>
 #include <QVBoxLayout>
@@ -10,31 +13,74 @@ namespace qf {
 
 namespace {
 
-QString songsLine(std::size_t songs)
+constexpr qreal shelfTileSide = 160;
+
+} // namespace
+
+QString HomeView::songsLine(std::size_t songs)
 {
     return QLocale().toString(static_cast<qulonglong>(songs)) + QStringLiteral(" songs in your library");
 }
 
-} // namespace
+QString HomeView::emptyCaption(AuthStatus auth)
+{
+    return auth == AuthStatus::authorized ? QStringLiteral("Loading") : QStringLiteral("Nothing yet");
+}
 
 HomeView::HomeView(UiStore& store, QWidget* parent)
-    : QWidget(parent), store_(store),
-      title_(new ScreenTitle(QStringLiteral("Tonight"), songsLine(store.state().library->songs.size()), this))
+    : QScrollArea(parent), store_(store), page_(new QWidget()),
+      title_(new ScreenTitle(QStringLiteral("Tonight"), QString(), page_)),
+      caption_(new MonoLabel(QString(), 10, Theme::muted(), page_))
 {
-    shownSongs_ = store.state().library->songs.size();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 36, 24, 24);
-    layout->addWidget(title_);
-    layout->addStretch(1);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    Theme::paintWindow(*this, Theme::canvas());
+    Theme::paintWindow(*page_, Theme::canvas());
+
+    auto* column = new QVBoxLayout(page_);
+    column->setContentsMargins(24, 36, 24, 24);
+    column->setSpacing(48);
+    column->addWidget(title_);
+    column->addWidget(caption_);
+    recentlyPlayed_ = addShelf(QStringLiteral("Recently played"), recentlyPlayedShelf_);
+    recommendations_ = addShelf(QStringLiteral("For you"), recommendationsShelf_);
+    column->addStretch(1);
+    setWidget(page_);
+    refresh();
+}
+
+TileRow* HomeView::addShelf(const QString& caption, QWidget*& shelf)
+{
+    shelf = new QWidget(page_);
+    auto* column = new QVBoxLayout(shelf);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(new MonoLabel(caption, 10, Theme::muted(), shelf));
+    auto* row = new TileRow(store_, shelfTileSide, 24, Qt::AlignTop, shelf);
+    column->addWidget(row);
+    static_cast<QVBoxLayout*>(page_->layout())->addWidget(shelf);
+    return row;
 }
 
 void HomeView::refresh()
 {
-    const std::size_t songs = store_.state().library->songs.size();
-    if (songs == shownSongs_)
-        return;
-    shownSongs_ = songs;
-    title_->setTitle(QStringLiteral("Tonight"), songsLine(songs));
+    const AppState& state = store_.state();
+    const std::size_t songs = state.library->songs.size();
+    if (shownSongs_ != songs) {
+        shownSongs_ = songs;
+        title_->setTitle(QStringLiteral("Tonight"), songsLine(songs));
+    }
+    if (shownAuth_ != state.auth) {
+        shownAuth_ = state.auth;
+        caption_->setCaption(emptyCaption(state.auth));
+    }
+    const Home& home = state.home;
+    caption_->setVisible(home.recentlyPlayed.empty() && home.recommendations.empty());
+    recentlyPlayed_->setItems(home.recentlyPlayed);
+    recentlyPlayedShelf_->setVisible(!home.recentlyPlayed.empty());
+    recommendations_->setItems(home.recommendations);
+    recommendationsShelf_->setVisible(!home.recommendations.empty());
 }
 
 } // namespace qf

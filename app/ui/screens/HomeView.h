@@ -1,25 +1,54 @@
 #pragma once
 
-#include <QWidget>
+#include "core/AuthStatus.h"
+#include "core/Home.h"
+
+#include <QScrollArea>
+
+#include <optional>
+
+class QLabel;
 
 namespace qf {
 
+class MonoLabel;
 class ScreenTitle;
+class TileRow;
 class UiStore;
 
-// The Home page: "Tonight" and the size of the library.
-class HomeView : public QWidget {
+// The Home page, "Tonight": the size of the library, then the shelves of recently played
+// collections and recommendations, or a caption while there are none.
+class HomeView : public QScrollArea {
     Q_OBJECT
 
 public:
     explicit HomeView(UiStore& store, QWidget* parent = nullptr);
 
+    // The second line of the title: the library's song count with the locale's grouping.
+    static QString songsLine(std::size_t songs);
+    // The caption shown while both shelves are empty.
+    static QString emptyCaption(AuthStatus auth);
+
     void refresh();
 
+    const ScreenTitle& title() const { return *title_; }
+    const MonoLabel& caption() const { return *caption_; }
+    const TileRow& recentlyPlayed() const { return *recentlyPlayed_; }
+    const TileRow& recommendations() const { return *recommendations_; }
+
 private:
+    TileRow* addShelf(const QString& caption, QWidget*& shelf);
+
     UiStore& store_;
+    QWidget* page_;
     ScreenTitle* title_;
-    std::size_t shownSongs_ = 0;
+    MonoLabel* caption_;
+    QWidget* recentlyPlayedShelf_ = nullptr;
+    TileRow* recentlyPlayed_;
+    QWidget* recommendationsShelf_ = nullptr;
+    TileRow* recommendations_;
+    std::optional<std::size_t> shownSongs_;
+    std::optional<AuthStatus> shownAuth_;
 };
 
 } // namespace qf

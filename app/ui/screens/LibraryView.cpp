@@ -1,48 +1,103 @@
 #include "app/ui/screens/LibraryView.h"
 
-#include "app/ui/frame/MonoLabel.h"
 #include "app/ui/frame/ScreenTitle.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/frame/UiStore.h"
-#include "app/ui/tables/SongTable.h"
+#include "app/ui/screens/CaptionButton.h"
+#include "app/ui/screens/LibrarySongs.h"
+#include "app/ui/tables/TileGrid.h"
 
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace qf {
 
-LibraryView::LibraryView(UiStore& store, LibraryTab tab, QWidget* parent)
-    : QWidget(parent), store_(store), tab_(tab), count_(new MonoLabel(QString(), 10, Theme::muted(), this)),
-      songs_(new SongTable(store, true, this))
+namespace {
+
+const std::vector<Collection>& gridItems(const Library& library, LibraryTab tab)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 24, 0, 0);
-    layout->setSpacing(12);
-    auto* title = new ScreenTitle(QStringLiteral("Library"), std::nullopt, this);
-    layout->addWidget(title);
-    layout->addWidget(count_);
-    layout->addWidget(songs_, 1);
-    for (QWidget* inset : {static_cast<QWidget*>(title), static_cast<QWidget*>(count_)})
-        inset->setContentsMargins(24, 0, 24, 0);
+    switch (tab) {
+    case LibraryTab::albums:
+        return library.albums;
+    case LibraryTab::artists:
+        return library.artists;
+    default:
+        return library.playlists;
+    }
+}
+
+} // namespace
+
+LibraryView::LibraryView(UiStore& store, LibraryTab tab, QWidget* parent)
+    : QWidget(parent), store_(store), tab_(tab), column_(new QVBoxLayout(this))
+{
+    auto* header = new QHBoxLayout();
+    header->setContentsMargins(24, 24, 24, 0);
+    header->setSpacing(24);
+    // The title takes the free width, which puts the tabs at the right edge.
+    header->addWidget(new ScreenTitle(QStringLiteral("Library"), std::nullopt, this), 1, Qt::AlignBottom);
+    auto* tabRow = new QHBoxLayout();
+    tabRow->setSpacing(24);
+    for (const LibraryTab each : allLibraryTabs) {
+        const QString raw = QString::fromUtf8(rawValue(each));
+        auto* button = new CaptionButton(raw, 11, this);
+        button->setObjectName(QStringLiteral("library-tab-") + raw);
+        button->setAccessibleName(raw.left(1).toUpper() + raw.mid(1));
+        button->setCheckable(true);
+        connect(button, &CaptionButton::clicked, this,
+                [this, each] { store_.send(Action::Navigate{Route::Library{each}}); });
+        tabRow->addWidget(button, 0, Qt::AlignBottom);
+        tabs_.push_back(button);
+    }
+    // The tabs stand on the title's baseline.
+    const int descentGap = QFontMetrics(Theme::Fonts::display(ScreenTitle::size)).descent() -
+                           QFontMetrics(tabs_.front()->font()).descent();
+    tabRow->setContentsMargins(0, 0, 0, std::max(descentGap, 0));
+    header->addLayout(tabRow);
+
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(12);
+    column_->addLayout(header);
+    showContent();
     refresh();
 }
 
 void LibraryView::setTab(LibraryTab tab)
 {
+    if (tab == tab_)
+        return;
     tab_ = tab;
+    showContent();
+}
+
+void LibraryView::showContent()
+{
+    delete songs_;
+    delete grid_;
+    songs_ = nullptr;
+    grid_ = nullptr;
+    if (tab_ == LibraryTab::songs) {
+        songs_ = new LibrarySongs(store_, this);
+        column_->addWidget(songs_, 1);
+    } else {
+        grid_ = new TileGrid(store_, this);
+        grid_->setItems(gridItems(*store_.state().library, tab_));
+        column_->addWidget(grid_, 1);
+    }
 }
 
 void LibraryView::refresh()
 {
-    const AppState& state = store_.state();
-    const auto& current = state.playback.current;
-    std::optional<ItemRef> playing = current ? std::optional<ItemRef>(current->ref()) : std::nullopt;
-    if (shownLibrary_ && &**shownLibrary_ == &*state.library && shownPlaying_ == playing)
-        return;
-    shownLibrary_ = state.library;
-    shownPlaying_ = std::move(playing);
-    const std::vector<Track>& songs = state.library->songs;
-    songs_->refresh(songs, std::nullopt);
-    count_->setCaption(QStringLiteral("%1 songs").arg(songs.size()));
+    for (const LibraryTab each : allLibraryTabs) {
+        CaptionButton& button = tabButton(each);
+        button.setColor(each == tab_ ? Theme::accent() : Theme::muted());
+        button.setChecked(each == tab_);
+    }
+    if (songs_)
+        songs_->refresh();
+    if (grid_)
+        grid_->setItems(gridItems(*store_.state().library, tab_));
 }
 
 } // namespace qf

@@ -1,21 +1,22 @@
 #pragma once
 
-#include "core/ItemRef.h"
-#include "core/Library.h"
 #include "core/LibraryTab.h"
-#include "core/Shared.h"
 
 #include <QWidget>
 
-#include <optional>
+#include <vector>
+
+class QVBoxLayout;
 
 namespace qf {
 
-class MonoLabel;
-class SongTable;
+class CaptionButton;
+class LibrarySongs;
+class TileGrid;
 class UiStore;
 
-// The library: its title, the number of songs and the song table.
+// The library: its title and four tabs, then the songs with their sort keys or a grid of the
+// albums, artists or playlists.
 class LibraryView : public QWidget {
     Q_OBJECT
 
@@ -26,14 +27,20 @@ public:
     void setTab(LibraryTab tab);
     void refresh();
 
+    CaptionButton& tabButton(LibraryTab tab) { return *tabs_[static_cast<std::size_t>(tab)]; }
+    // The content of the current tab: the songs on the Songs tab, otherwise the grid.
+    LibrarySongs* songs() const { return songs_; }
+    TileGrid* grid() const { return grid_; }
+
 private:
+    void showContent();
+
     UiStore& store_;
     LibraryTab tab_;
-    MonoLabel* count_;
-    SongTable* songs_;
-    // What the table last showed: the same library and playing track need no look at 20,000 rows.
-    std::optional<Shared<Library>> shownLibrary_;
-    std::optional<ItemRef> shownPlaying_;
+    QVBoxLayout* column_;
+    std::vector<CaptionButton*> tabs_;
+    LibrarySongs* songs_ = nullptr;
+    TileGrid* grid_ = nullptr;
 };
 
 } // namespace qf

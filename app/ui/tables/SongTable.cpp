@@ -158,6 +158,11 @@ void SongTable::goToArtist()
 void SongTable::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Ctrl+Return belongs to the page around the table (it plays the whole collection).
+        if (event->modifiers() & Qt::ControlModifier) {
+            event->ignore();
+            return;
+        }
         if (event->modifiers() & Qt::AltModifier) {
             playNext();
         } else {

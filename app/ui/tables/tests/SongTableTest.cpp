@@ -181,6 +181,10 @@ TEST_F(SongTableTest, ReturnAltReturnAndDoubleClick)
     table.setCurrentIndex(table.songs().index(6, 1));
     test::keyClick(table, Qt::Key_Return);
     test::keyClick(table, Qt::Key_Enter, Qt::KeypadModifier | Qt::AltModifier);
+    // Ctrl+Return goes on to the page, which plays the whole collection.
+    QKeyEvent controlReturn(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&table, &controlReturn);
+    EXPECT_FALSE(controlReturn.isAccepted());
     const QRect cell = table.visualRect(table.songs().index(2, 0));
     test::doubleClick(*table.viewport(), cell.center());
 

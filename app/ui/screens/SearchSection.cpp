@@ -1,0 +1,51 @@
+#include "app/ui/screens/SearchSection.h"
+
+#include "app/ui/frame/MonoLabel.h"
+#include "app/ui/frame/Theme.h"
+#include "app/ui/screens/TileRow.h"
+#include "app/ui/tables/SongTable.h"
+
+#include <QVBoxLayout>
+
+namespace qf {
+
+namespace {
+
+constexpr qreal tileSide = 96;
+constexpr int tileRowHeight = 140;
+
+} // namespace
+
+QString SearchSection::caption(const QString& title, std::size_t songs, bool pending)
+{
+    return title + (pending ? QStringLiteral(" \u00b7 searching")
+                            : QStringLiteral(" \u00b7 ") + QString::number(static_cast<qulonglong>(songs)));
+}
+
+SearchSection::SearchSection(const QString& title, UiStore& store, QWidget* parent)
+    : QWidget(parent), title_(title), caption_(new MonoLabel(QString(), 10, Theme::muted(), this)),
+      tiles_(new TileRow(store, tileSide, 12, Qt::AlignVCenter, this)), table_(new SongTable(store, true, this))
+{
+    setMinimumHeight(minimumPaneHeight);
+    caption_->setContentsMargins(24, 0, 24, 0);
+    tiles_->setFixedHeight(tileRowHeight);
+    tiles_->setInset(24);
+    tiles_->hide();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(caption_);
+    column->addWidget(tiles_);
+    column->addWidget(table_, 1);
+}
+
+void SearchSection::refresh(const std::vector<Track>& songs, const std::vector<Collection>& collections, bool pending)
+{
+    caption_->setCaption(caption(title_, songs.size(), pending));
+    tiles_->setItems(collections);
+    tiles_->setVisible(!collections.empty());
+    table_->refresh(songs, std::nullopt);
+}
+
+} // namespace qf

@@ -1,0 +1,73 @@
+#include "app/ui/screens/CollectionView.h"
+#include "app/ui/frame/PillButton.h"
+#include "app/ui/screens/SkeletonRows.h"
+#include "app/ui/screens/tests/ScreenFixtures.h"
+#include "app/ui/tables/SongTable.h"
+#include "app/ui/testing/RecordingStore.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+TEST(CollectionView, AnArtistPageHasNoPills)
+{
+    RecordingStore store;
+    CollectionView page(store, test::collection("June Lake", ItemKind::artist));
+    EXPECT_EQ(page.playButton(), nullptr);
+    EXPECT_EQ(page.shuffleButton(), nullptr);
+    EXPECT_TRUE(page.findChildren<PillButton*>().isEmpty());
+}
+
+TEST(CollectionView, SkeletonUntilTheTracksArriveThenTheTableWithoutAnAlbumColumnForAnAlbum)
+{
+    RecordingStore store;
+    const Collection album = test::collection("Blue Hours");
+    CollectionView page(store, album);
+    ASSERT_NE(page.skeleton(), nullptr);
+    EXPECT_EQ(page.skeleton()->objectName(), QStringLiteral("skeleton"));
+    EXPECT_EQ(page.skeleton()->accessibleName(), QStringLiteral("Loading"));
+    EXPECT_EQ(page.table(), nullptr);
+
+    store.current.collectionTracks.edit()[album.ref()] = test::songs(4);
+    page.refresh();
+    EXPECT_EQ(page.skeleton(), nullptr);
+    ASSERT_NE(page.table(), nullptr);
+    EXPECT_EQ(page.table()->songs().tracks().size(), 4u);
+
+    const Collection playlist = test::collection("Late", ItemKind::playlist);
+    store.current.collectionTracks.edit()[playlist.ref()] = test::songs(4);
+    CollectionView playlistPage(store, playlist);
+    ASSERT_NE(playlistPage.table(), nullptr);
+    EXPECT_EQ(playlistPage.table()->songs().columnCount(), page.table()->songs().columnCount() + 1);
+}
+
+TEST(CollectionView, PillsAndCtrlReturnFromTheSongTablePlayTheCollection)
+{
+    RecordingStore store;
+    const Collection album = test::collection("Blue Hours");
+    store.current.collectionTracks.edit()[album.ref()] = test::songs(4);
+    CollectionView page(store, album);
+    page.resize(900, 600);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.table()->setFocus();
+    page.table()->selectRow(2);
+    store.sent.clear();
+
+    QTest::keyClick(page.table(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(store.sent.size(), 1u);
+    const auto& played = std::get<Action::PlayCollection>(store.sent[0].value);
+    EXPECT_EQ(played.collection, album);
+    EXPECT_FALSE(played.shuffled);
+
+    page.shuffleButton()->click();
+    ASSERT_EQ(store.sent.size(), 2u);
+    EXPECT_TRUE(std::get<Action::PlayCollection>(store.sent[1].value).shuffled);
+}
+
+} // namespace
+} // namespace qf

@@ -1,0 +1,55 @@
+#include "app/ui/screens/HomeView.h"
+#include "app/ui/frame/MonoLabel.h"
+#include "app/ui/frame/ScreenTitle.h"
+#include "app/ui/frame/Tile.h"
+#include "app/ui/screens/TileRow.h"
+#include "app/ui/screens/tests/ScreenFixtures.h"
+#include "app/ui/testing/RecordingStore.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+TEST(HomeView, TheCaptionShowsOnlyWhileBothShelvesAreEmpty)
+{
+    test::AmericanLocale locale;
+    RecordingStore store;
+    store.current.auth = AuthStatus::authorized;
+    store.current.library = Library{test::songs(1234), {}, {}, {}};
+    HomeView home(store);
+    EXPECT_EQ(home.title().secondLine()->text(), QStringLiteral("1,234 songs in your library"));
+    EXPECT_FALSE(home.caption().isHidden());
+    EXPECT_EQ(home.caption().text(), QStringLiteral("LOADING"));
+    EXPECT_TRUE(home.recentlyPlayed().parentWidget()->isHidden());
+    EXPECT_TRUE(home.recommendations().parentWidget()->isHidden());
+
+    for (const AuthStatus auth : {AuthStatus::denied, AuthStatus::unknown, AuthStatus::notDetermined}) {
+        store.current.auth = auth;
+        home.refresh();
+        EXPECT_EQ(home.caption().text(), QStringLiteral("NOTHING YET"));
+    }
+
+    store.current.home.recommendations = {test::collection("Night Drive"), test::collection("Low Tide")};
+    home.refresh();
+    EXPECT_TRUE(home.caption().isHidden());
+    EXPECT_TRUE(home.recentlyPlayed().parentWidget()->isHidden());
+    EXPECT_FALSE(home.recommendations().parentWidget()->isHidden());
+    const QList<Tile*> tiles = home.recommendations().widget()->findChildren<Tile*>();
+    ASSERT_EQ(tiles.size(), 2);
+    EXPECT_EQ(tiles[0]->item().title(), "Night Drive");
+    EXPECT_EQ(tiles[0]->width(), 160);
+}
+
+TEST(HomeView, SongCountsUseTheLocalesGrouping)
+{
+    test::AmericanLocale locale;
+    EXPECT_EQ(HomeView::songsLine(0), QStringLiteral("0 songs in your library"));
+    EXPECT_EQ(HomeView::songsLine(999), QStringLiteral("999 songs in your library"));
+    EXPECT_EQ(HomeView::songsLine(1234567), QStringLiteral("1,234,567 songs in your library"));
+}
+
+} // namespace
+} // namespace qf

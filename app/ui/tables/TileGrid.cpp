@@ -1,0 +1,363 @@
+#include "app/ui/tables/TileGrid.h"
+
+#include "app/data/ArtworkLoader.h"
+#include "app/ui/frame/DisplayPreferences.h"
+#include "app/ui/frame/Theme.h"
+#include "app/ui/frame/UiStore.h"
+#include "core/TextFolding.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace qf {
+
+namespace {
+
+// Letters, digits, punctuation, symbols, spaces and tabs; no line breaks or control keys.
+bool isTypeable(const QString& text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\t' || c == u' ' || (c.isPrint() && !c.isSpace());
+    });
+}
+
+bool hasCommandModifier(Qt::KeyboardModifiers modifiers)
+{
+    return modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+// Fills the square with the image, keeping its aspect ratio and cutting the overflow.
+void drawFilling(QPainter& painter, const QRect& square, const QImage& image)
+{
+    const QSizeF filled = QSizeF(image.size()).scaled(QSizeF(square.size()), Qt::KeepAspectRatioByExpanding);
+    QRectF target(QPointF(), filled);
+    target.moveCenter(QRectF(square).center());
+    painter.save();
+    painter.setClipRect(square);
+    painter.drawImage(target, image);
+    painter.restore();
+}
+
+} // namespace
+
+TileGrid::TileGrid(UiStore& store, QWidget* parent)
+    : TileGrid(
+          store, ArtworkLoader::shared(), [] { return std::chrono::steady_clock::now(); }, parent)
+{}
+
+TileGrid::TileGrid(UiStore& store, ArtworkLoader& loader, Clock clock, QWidget* parent)
+    : QAbstractScrollArea(parent), store_(store), loader_(loader), clock_(std::move(clock)),
+      scrolling_(new QPropertyAnimation(verticalScrollBar(), "value", this))
+{
+    setObjectName(QStringLiteral("tile-grid"));
+    setAccessibleName(QStringLiteral("Tiles"));
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setCursor(Qt::PointingHandCursor);
+    scrolling_->setDuration(scrollMilliseconds);
+    relayout();
+}
+
+TileGrid::~TileGrid() = default;
+
+void TileGrid::setItems(std::vector<Collection> items)
+{
+    if (items == items_)
+        return;
+    items_ = std::move(items);
+    selected_.reset();
+    foldedTitles_.clear();
+    // Every slot is reused: a tile that keeps its artwork keeps its cover, any other waits for its own.
+    for (Slot& slot : slots_) {
+        slot.index = -1;
+        ++slot.token;
+    }
+    relayout();
+    viewport()->update();
+}
+
+void TileGrid::open(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= items_.size())
+        return;
+    store_.send(Action::Navigate{Route::Collection{items_[static_cast<std::size_t>(index)]}});
+}
+
+void TileGrid::typeSelect(const QString& characters)
+{
+    const auto now = clock_();
+    if (lastKey_ && now - *lastKey_ < typingPause)
+        typed_ += characters;
+    else
+        typed_ = characters;
+    lastKey_ = now;
+
+    if (foldedTitles_.size() != items_.size()) {
+        foldedTitles_.clear();
+        foldedTitles_.reserve(items_.size());
+        for (const Collection& item : items_)
+            foldedTitles_.push_back(TextFolding::fold(item.title()));
+    }
+    const std::string prefix = TextFolding::fold(typed_.toStdString());
+    const auto match = std::find_if(foldedTitles_.begin(), foldedTitles_.end(),
+                                    [&prefix](const std::string& title) { return title.starts_with(prefix); });
+    if (match == foldedTitles_.end())
+        return;
+    const int index = static_cast<int>(match - foldedTitles_.begin());
+    selected_ = index;
+    viewport()->update();
+
+    const int target = std::min(layout_.rectFor(index).top(), verticalScrollBar()->maximum());
+    scrolling_->stop();
+    scrolling_->setEasingCurve(DisplayPreferences::reduceMotion() ? QEasingCurve::Linear : QEasingCurve::OutCubic);
+    scrolling_->setStartValue(verticalScrollBar()->value());
+    scrolling_->setEndValue(target);
+    scrolling_->start();
+}
+
+std::unique_ptr<QMenu> TileGrid::menuAt(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= items_.size())
+        return nullptr;
+    const Collection item = items_[static_cast<std::size_t>(index)];
+    if (item.kind() == ItemKind::artist)
+        return nullptr;
+    auto menu = std::make_unique<QMenu>();
+    for (const bool shuffled : {false, true}) {
+        QAction* action = menu->addAction(shuffled ? QStringLiteral("Shuffle") : QStringLiteral("Play"));
+        connect(action, &QAction::triggered, this, [this, item, shuffled] {
+            store_.send(Action::PlayCollection{item, shuffled});
+        });
+    }
+    return menu;
+}
+
+std::optional<int> TileGrid::indexAt(QPoint viewportPoint) const
+{
+    return layout_.indexAt(viewportPoint + QPoint(0, verticalScrollBar()->value()), static_cast<int>(items_.size()));
+}
+
+QImage TileGrid::coverAt(int index)
+{
+    placeSlots();
+    for (const Slot& slot : slots_) {
+        if (slot.index == index)
+            return slot.cover;
+    }
+    return {};
+}
+
+int TileGrid::blankWhileCached()
+{
+    placeSlots();
+    int blank = 0;
+    for (const Slot& slot : slots_) {
+        if (slot.index < 0 || !slot.cover.isNull())
+            continue;
+        const std::optional<QUrl> url = coverUrl(items_[static_cast<std::size_t>(slot.index)]);
+        if (url && loader_.cached(*url))
+            ++blank;
+    }
+    return blank;
+}
+
+void TileGrid::relayout()
+{
+    layout_ = TileLayout::forWidth(viewport()->width());
+    const int content = layout_.contentHeight(static_cast<int>(items_.size()));
+    verticalScrollBar()->setRange(0, std::max(content - viewport()->height(), 0));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(TileLayout::itemHeight / 4);
+}
+
+void TileGrid::placeSlots()
+{
+    const int count = static_cast<int>(items_.size());
+    const int top = verticalScrollBar()->value();
+    const int rowHeight = TileLayout::itemHeight + TileLayout::spacing;
+    const int firstRow = std::max((top - TileLayout::inset) / rowHeight, 0);
+    const int lastRow = std::max((top + viewport()->height() - TileLayout::inset) / rowHeight, 0);
+    const int first = std::min(firstRow * layout_.columns, count);
+    const int last = std::min((lastRow + 1) * layout_.columns, count);
+
+    std::vector<bool> placed(static_cast<std::size_t>(last - first), false);
+    for (Slot& slot : slots_) {
+        if (slot.index >= first && slot.index < last) {
+            placed[static_cast<std::size_t>(slot.index - first)] = true;
+        } else if (slot.index >= 0) {
+            slot.index = -1;
+            ++slot.token;
+        }
+    }
+    std::size_t free = 0;
+    for (int index = first; index < last; ++index) {
+        if (placed[static_cast<std::size_t>(index - first)])
+            continue;
+        while (free < slots_.size() && slots_[free].index >= 0)
+            ++free;
+        if (free == slots_.size())
+            slots_.emplace_back();
+        slots_[free].index = index;
+        show(free, items_[static_cast<std::size_t>(index)]);
+    }
+}
+
+void TileGrid::show(std::size_t slotNumber, const Collection& item)
+{
+    Slot& slot = slots_[slotNumber];
+    std::optional<std::string> artworkTemplate;
+    if (item.artwork())
+        artworkTemplate = item.artwork()->urlTemplate();
+    if (artworkTemplate == slot.artworkTemplate && !slot.cover.isNull())
+        return;
+    slot.artworkTemplate = std::move(artworkTemplate);
+    ++slot.token;
+    const std::optional<QUrl> url = coverUrl(item);
+    slot.cover = url ? loader_.cached(*url).value_or(QImage()) : QImage();
+    if (!url || !slot.cover.isNull())
+        return;
+    loadCover(QPointer<TileGrid>(this), slotNumber, slot.token, *url);
+}
+
+std::optional<QUrl> TileGrid::coverUrl(const Collection& item) const
+{
+    if (!item.artwork())
+        return std::nullopt;
+    const std::optional<Url> address = item.artwork()->url(coverPixels);
+    if (!address)
+        return std::nullopt;
+    QUrl url(QString::fromStdString(address->relative()), QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+QCoro::Task<> TileGrid::loadCover(QPointer<TileGrid> grid, std::size_t slot, std::uint64_t token, QUrl url)
+{
+    std::optional<QImage> image = co_await grid->loader_.image(url, coverPixels);
+    if (!grid || grid->slots_[slot].token != token)
+        co_return;
+    grid->slots_[slot].cover = image.value_or(QImage());
+    grid->viewport()->update();
+}
+
+void TileGrid::paintEvent(QPaintEvent* event)
+{
+    placeSlots();
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), Theme::canvas());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPoint scroll(0, verticalScrollBar()->value());
+    for (const Slot& slot : slots_) {
+        if (slot.index < 0)
+            continue;
+        const QPoint origin = layout_.rectFor(slot.index).topLeft() - scroll;
+        if (event->rect().intersects(QRect(origin, QSize(TileLayout::cover + 2, TileLayout::itemHeight + 2))))
+            paintTile(painter, slot, origin);
+    }
+}
+
+void TileGrid::paintTile(QPainter& painter, const Slot& slot, QPoint origin) const
+{
+    const Collection& item = items_[static_cast<std::size_t>(slot.index)];
+    const QRect cover(origin, QSize(TileLayout::cover, TileLayout::cover));
+    painter.fillRect(cover, Theme::raised());
+    if (!slot.cover.isNull())
+        drawFilling(painter, cover, slot.cover);
+    painter.setPen(QPen(Theme::hairline(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(cover).adjusted(0.5, 0.5, -0.5, -0.5));
+    if (selected_ == slot.index) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Theme::accent(), 2));
+        painter.drawRoundedRect(QRectF(cover), 3, 3);
+        painter.restore();
+    }
+
+    const QFont titleFont = Theme::Fonts::system(12);
+    const QFont subtitleFont = Theme::Fonts::system(11);
+    const QRect titleLine(origin.x(), origin.y() + 156, TileLayout::cover, 15);
+    const QRect subtitleLine(origin.x(), origin.y() + 177, TileLayout::cover, 14);
+    painter.setFont(titleFont);
+    painter.setPen(Theme::text());
+    painter.drawText(
+        titleLine, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(titleFont).elidedText(QString::fromStdString(item.title()), Qt::ElideRight, titleLine.width()));
+    painter.setFont(subtitleFont);
+    painter.setPen(Theme::muted());
+    painter.drawText(subtitleLine, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(subtitleFont)
+                         .elidedText(QString::fromStdString(item.subtitle()), Qt::ElideRight, subtitleLine.width()));
+}
+
+bool TileGrid::viewportEvent(QEvent* event)
+{
+    // Scrolling never lays the tiles out again; a new size does (the scroll bar coming or going too).
+    if (event->type() == QEvent::Resize)
+        relayout();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void TileGrid::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void TileGrid::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TileGrid::keyPressEvent(QKeyEvent* event)
+{
+    const bool commands = hasCommandModifier(event->modifiers());
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !commands) {
+        if (selected_) {
+            open(*selected_);
+            event->accept();
+            return;
+        }
+    } else if (!commands && isTypeable(event->text())) {
+        typeSelect(event->text());
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void TileGrid::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    pressed_ = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : std::nullopt;
+    event->accept();
+}
+
+void TileGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    const std::optional<int> pressed = std::exchange(pressed_, std::nullopt);
+    if (event->button() == Qt::LeftButton && pressed && indexAt(event->position().toPoint()) == pressed)
+        open(*pressed);
+    event->accept();
+}
+
+void TileGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (const std::optional<int> index = indexAt(event->pos())) {
+        if (const std::unique_ptr<QMenu> menu = menuAt(*index))
+            menu->exec(event->globalPos());
+    }
+    event->accept();
+}
+
+} // namespace qf

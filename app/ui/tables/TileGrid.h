@@ -1,0 +1,109 @@
+#pragma once
+
+#include "app/ui/tables/TileLayout.h"
+#include "core/Collection.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QMenu;
+class QPropertyAnimation;
+
+namespace qf {
+
+class ArtworkLoader;
+class UiStore;
+
+// The library's albums, artists or playlists as a grid of square covers with two lines of text.
+// Only the visible tiles are painted, each in one of a few reusable slots; a slot keeps its cover
+// while the artwork stays the same and drops a late cover once it shows another tile. A click or
+// Return on the type-selected tile opens a collection, typing selects the first tile whose title
+// begins with the typed text, the context menu plays or shuffles an album or playlist.
+class TileGrid : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    static constexpr int coverPixels = 300;
+    // Keystrokes closer than this extend the typed text.
+    static constexpr std::chrono::milliseconds typingPause{1000};
+    static constexpr int scrollMilliseconds = 150;
+
+    explicit TileGrid(UiStore& store, QWidget* parent = nullptr);
+    // The same with another loader and clock than the shared ones (tests).
+    TileGrid(UiStore& store, ArtworkLoader& loader, Clock clock, QWidget* parent = nullptr);
+    ~TileGrid() override;
+
+    // Takes a changed list and forgets the type-selected tile; an equal list changes nothing.
+    void setItems(std::vector<Collection> items);
+    const std::vector<Collection>& items() const { return items_; }
+    std::optional<int> selected() const { return selected_; }
+    const QString& typed() const { return typed_; }
+    TileLayout tileLayout() const { return layout_; }
+
+    void open(int index);
+    void typeSelect(const QString& characters);
+    // "Play" and "Shuffle" for an album, playlist or station; none for an artist or no tile.
+    std::unique_ptr<QMenu> menuAt(int index);
+
+    // The tile under a point of the viewport.
+    std::optional<int> indexAt(QPoint viewportPoint) const;
+    // The cover a visible tile shows now (null while none), after placing the visible tiles.
+    QImage coverAt(int index);
+    // Visible tiles showing no cover although the loader's memory holds it.
+    int blankWhileCached();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    struct Slot {
+        int index = -1;
+        std::optional<std::string> artworkTemplate;
+        QImage cover;
+        // Bumped whenever the slot stops waiting for a load, so a late cover is dropped.
+        std::uint64_t token = 0;
+    };
+
+    void relayout();
+    void placeSlots();
+    void show(std::size_t slot, const Collection& item);
+    void paintTile(QPainter& painter, const Slot& slot, QPoint origin) const;
+    std::optional<QUrl> coverUrl(const Collection& item) const;
+    static QCoro::Task<> loadCover(QPointer<TileGrid> grid, std::size_t slot, std::uint64_t token, QUrl url);
+
+    UiStore& store_;
+    ArtworkLoader& loader_;
+    Clock clock_;
+    std::vector<Collection> items_;
+    std::optional<int> selected_;
+    QString typed_;
+    std::optional<std::chrono::steady_clock::time_point> lastKey_;
+    // Folded titles for type-select, made on the first keystroke after the items change.
+    std::vector<std::string> foldedTitles_;
+    TileLayout layout_;
+    std::vector<Slot> slots_;
+    std::optional<int> pressed_;
+    QPropertyAnimation* scrolling_;
+};
+
+} // namespace qf

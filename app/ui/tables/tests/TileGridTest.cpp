@@ -1,0 +1,188 @@
+#include "app/ui/tables/TileGrid.h"
+#include "app/data/ArtworkLoader.h"
+#include "app/ui/frame/tests/CoverServer.h"
+#include "app/ui/tables/tests/Input.h"
+#include "app/ui/testing/RecordingStore.h"
+
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+using namespace std::chrono_literals;
+
+Collection album(const std::string& title, std::optional<std::string> coverTemplate = std::nullopt)
+{
+    std::optional<ArtworkRef> artwork;
+    if (coverTemplate)
+        artwork = ArtworkRef(*coverTemplate, std::nullopt, std::nullopt);
+    return Collection(ItemRef::library("l." + title), ItemKind::album, title, "Artist of " + title, artwork);
+}
+
+TEST(TileLayout, ColumnsWidthsAndInsetsForAWidth)
+{
+    struct Case {
+        int width, columns, tileWidth, rightInset;
+    };
+    // A grid narrower than one tile keeps a positive tile width and no negative inset.
+    for (const Case& c : {Case{1000, 5, 171, 25}, Case{300, 1, 180, 96}, Case{150, 1, 102, 24}, Case{40, 1, 1, 15},
+                          Case{30, 1, 1, 5}, Case{0, 1, 1, 0}, Case{-20, 1, 1, 0}}) {
+        const TileLayout layout = TileLayout::forWidth(c.width);
+        EXPECT_EQ(layout.columns, c.columns) << c.width;
+        EXPECT_EQ(layout.tileWidth, c.tileWidth) << c.width;
+        EXPECT_EQ(layout.rightInset, c.rightInset) << c.width;
+    }
+}
+
+TEST(TileLayout, RectsAndHitsFollowTheRowsAndLeaveTheGapsEmpty)
+{
+    const TileLayout layout = TileLayout::forWidth(1000);
+    EXPECT_EQ(layout.rectFor(0), QRect(24, 24, 171, 191));
+    EXPECT_EQ(layout.rectFor(6), QRect(24 + 195, 24 + 215, 171, 191));
+    EXPECT_EQ(layout.indexAt({30, 30}, 7), 0);
+    EXPECT_EQ(layout.indexAt({250, 300}, 7), 6);
+    EXPECT_EQ(layout.indexAt({24 + 171 + 5, 30}, 7), std::nullopt); // the gap between columns
+    EXPECT_EQ(layout.indexAt({10, 30}, 7), std::nullopt);           // the left inset
+    EXPECT_EQ(layout.indexAt({450, 300}, 7), std::nullopt);         // past the last tile
+    EXPECT_EQ(layout.contentHeight(0), 48);
+    EXPECT_EQ(layout.contentHeight(6), 48 + 2 * 191 + 24);
+}
+
+class TileGridTest : public ::testing::Test {
+protected:
+    TileGridTest() : grid(store, loader, [this] { return now; })
+    {
+        grid.resize(1000, 600);
+        grid.setItems({album("Abbey Road"), album("ABBA Gold"), album("Béatrice"), album("Zebra")});
+    }
+
+    void type(const QString& text) { test::typeText(grid, text); }
+
+    RecordingStore store;
+    ArtworkLoader loader;
+    std::chrono::steady_clock::time_point now{1h};
+    TileGrid grid;
+};
+
+TEST_F(TileGridTest, TypingSelectsByFoldedPrefixUntilAOneSecondPause)
+{
+    type(QStringLiteral("a"));
+    EXPECT_EQ(grid.selected(), 0);
+    now += 200ms;
+    type(QStringLiteral("bba"));
+    EXPECT_EQ(grid.selected(), 1);
+
+    now += 1s;
+    type(QStringLiteral("bea"));
+    EXPECT_EQ(grid.typed(), QStringLiteral("bea"));
+    EXPECT_EQ(grid.selected(), 2);
+
+    // A miss leaves the selection and still extends the buffer, so later letters keep missing.
+    now += 1s;
+    type(QStringLiteral("x"));
+    EXPECT_EQ(grid.selected(), 2);
+    now += 999ms;
+    type(QStringLiteral("z"));
+    EXPECT_EQ(grid.typed(), QStringLiteral("xz"));
+    EXPECT_EQ(grid.selected(), 2);
+    now += 1s;
+    type(QStringLiteral("z"));
+    EXPECT_EQ(grid.selected(), 3);
+}
+
+TEST_F(TileGridTest, ReturnOpensOnlyATypeSelectedTileAndNewItemsForgetIt)
+{
+    QKeyEvent unselected(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&grid, &unselected);
+    EXPECT_FALSE(unselected.isAccepted());
+    EXPECT_TRUE(store.sent.empty());
+
+    type(QStringLiteral("z"));
+    QKeyEvent withControl(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&grid, &withControl);
+    EXPECT_FALSE(withControl.isAccepted());
+    EXPECT_TRUE(store.sent.empty());
+
+    test::keyClick(grid, Qt::Key_Return);
+    ASSERT_EQ(store.sent.size(), 1u);
+    EXPECT_EQ(std::get<Action::Navigate>(store.sent[0].value).route, Route(Route::Collection{grid.items()[3]}));
+
+    grid.setItems({album("Zebra"), album("Abbey Road")});
+    EXPECT_EQ(grid.selected(), std::nullopt);
+    test::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(store.sent.size(), 1u);
+    // Equal items keep the selection.
+    now += 1s;
+    type(QStringLiteral("z"));
+    grid.setItems({album("Zebra"), album("Abbey Road")});
+    EXPECT_EQ(grid.selected(), 0);
+}
+
+TEST_F(TileGridTest, AClickOpensTheTileItEndsOn)
+{
+    QWidget& viewport = *grid.viewport();
+    test::mouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, {230, 40});
+    test::mouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, {30, 40});
+    EXPECT_TRUE(store.sent.empty());
+    test::mouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, {230, 40});
+    test::mouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, {240, 60});
+    ASSERT_EQ(store.sent.size(), 1u);
+    EXPECT_EQ(std::get<Action::Navigate>(store.sent[0].value).route, Route(Route::Collection{grid.items()[1]}));
+}
+
+TEST_F(TileGridTest, AlbumsAndPlaylistsPlayOrShuffleFromTheMenuArtistsHaveNone)
+{
+    const Collection playlist(ItemRef::library("p.1"), ItemKind::playlist, "Late", "");
+    const Collection artist(ItemRef::library("r.1"), ItemKind::artist, "June Lake", "");
+    grid.setItems({playlist, artist});
+    const std::unique_ptr<QMenu> menu = grid.menuAt(0);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Play"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Shuffle"));
+    menu->actions()[1]->trigger();
+    ASSERT_EQ(store.sent.size(), 1u);
+    const auto& shuffle = std::get<Action::PlayCollection>(store.sent[0].value);
+    EXPECT_EQ(shuffle.collection, playlist);
+    EXPECT_TRUE(shuffle.shuffled);
+    EXPECT_EQ(grid.menuAt(1), nullptr);
+    EXPECT_EQ(grid.menuAt(2), nullptr);
+    EXPECT_EQ(grid.menuAt(-1), nullptr);
+}
+
+TEST(TileGridCovers, ACachedCoverShowsAtOnceAndAReusedSlotDropsALateOne)
+{
+    test::CoverServer server;
+    ArtworkLoader loader;
+    RecordingStore store;
+    TileGrid grid(store, loader, [] { return std::chrono::steady_clock::now(); });
+    grid.resize(1000, 600);
+    const std::string red = server.coverTemplate("ff0000");
+    const std::string late = server.coverTemplate("00ff00", true);
+    const auto url = [](const std::string& coverTemplate) {
+        return QUrl(QString::fromStdString(
+            ArtworkRef(coverTemplate, std::nullopt, std::nullopt).url(TileGrid::coverPixels)->relative()));
+    };
+    ASSERT_TRUE(QCoro::waitFor(loader.image(url(red), TileGrid::coverPixels)));
+
+    grid.setItems({album("Cached", red), album("Late", late)});
+    EXPECT_EQ(grid.coverAt(0).pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(grid.blankWhileCached(), 0);
+    EXPECT_TRUE(grid.coverAt(1).isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.load() == 2; }));
+
+    // The late tile's slot now shows another tile without artwork; the late cover must not land there.
+    grid.setItems({album("Cached", red), album("Plain")});
+    server.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loader.cached(url(late)).has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(grid.coverAt(1).isNull());
+    EXPECT_EQ(grid.coverAt(0).pixelColor(0, 0), QColor(255, 0, 0));
+}
+
+} // namespace
+} // namespace qf
