@@ -2,6 +2,8 @@
 // lag: the reader never returns more than the ring holds, whatever count the file claims.
 #include "app/engine/MilkdropRing.h"
 
+#include "core/fuzz/RunFolder.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,26 +12,9 @@
 
 namespace {
 
-// A private folder for the run, removed when the fuzzer ends.
-struct RunFolder {
-    std::filesystem::path path;
-    RunFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillfern-ring-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        path = pattern;
-    }
-    ~RunFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 const std::filesystem::path& ringFile()
 {
-    static const RunFolder folder;
+    static const qf::fuzz::RunFolder folder("quillfern-ring-fuzz");
     static const std::filesystem::path inside = folder.path / "ring";
     return inside;
 }

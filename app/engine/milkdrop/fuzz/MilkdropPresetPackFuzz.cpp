@@ -2,32 +2,17 @@
 // preset files directly inside it, whatever names and paths the archive holds.
 #include "app/engine/milkdrop/MilkdropPresetPack.h"
 
+#include "core/fuzz/RunFolder.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
-// A private folder for the run, removed when the fuzzer ends.
-struct RunFolder {
-    std::filesystem::path path;
-    RunFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillfern-presets-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        path = pattern;
-    }
-    ~RunFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 const std::filesystem::path& presetsFolder()
 {
-    static const RunFolder folder;
+    static const qf::fuzz::RunFolder folder("quillfern-presets-fuzz");
     static const std::filesystem::path inside = folder.path / "presets";
     return inside;
 }
