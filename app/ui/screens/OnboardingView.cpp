@@ -32,7 +32,9 @@ OnboardingView::OnboardingView(UiStore& store, QWidget* parent)
 
     hint_->setFont(Theme::Fonts::system(15, QFont::Light));
     hint_->setWordWrap(true);
-    hint_->setMaximumWidth(hintWidth);
+    // The window is never too narrow for the hint's column, so it wraps at its full width.
+    hint_->setFixedWidth(hintWidth);
+    hint_->setFixedHeight(hint_->heightForWidth(hintWidth));
     hint_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QColor dimmed = Theme::text();
     dimmed.setAlphaF(0.55);

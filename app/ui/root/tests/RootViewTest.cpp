@@ -66,6 +66,9 @@ TEST(RootView, OnboardingHintOnlyAfterARefusalAndTheButtonAsksForAccess)
         EXPECT_FALSE(onboarding.hint().isHidden());
         EXPECT_TRUE(onboarding.hint().wordWrap());
         EXPECT_LE(onboarding.hint().width(), OnboardingView::hintWidth);
+        // Every wrapped line of it shows.
+        EXPECT_GE(onboarding.hint().height(), onboarding.hint().heightForWidth(onboarding.hint().width()));
+        EXPECT_GE(onboarding.hint().height(), 2 * onboarding.hint().fontMetrics().height());
     }
     onboarding.connectButton().click();
     EXPECT_EQ(store.sent.size(), 2u);
