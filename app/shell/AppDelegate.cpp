@@ -11,7 +11,6 @@
 #include "app/shell/KeyMonitor.h"
 #include "app/shell/MainMenu.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/ShortcutsPanel.h"
 #include "app/shell/StatusItem.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/UserDefaults.h"
@@ -22,6 +21,7 @@
 #include "app/ui/frame/FrameAutosave.h"
 #include "app/ui/frame/RefreshScheduler.h"
 #include "app/ui/frame/WindowPlacement.h"
+#include "app/ui/panels/ShortcutsPanel.h"
 #include "app/ui/players/MiniPlayerController.h"
 #include "app/ui/players/NotchPlayerController.h"
 #include "app/ui/root/RootView.h"
@@ -142,7 +142,7 @@ void AppDelegate::afterFirstFrame()
         }
     });
     if (UserDefaults::boolValue(notchPlayerKey)) {
-        notchPlayer_ = std::make_unique<NotchPlayerController>(*store_);
+        notchPlayer_ = std::make_unique<NotchPlayerController>(*uiStore_);
     }
     BenchMode::runIfAsked(*store_);
     SelfTest::runIfAsked(*store_);
@@ -181,7 +181,7 @@ void AppDelegate::toggleNotchPlayer()
         notchPlayer_->panel().hide();
         notchPlayer_.reset();
     } else {
-        notchPlayer_ = std::make_unique<NotchPlayerController>(*store_);
+        notchPlayer_ = std::make_unique<NotchPlayerController>(*uiStore_);
     }
     UserDefaults::setValue(notchPlayerKey, notchPlayer_ != nullptr);
 }

@@ -1,5 +1,7 @@
 #include "app/shell/MainMenu.h"
 
+#include "app/ui/frame/KeyShortcuts.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
@@ -31,27 +33,31 @@ std::vector<MainMenu::Menu> MainMenu::table()
          {delegate("About Quillfern", "", AppCommand::showAbout),
           Item{"Check for Updates…", "", AppCommand::checkForUpdates, Target::updateController}, separator,
           delegate("Start at Login", "", AppCommand::toggleLoginItem), separator,
-          focus("Hide Quillfern", "Ctrl+H", AppCommand::hide),
-          focus("Quit Quillfern", "Ctrl+Q", AppCommand::terminate)}},
+          focus("Hide Quillfern", KeyShortcuts::hide, AppCommand::hide),
+          focus("Quit Quillfern", KeyShortcuts::quit, AppCommand::terminate)}},
         {"Edit",
-         {focus("Undo", "Ctrl+Z", AppCommand::undo), focus("Cut", "Ctrl+X", AppCommand::cut),
-          focus("Copy", "Ctrl+C", AppCommand::copy), focus("Paste", "Ctrl+V", AppCommand::paste),
-          focus("Select All", "Ctrl+A", AppCommand::selectAll)}},
+         {focus("Undo", KeyShortcuts::undo, AppCommand::undo), focus("Cut", KeyShortcuts::cut, AppCommand::cut),
+          focus("Copy", KeyShortcuts::copy, AppCommand::copy), focus("Paste", KeyShortcuts::paste, AppCommand::paste),
+          focus("Select All", KeyShortcuts::selectAll, AppCommand::selectAll)}},
         {"Go",
-         {delegate("Home", "Ctrl+1", AppCommand::goHome), delegate("Library", "Ctrl+L", AppCommand::goLibrary),
-          delegate("Search", "Ctrl+F", AppCommand::goSearch),
-          delegate("Now Playing", "Ctrl+0", AppCommand::goNowPlaying), delegate("Back", "Ctrl+[", AppCommand::goBack)}},
+         {delegate("Home", KeyShortcuts::home, AppCommand::goHome),
+          delegate("Library", KeyShortcuts::library, AppCommand::goLibrary),
+          delegate("Search", KeyShortcuts::search, AppCommand::goSearch),
+          delegate("Now Playing", KeyShortcuts::nowPlaying, AppCommand::goNowPlaying),
+          delegate("Back", KeyShortcuts::back, AppCommand::goBack)}},
         {"Controls",
-         {delegate("Play / Pause", "Space", AppCommand::togglePlay), delegate("Next", "Ctrl+Right", AppCommand::next),
-          delegate("Previous", "Ctrl+Left", AppCommand::previous), separator,
-          delegate("Shuffle", "Ctrl+Shift+S", AppCommand::shuffle),
-          delegate("Repeat", "Ctrl+Shift+R", AppCommand::cycleRepeat)}},
-        {"Help", {delegate("Keyboard Shortcuts", "Ctrl+/", AppCommand::showShortcuts)}},
+         {delegate("Play / Pause", KeyShortcuts::playPause, AppCommand::togglePlay),
+          delegate("Next", KeyShortcuts::next, AppCommand::next),
+          delegate("Previous", KeyShortcuts::previous, AppCommand::previous), separator,
+          delegate("Shuffle", KeyShortcuts::shuffle, AppCommand::shuffle),
+          delegate("Repeat", KeyShortcuts::repeat, AppCommand::cycleRepeat)}},
+        {"Help", {delegate("Keyboard Shortcuts", KeyShortcuts::shortcuts, AppCommand::showShortcuts)}},
         {"Window",
-         {delegate("Mini Player", "Ctrl+Shift+M", AppCommand::toggleMiniPlayer),
+         {delegate("Mini Player", KeyShortcuts::miniPlayer, AppCommand::toggleMiniPlayer),
           delegate("Notch Player", "", AppCommand::toggleNotchPlayer),
-          delegate("Main Window", "Ctrl+Alt+0", AppCommand::showMain),
-          focus("Minimize", "Ctrl+M", AppCommand::minimize), focus("Close", "Ctrl+W", AppCommand::close)}},
+          delegate("Main Window", KeyShortcuts::mainWindow, AppCommand::showMain),
+          focus("Minimize", KeyShortcuts::minimize, AppCommand::minimize),
+          focus("Close", KeyShortcuts::close, AppCommand::close)}},
     };
 }
 

@@ -201,6 +201,15 @@ QPainterPath eject()
     return path;
 }
 
+QPainterPath ellipsis()
+{
+    QPainterPath path;
+    for (const qreal x : {0.2, 0.5, 0.8}) {
+        path.addEllipse(QPointF(x, 0.5), 0.085, 0.085);
+    }
+    return path;
+}
+
 const std::unordered_map<QString, Symbol>& symbols()
 {
     static const std::unordered_map<QString, Symbol> table = {
@@ -242,6 +251,7 @@ const std::unordered_map<QString, Symbol>& symbols()
         {QStringLiteral("music.note"), {musicNote}},
         {QStringLiteral("xmark"), {cross, false, 0.09}},
         {QStringLiteral("eject.fill"), {eject}},
+        {QStringLiteral("ellipsis"), {ellipsis}},
     };
     return table;
 }

@@ -4,47 +4,45 @@
 #include "app/skin/SkinnedPlayerView.h"
 #include "app/store/AppStore.h"
 #include "app/ui/frame/Theme.h"
-#include "app/ui/players/NowPlayingLine.h"
+#include "app/ui/players/MiniPlayerView.h"
 
-#include <QAction>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QVBoxLayout>
+#include <QStackedLayout>
 
 #include <algorithm>
 
 namespace qf {
-namespace {
-
-constexpr int screenMargin = 24;
-
-} // namespace
 
 MiniPlayerController::MiniPlayerController(AppStore& store, QObject* parent)
     : MiniPlayerController(store, SkinLibrary::shared(), parent)
 {}
 
 MiniPlayerController::MiniPlayerController(AppStore& store, SkinLibrary& skins, QObject* parent)
-    : QObject(parent), store_(store), skins_(skins), uiStore_(store),
-      panel_(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint), line_(new QLabel(&panel_)),
+    : QObject(parent), skins_(skins), uiStore_(store),
+      panel_(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      faces_(new QStackedLayout(&panel_)), plain_(new MiniPlayerView(uiStore_, skins_, &panel_)),
       frame_(panel_, QStringLiteral("MiniPlayer"))
 {
     panel_.setWindowTitle(QStringLiteral("Mini Player"));
+    panel_.setAttribute(Qt::WA_ShowWithoutActivating);
+    panel_.setAttribute(Qt::WA_QuitOnClose, false);
     panel_.resize(width, height);
-    Theme::paintWindow(panel_, Theme::raised());
-    line_->setTextFormat(Qt::PlainText);
-    auto* layout = new QVBoxLayout(&panel_);
-    layout->addWidget(line_);
-    auto* loadSkin = new QAction(QStringLiteral("Load Winamp Skin…"), &panel_);
-    connect(loadSkin, &QAction::triggered, this, [this] { skins_.choose(); });
-    panel_.addAction(loadSkin);
-    panel_.setContextMenuPolicy(Qt::ActionsContextMenu);
+    Theme::paintWindow(panel_, Theme::canvas());
+    faces_->setContentsMargins(0, 0, 0, 0);
+    faces_->addWidget(plain_);
     skins_.onChange = [self = QPointer<MiniPlayerController>(this)] {
         if (self) {
             self->refresh();
         }
     };
+    store.playbackObservers.push_back([self = QPointer<MiniPlayerController>(this)](const PlaybackState&) {
+        if (self && self->skinned_) {
+            self->skinned_->playbackChanged();
+        }
+    });
+    refresh();
 }
 
 void MiniPlayerController::toggle()
@@ -55,8 +53,11 @@ void MiniPlayerController::toggle()
     }
     if (!frame_.restore()) {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            // Placed by its bottom-left corner before the face picks the size, which keeps that corner.
             const QRect visible = screen->availableGeometry();
-            panel_.move(visible.right() - width - screenMargin, visible.top() + screenMargin);
+            panel_.setGeometry(QRect(QPoint(visible.x() + visible.width() - defaultRightInset,
+                                            visible.top() + defaultTopInset - panel_.height()),
+                                     panel_.size()));
         }
     }
     refresh();
@@ -68,17 +69,23 @@ void MiniPlayerController::toggle()
 
 void MiniPlayerController::refresh()
 {
-    line_->setText(NowPlayingLine::text(store_.state().playback));
     const auto& skin = skins_.current();
     if (skin && skinned_) {
         skinned_->setSkin(skin);
         showFace(skinned_);
     } else if (skin) {
-        showFace(new SkinnedPlayerView(skin, uiStore_, skins_, &panel_));
+        auto* skinned = new SkinnedPlayerView(skin, uiStore_, skins_, &panel_);
+        faces_->addWidget(skinned);
+        showFace(skinned);
     } else if (skinned_) {
         // Not at once: the plain style may have been chosen from the view's own menu, still open.
-        skinned_->hide();
-        skinned_->deleteLater();
+        // Out of the layout first, so its fixed size no longer holds the panel open.
+        SkinnedPlayerView* leaving = skinned_;
+        faces_->removeWidget(leaving);
+        leaving->hide();
+        leaving->deleteLater();
+        showFace(nullptr);
+    } else {
         showFace(nullptr);
     }
 }
@@ -92,8 +99,11 @@ void MiniPlayerController::showFace(SkinnedPlayerView* skinned)
         panel_.setWindowFlag(Qt::FramelessWindowHint, skinned != nullptr);
     }
     const QSize size = skinned ? QSize(SkinnedPlayerView::width, SkinnedPlayerView::height) : QSize(width, height);
+    faces_->setCurrentWidget(skinned ? static_cast<QWidget*>(skinned) : plain_);
     if (panel_.size() != size) {
-        // The bottom-left corner stays where it was, as far as the screen allows.
+        // The bottom-left corner stays where it was, as far as the screen allows: a face grown
+        // from near an edge moves back inside the available area. Placed as content, since the
+        // new face's frame is not known until the window system has drawn it.
         QPoint origin(frame.left(), frame.bottom() + 1 - size.height());
         if (const QScreen* screen = panel_.screen()) {
             const QRect visible = screen->availableGeometry();
@@ -102,13 +112,7 @@ void MiniPlayerController::showFace(SkinnedPlayerView* skinned)
             origin.setY(
                 std::clamp(origin.y(), visible.top(), std::max(visible.top(), visible.bottom() + 1 - size.height())));
         }
-        panel_.resize(size);
-        panel_.move(origin);
-    }
-    line_->setVisible(!skinned);
-    if (skinned) {
-        skinned->setGeometry(0, 0, size.width(), size.height());
-        skinned->show();
+        panel_.setGeometry(QRect(origin, size));
     }
     const QRegion shape = skinned ? skinned->mask() : QRegion();
     if (panel_.mask() != shape) {

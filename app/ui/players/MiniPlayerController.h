@@ -3,35 +3,42 @@
 #include "app/ui/frame/AppUiStore.h"
 #include "app/ui/frame/FrameAutosave.h"
 
-#include <QLabel>
 #include <QObject>
 #include <QWidget>
+
+class QStackedLayout;
 
 namespace qf {
 
 class AppStore;
+class MiniPlayerView;
 class SkinLibrary;
 class SkinnedPlayerView;
 
-// The mini player: a small floating panel that shows what is playing, as the classic skinned
-// window while a skin is in use. Its frame is kept under "MiniPlayer". Main thread only.
+// The mini player: a small panel that stays above other windows without taking the focus and
+// controls playback, in the plain style or, while a skin is in use, as the classic skinned window.
+// Its frame is kept under "MiniPlayer". Main thread only.
 class MiniPlayerController : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int width = 340;
     static constexpr int height = 84;
+    // Where the panel first appears: its bottom-left corner this far from the right and top edges
+    // of the screen's available area.
+    static constexpr int defaultRightInset = 360;
+    static constexpr int defaultTopInset = 110;
 
     explicit MiniPlayerController(AppStore& store, QObject* parent = nullptr);
     MiniPlayerController(AppStore& store, SkinLibrary& skins, QObject* parent = nullptr);
 
     // Hides a visible panel; shows a hidden one at its saved frame (or near the top right).
     void toggle();
-    // Brings the content up to date with the store's playback and the skin in use.
+    // Puts the face for the skin in use into the panel and sizes it.
     void refresh();
 
     QWidget& panel() { return panel_; }
-    QString text() const { return line_->text(); }
+    MiniPlayerView& plain() const { return *plain_; }
     // The skinned face, while a skin is in use.
     SkinnedPlayerView* skinned() const { return skinned_; }
 
@@ -39,11 +46,11 @@ private:
     // Swaps between the framed plain face and the borderless skinned one, shaped by the skin's mask.
     void showFace(SkinnedPlayerView* skinned);
 
-    AppStore& store_;
     SkinLibrary& skins_;
     AppUiStore uiStore_;
     QWidget panel_;
-    QLabel* line_;
+    QStackedLayout* faces_;
+    MiniPlayerView* plain_;
     SkinnedPlayerView* skinned_ = nullptr;
     FrameAutosave frame_;
 };

@@ -1,48 +1,66 @@
 #include "app/ui/players/NotchPlayerController.h"
 
-#include "app/store/AppStore.h"
-#include "app/ui/frame/Theme.h"
-#include "app/ui/players/NowPlayingLine.h"
+#include "app/ui/frame/UiStore.h"
+#include "app/ui/players/NotchPlayerView.h"
 
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace qf {
+namespace {
 
-NotchPlayerController::NotchPlayerController(AppStore& store, QObject* parent)
-    : QObject(parent),
-      panel_(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      line_(new QLabel(&panel_))
+// The screens in the system's order, the primary one first. None of them has a camera housing.
+std::vector<NotchGeometry::Screen> measuredScreens()
 {
-    panel_.setAttribute(Qt::WA_ShowWithoutActivating);
-    panel_.setWindowTitle(QStringLiteral("Notch Player"));
-    panel_.resize(width, height);
-    Theme::paintWindow(panel_, Qt::black);
-    line_->setTextFormat(Qt::PlainText);
-    line_->setAlignment(Qt::AlignCenter);
-    auto* layout = new QHBoxLayout(&panel_);
-    layout->setContentsMargins(12, 0, 12, 0);
-    layout->addWidget(line_);
-    line_->setText(NowPlayingLine::text(store.state().playback));
-    screenObserver = connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &NotchPlayerController::place);
+    std::vector<NotchGeometry::Screen> measured;
+    QList<QScreen*> screens = QGuiApplication::screens();
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        screens.removeAll(primary);
+        screens.prepend(primary);
+    }
+    for (const QScreen* screen : screens) {
+        measured.push_back({screen->geometry(), screen->availableGeometry(), 0, std::nullopt, std::nullopt});
+    }
+    return measured;
+}
+
+} // namespace
+
+NotchPlayerController::NotchPlayerController(UiStore& store, QObject* parent)
+    : QObject(parent), store_(store), panel_(model_), view_(new NotchPlayerView(store, model_, &panel_))
+{
+    auto* content = new QVBoxLayout(&panel_);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->addWidget(view_);
+    connect(&panel_, &NotchHostView::progressChanged, view_, &NotchPlayerView::setProgress);
+    screenObserver = connect(&screens_, &ScreenChanges::changed, this, &NotchPlayerController::place);
     place();
 }
 
 void NotchPlayerController::place()
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect bounds = screen->geometry();
-        panel_.move(bounds.center().x() - width / 2, bounds.top());
+    const std::vector<NotchGeometry::Screen> screens = measuredScreens();
+    const std::optional<std::size_t> chosen = NotchGeometry::chosenScreen(screens);
+    if (!chosen) {
+        return;
     }
+    const NotchGeometry::Screen& screen = screens[*chosen];
+    model_.setGeometry(NotchGeometry::measure(screen));
+    const QRect frame = NotchGeometry::panelFrame(screen);
+    panel_.setFixedSize(frame.size());
+    panel_.move(frame.topLeft());
+    playbackChanged(store_.state().playback);
 }
 
 void NotchPlayerController::playbackChanged(const PlaybackState& state)
 {
-    line_->setText(NowPlayingLine::text(state));
-    if (state.current && !panel_.isVisible()) {
-        panel_.show();
-    } else if (!state.current && panel_.isVisible()) {
+    if (state.current) {
+        if (!panel_.isVisible()) {
+            panel_.show();
+        }
+    } else if (panel_.isVisible()) {
+        model_.setExpanded(false);
         panel_.hide();
     }
 }

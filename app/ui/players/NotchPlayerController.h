@@ -1,41 +1,47 @@
 #pragma once
 
+#include "app/ui/players/NotchHostView.h"
+#include "app/ui/players/NotchModel.h"
+#include "app/ui/players/ScreenChanges.h"
 #include "core/PlaybackState.h"
 
-#include <QLabel>
 #include <QMetaObject>
 #include <QObject>
-#include <QWidget>
 
 #include <optional>
 
 namespace qf {
 
-class AppStore;
+class NotchPlayerView;
+class UiStore;
 
-// The notch player: a borderless panel at the top centre of the main screen that never takes the
-// focus and shows what is playing while there is a current track. Main thread only.
+// The notch player: a black band at the top centre of the screen, around the camera housing where
+// there is one and just below the top bar otherwise, that opens into a small card while the
+// pointer is over it. Shown while a track is current. Main thread only.
 class NotchPlayerController : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int width = 360;
-    static constexpr int height = 32;
+    explicit NotchPlayerController(UiStore& store, QObject* parent = nullptr);
 
-    explicit NotchPlayerController(AppStore& store, QObject* parent = nullptr);
-
+    // Shows the panel when a track is current; otherwise closes the card and hides it.
     void playbackChanged(const PlaybackState& state);
 
-    QWidget& panel() { return panel_; }
-    QString text() const { return line_->text(); }
-    // Follows the main screen; the delegate disconnects it when the notch player is switched off.
+    NotchHostView& panel() { return panel_; }
+    NotchModel& model() { return model_; }
+    NotchPlayerView& view() const { return *view_; }
+    // Places the panel again on every change of the screens; the delegate disconnects it when the
+    // notch player is switched off.
     std::optional<QMetaObject::Connection> screenObserver;
 
 private:
     void place();
 
-    QWidget panel_;
-    QLabel* line_;
+    UiStore& store_;
+    NotchModel model_;
+    NotchHostView panel_;
+    NotchPlayerView* view_;
+    ScreenChanges screens_;
 };
 
 } // namespace qf

@@ -5,10 +5,10 @@ namespace qf {
 QString NowPlayingLine::text(const PlaybackState& state)
 {
     if (!state.current) {
-        return QStringLiteral("Not Playing");
+        return QStringLiteral("Not playing");
     }
-    return QString::fromStdString(state.current->title()) + QStringLiteral(" — ") +
-           QString::fromStdString(state.current->artist());
+    return QStringLiteral("Now playing %1 by %2")
+        .arg(QString::fromStdString(state.current->title()), QString::fromStdString(state.current->artist()));
 }
 
 } // namespace qf

@@ -6,7 +6,7 @@
 
 namespace qf {
 
-// The one-line summary of playback the small players show: "Title — Artist", or "Not Playing".
+// How the small players name what plays: "Now playing Title by Artist", or "Not playing".
 struct NowPlayingLine {
     static QString text(const PlaybackState& state);
 };

@@ -2,8 +2,13 @@
 #include "app/skin/tests/GeneratedSkin.h"
 #include "app/store/tests/StoreFakes.h"
 #include "app/ui/players/MiniPlayerController.h"
+#include "app/ui/players/MiniPlayerView.h"
 
+#include <QAction>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -36,11 +41,11 @@ TEST(MiniPlayerSkin, AKeptSkinTurnsThePanelIntoTheSkinnedWindowUntilThePlainStyl
     MiniRig mini;
     mini.keep(test::GeneratedSkin::archive("[Normal]\nNumPoints=4\nPointList=3,0, 272,0, 272,116, 3,116\n"));
     MiniPlayerController controller(*mini.rig.store, mini.library);
-
-    controller.toggle();
     EXPECT_EQ(controller.panel().size(), QSize(MiniPlayerController::width, MiniPlayerController::height));
     EXPECT_FALSE(controller.skinned());
 
+    // The kept copy is read in the background; a quick read may already be in use when toggle returns.
+    controller.toggle();
     ASSERT_TRUE(test::waitUntil([&] { return controller.skinned() != nullptr; }, 10000));
     EXPECT_EQ(controller.skinned()->skin()->name(), "Saved");
     EXPECT_EQ(controller.panel().size(), QSize(SkinnedPlayerView::width, SkinnedPlayerView::height));
@@ -48,6 +53,11 @@ TEST(MiniPlayerSkin, AKeptSkinTurnsThePanelIntoTheSkinnedWindowUntilThePlainStyl
     EXPECT_TRUE(controller.panel().isVisible());
     EXPECT_FALSE(controller.panel().mask().contains(QPoint(1, 100)));
     EXPECT_TRUE(controller.panel().mask().contains(QPoint(10, 100)));
+    // The plain face's menu now offers the way back.
+    QMenu& options = controller.plain().options();
+    emit options.aboutToShow();
+    ASSERT_EQ(options.actions().size(), 2);
+    EXPECT_EQ(options.actions()[1]->text(), "Use Zivoduvav Style");
 
     // Without a copy to put in the trash, so nothing reaches a trash folder outside the rig.
     QFile::remove(mini.library.storedPath());
@@ -57,6 +67,49 @@ TEST(MiniPlayerSkin, AKeptSkinTurnsThePanelIntoTheSkinnedWindowUntilThePlainStyl
     EXPECT_FALSE(controller.panel().windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(controller.panel().mask().isEmpty());
     EXPECT_TRUE(controller.panel().isVisible());
+}
+
+const char* const squareMask = "[Normal]\nNumPoints=4\nPointList=0,0, 275,0, 275,116, 0,116\n";
+
+TEST(MiniPlayerSkin, ChangingFaceKeepsTheBottomLeftCorner)
+{
+    MiniRig mini;
+    MiniPlayerController controller(*mini.rig.store, mini.library);
+    controller.toggle();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    controller.panel().move(available.left() + 20, available.bottom() - 300);
+    controller.toggle();
+    const QRect plain = controller.panel().frameGeometry();
+
+    // Shown again at the kept frame, then the kept skin arrives.
+    mini.keep(test::GeneratedSkin::archive(squareMask));
+    controller.toggle();
+    ASSERT_TRUE(test::waitUntil([&] { return controller.skinned() != nullptr; }, 10000));
+    const QRect skinned = controller.panel().geometry();
+    EXPECT_EQ(skinned.size(), QSize(SkinnedPlayerView::width, SkinnedPlayerView::height));
+    EXPECT_EQ(skinned.bottomLeft(), plain.bottomLeft());
+
+    QFile::remove(mini.library.storedPath());
+    mini.library.clear();
+    EXPECT_EQ(controller.panel().size(), QSize(MiniPlayerController::width, MiniPlayerController::height));
+    EXPECT_EQ(controller.panel().geometry().bottomLeft(), skinned.bottomLeft());
+}
+
+TEST(MiniPlayerSkin, ASkinnedFaceGrownFromTheDefaultPlaceStaysInsideTheScreen)
+{
+    MiniRig mini;
+    mini.keep(test::GeneratedSkin::archive(squareMask));
+    MiniPlayerController controller(*mini.rig.store, mini.library);
+    controller.toggle();
+    ASSERT_TRUE(test::waitUntil([&] { return controller.skinned() != nullptr; }, 10000));
+
+    // The default place is 360 from the right and 110 below the top: the 550 by 232 face would
+    // reach past both edges.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect skinned = controller.panel().geometry();
+    EXPECT_TRUE(available.contains(skinned)) << skinned.x() << "," << skinned.y();
+    EXPECT_EQ(skinned.right(), available.right());
+    EXPECT_EQ(skinned.top(), available.top());
 }
 
 } // namespace

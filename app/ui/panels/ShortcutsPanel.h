@@ -1,0 +1,13 @@
+#pragma once
+
+namespace qf {
+
+// The "Keyboard Shortcuts" panel. There is only ever one: made and centred on the first show,
+// only hidden when closed, brought back where it was left. Main thread only.
+struct ShortcutsPanel {
+    static constexpr int width = 360;
+
+    static void show();
+};
+
+} // namespace qf

@@ -1,0 +1,87 @@
+#include "app/ui/players/NotchHostView.h"
+
+#include "app/ui/frame/Theme.h"
+#include "app/ui/players/NotchModel.h"
+
+namespace qf {
+
+NotchHostView::NotchHostView(NotchModel& model)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      model_(model)
+{
+    setWindowTitle(QStringLiteral("Notch Player"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    connect(&animation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setProgress(value.toDouble()); });
+    connect(&model_, &NotchModel::expandedChanged, this, &NotchHostView::moveTowards);
+    connect(&model_, &NotchModel::geometryChanged, this, &NotchHostView::updateMask);
+    updateMask();
+}
+
+void NotchHostView::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    model_.setExpanded(true);
+}
+
+void NotchHostView::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    model_.setExpanded(false);
+}
+
+void NotchHostView::moveTowards(bool expanded)
+{
+    const double target = expanded ? 1 : 0;
+    animation_.stop();
+    if (!isVisible()) {
+        setProgress(target);
+        return;
+    }
+    const Theme::Motion motion = Theme::motion();
+    animation_.setStartValue(progress_);
+    animation_.setEndValue(target);
+    animation_.setDuration(motion.milliseconds);
+    animation_.setEasingCurve(motion.curve);
+    animation_.start();
+    // Opening takes the whole card at once, before the first frame of the animation.
+    updateMask();
+}
+
+void NotchHostView::setProgress(double progress)
+{
+    if (progress == progress_) {
+        return;
+    }
+    progress_ = progress;
+    updateMask();
+    emit progressChanged(progress_);
+}
+
+void NotchHostView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Nothing moves while hidden: the shape is shown again as it now is.
+    if (animation_.state() == QAbstractAnimation::Running) {
+        animation_.stop();
+        setProgress(model_.expanded() ? 1 : 0);
+    }
+}
+
+void NotchHostView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateMask();
+}
+
+void NotchHostView::updateMask()
+{
+    const NotchGeometry& geometry = model_.geometry();
+    const QRegion shape(geometry.shape(model_.expanded() ? 1 : progress_));
+    if (mask() != shape) {
+        setMask(shape);
+    }
+}
+
+} // namespace qf

@@ -1,0 +1,172 @@
+#include "app/ui/frame/DisplayPreferences.h"
+#include "app/ui/frame/IconButton.h"
+#include "app/ui/players/NotchPlayerController.h"
+#include "app/ui/players/NotchPlayerView.h"
+#include "app/ui/players/PlayingMark.h"
+#include "app/ui/testing/RecordingStore.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEnterEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+AppState playing(PlaybackStatus status = PlaybackStatus::playing)
+{
+    AppState state;
+    state.playback.current = Track(ItemRef::catalog("c1"), "Blue in Green", "Miles Davis", "Kind of Blue", 337);
+    state.playback.status = status;
+    return state;
+}
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    const QDeadlineTimer deadline(5000);
+    while (!condition() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return condition();
+}
+
+void enter(QWidget& widget)
+{
+    QEnterEvent event(QPointF(180, 10), QPointF(180, 10), widget.mapToGlobal(QPointF(180, 10)));
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+void leave(QWidget& widget)
+{
+    QEvent event(QEvent::Leave);
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+// Reduce Motion keeps the animations short and linear, and is put back afterwards.
+struct NotchRig {
+    NotchRig() { DisplayPreferences::overrideReduceMotion(true); }
+    ~NotchRig() { DisplayPreferences::overrideReduceMotion(std::nullopt); }
+
+    RecordingStore store;
+};
+
+TEST(NotchPlayer, HangsBelowTheTopBarAtTheTopCentreOfThePrimaryScreen)
+{
+    NotchRig rig;
+    NotchPlayerController notch(rig.store);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(notch.panel().geometry(),
+              QRect(frame.x() + frame.width() / 2 - 180, available.top(), 360, NotchGeometry::cardHeight));
+    EXPECT_FALSE(notch.model().geometry().hasNotch);
+    EXPECT_TRUE(notch.screenObserver);
+    EXPECT_TRUE(notch.panel().windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(notch.panel().windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(notch.panel().testAttribute(Qt::WA_ShowWithoutActivating));
+    // Only the band takes the pointer; the rest of the panel lets clicks through.
+    EXPECT_EQ(notch.panel().mask(), QRegion(148, 0, 64, 26));
+}
+
+TEST(NotchPlayer, ShowsWhileATrackIsCurrentAndOpensWhileThePointerIsOverIt)
+{
+    NotchRig rig;
+    NotchPlayerController notch(rig.store);
+    EXPECT_FALSE(notch.panel().isVisible());
+
+    rig.store.setState(playing());
+    notch.playbackChanged(rig.store.current.playback);
+    ASSERT_TRUE(notch.panel().isVisible());
+    EXPECT_TRUE(notch.view().band().isVisible());
+    EXPECT_FALSE(notch.view().card().isVisible());
+
+    enter(notch.panel());
+    EXPECT_TRUE(notch.model().expanded());
+    // The whole card keeps it open from the start of the animation.
+    EXPECT_EQ(notch.panel().mask(), QRegion(0, 0, 360, 72));
+    ASSERT_TRUE(waitUntil([&] { return notch.panel().progress() == 1; }));
+    EXPECT_FALSE(notch.view().band().isVisible());
+    EXPECT_TRUE(notch.view().card().isVisible());
+    EXPECT_EQ(notch.panel().mask(), QRegion(0, 0, 360, 72));
+
+    leave(notch.panel());
+    EXPECT_FALSE(notch.model().expanded());
+    ASSERT_TRUE(waitUntil([&] { return notch.panel().progress() == 0; }));
+    EXPECT_EQ(notch.panel().mask(), QRegion(148, 0, 64, 26));
+    EXPECT_TRUE(notch.view().band().isVisible());
+}
+
+TEST(NotchPlayer, AStopWithTheCardOpenClosesItAndHidesThePanel)
+{
+    NotchRig rig;
+    NotchPlayerController notch(rig.store);
+    rig.store.setState(playing());
+    notch.playbackChanged(rig.store.current.playback);
+    enter(notch.panel());
+    ASSERT_TRUE(notch.model().expanded());
+
+    rig.store.setState(AppState{});
+    notch.playbackChanged(rig.store.current.playback);
+    EXPECT_FALSE(notch.panel().isVisible());
+    EXPECT_FALSE(notch.model().expanded());
+    EXPECT_EQ(notch.panel().progress(), 0);
+    EXPECT_EQ(notch.panel().mask(), QRegion(148, 0, 64, 26));
+    EXPECT_EQ(notch.view().accessibleName(), "Not playing");
+
+    // A new track brings back the closed band.
+    rig.store.setState(playing());
+    notch.playbackChanged(rig.store.current.playback);
+    EXPECT_TRUE(notch.panel().isVisible());
+    EXPECT_FALSE(notch.model().expanded());
+    EXPECT_TRUE(notch.view().band().isVisible());
+}
+
+TEST(NotchPlayer, TheCardPlaysPausesAndSkips)
+{
+    NotchRig rig;
+    NotchPlayerController notch(rig.store);
+    rig.store.setState(playing(PlaybackStatus::loading));
+    notch.playbackChanged(rig.store.current.playback);
+    NotchPlayerView& view = notch.view();
+    EXPECT_EQ(view.title(), "Blue in Green");
+    EXPECT_EQ(view.accessibleName(), "Now playing Blue in Green by Miles Davis");
+    // Loading counts as playing for the button, not for the mark.
+    EXPECT_EQ(view.playPause().accessibleName(), "Pause");
+    EXPECT_EQ(view.playPause().symbol(), "pause.fill");
+    EXPECT_FALSE(view.mark().isPlaying());
+
+    view.findChild<IconButton*>(QStringLiteral("notch-play-pause"))->click();
+    view.findChild<IconButton*>(QStringLiteral("notch-next"))->click();
+    ASSERT_EQ(rig.store.sent.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<Action::TogglePlayPause>(rig.store.sent[0].value));
+    EXPECT_TRUE(std::holds_alternative<Action::Next>(rig.store.sent[1].value));
+
+    rig.store.setState(playing(PlaybackStatus::paused));
+    EXPECT_EQ(view.playPause().accessibleName(), "Play");
+    EXPECT_EQ(view.playPause().symbol(), "play.fill");
+}
+
+TEST(NotchPlayer, ThePlayingMarkMovesOnlyWhilePlayingShownAndMotionIsAllowed)
+{
+    NotchRig rig;
+    DisplayPreferences::overrideReduceMotion(false);
+    NotchPlayerController notch(rig.store);
+    rig.store.setState(playing());
+    notch.playbackChanged(rig.store.current.playback);
+    PlayingMark& mark = notch.view().mark();
+    EXPECT_TRUE(mark.isPlaying());
+    EXPECT_TRUE(mark.isAnimating());
+
+    rig.store.setState(playing(PlaybackStatus::paused));
+    EXPECT_FALSE(mark.isAnimating());
+
+    DisplayPreferences::overrideReduceMotion(true);
+    rig.store.setState(playing());
+    EXPECT_TRUE(mark.isPlaying());
+    EXPECT_FALSE(mark.isAnimating());
+}
+
+} // namespace
+} // namespace qf
