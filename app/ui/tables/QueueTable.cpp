@@ -5,6 +5,7 @@
 #include "app/ui/tables/ActionMenuItem.h"
 #include "app/ui/tables/QueueCellDelegate.h"
 #include "app/ui/tables/QueueDrop.h"
+#include "app/ui/tables/RowContextMenu.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -131,27 +132,14 @@ void QueueTable::keyPressEvent(QKeyEvent* event)
 
 void QueueTable::mousePressEvent(QMouseEvent* event)
 {
-    // A right-click opens the menu for the row under the pointer and leaves the selection alone.
-    if (event->button() == Qt::RightButton) {
-        event->accept();
-        return;
-    }
-    QListView::mousePressEvent(event);
+    if (!RowContextMenu::takeRightPress(event))
+        QListView::mousePressEvent(event);
 }
 
 void QueueTable::contextMenuEvent(QContextMenuEvent* event)
 {
-    std::optional<int> clicked;
-    if (event->reason() == QContextMenuEvent::Mouse) {
-        if (const QModelIndex index = indexAt(event->pos()); index.isValid()) {
-            clicked = index.row();
-        }
-    }
-    QMenu& menu = prepareContextMenu(clicked);
-    if (!menu.isEmpty()) {
-        menu.exec(event->globalPos());
-    }
-    event->accept();
+    RowContextMenu::open(*this, event,
+                         [this](std::optional<int> clicked) -> QMenu& { return prepareContextMenu(clicked); });
 }
 
 void QueueTable::startDrag(Qt::DropActions)

@@ -4,6 +4,7 @@
 #include "app/ui/frame/UiStore.h"
 #include "app/ui/tables/ColumnFit.h"
 #include "app/ui/tables/PlaylistMenu.h"
+#include "app/ui/tables/RowContextMenu.h"
 #include "app/ui/tables/SongCellDelegate.h"
 #include "app/ui/tables/TitleTypeSelect.h"
 
@@ -176,28 +177,15 @@ void SongTable::keyPressEvent(QKeyEvent* event)
 
 void SongTable::mousePressEvent(QMouseEvent* event)
 {
-    // A right-click opens the menu for the row under the pointer and leaves the selection alone.
-    if (event->button() == Qt::RightButton) {
-        event->accept();
-        return;
-    }
-    QTableView::mousePressEvent(event);
+    if (!RowContextMenu::takeRightPress(event))
+        QTableView::mousePressEvent(event);
 }
 
 void SongTable::contextMenuEvent(QContextMenuEvent* event)
 {
-    std::optional<int> clicked;
-    if (event->reason() == QContextMenuEvent::Mouse) {
-        if (const QModelIndex index = indexAt(event->pos()); index.isValid()) {
-            clicked = index.row();
-        }
-    }
-    QMenu& menu = prepareContextMenu(clicked);
-    if (!menu.isEmpty()) {
-        menu.exec(event->globalPos());
-    }
+    RowContextMenu::open(*this, event,
+                         [this](std::optional<int> clicked) -> QMenu& { return prepareContextMenu(clicked); });
     clickedRow_.reset();
-    event->accept();
 }
 
 void SongTable::keyboardSearch(const QString& search)
