@@ -6,7 +6,6 @@
 #include "app/engine/milkdrop/ProjectM.h"
 
 #include <QGuiApplication>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QRect>
 #include <QScreen>

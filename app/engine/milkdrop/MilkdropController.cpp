@@ -123,9 +123,13 @@ void MilkdropController::toggle(AppStore& store)
 void MilkdropController::stop()
 {
     if (QProcess* process = child_) {
-        // The process object goes once the child has ended; until then it reaps the child.
-        connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        process->terminate();
+        if (process->state() == QProcess::NotRunning) {
+            process->deleteLater();
+        } else {
+            // The process object goes once the child has ended; until then it reaps the child.
+            connect(process, &QProcess::finished, process, &QObject::deleteLater);
+            process->terminate();
+        }
     }
     child_ = nullptr;
     VisTap::shared().setRing(nullptr);
