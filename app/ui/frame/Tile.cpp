@@ -27,6 +27,8 @@ QLabel* captionLine(const std::string& text, qreal size, const QColor& colour, i
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
+    // Inside a button a label would take the button's text colour; the caption keeps its own.
+    label->setForegroundRole(QPalette::WindowText);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }

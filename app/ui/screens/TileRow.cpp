@@ -18,6 +18,8 @@ TileRow::TileRow(UiStore& store, qreal side, int spacing, Qt::Alignment alignmen
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     setFocusPolicy(Qt::NoFocus);
+    // As tall as its tiles, so their captions are never cut.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     Theme::paintWindow(*this, Theme::canvas());
     Theme::paintWindow(*strip_, Theme::canvas());
     tiles_->setContentsMargins(0, 0, 0, 0);
@@ -40,6 +42,7 @@ void TileRow::setItems(const std::vector<Collection>& items)
     for (const Collection& collection : items_)
         tiles_->insertWidget(position++, new Tile(collection, store_, side_, strip_), 0, alignment_);
     horizontalScrollBar()->setValue(0);
+    updateGeometry();
 }
 
 void TileRow::setInset(int inset)

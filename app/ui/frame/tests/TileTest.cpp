@@ -2,6 +2,7 @@
 #include "app/data/ArtworkLoader.h"
 #include "app/ui/frame/ArtworkView.h"
 #include "app/ui/frame/ScreenTitle.h"
+#include "app/ui/frame/Theme.h"
 #include "app/ui/testing/RecordingStore.h"
 
 #include <QAccessible>
@@ -40,6 +41,27 @@ TEST(Tile, OpensItsCollectionAndOffersPlayAndShuffleExceptForArtists)
     const Collection artist(ItemRef::catalog("r.1"), ItemKind::artist, "June Lake", "");
     Tile artistTile(artist, store, 96, loader);
     EXPECT_TRUE(artistTile.contextMenu()->isEmpty());
+}
+
+TEST(Tile, TheSubtitleIsDrawnMutedEvenWhereButtonTextIsBright)
+{
+    RecordingStore store;
+    ArtworkLoader loader;
+    Tile tile(Collection(ItemRef::catalog("a.1"), ItemKind::album, "Blue Hours", "June Lake"), store, 96, loader);
+    QPalette bright = tile.palette();
+    bright.setColor(QPalette::ButtonText, Qt::white);
+    bright.setColor(QPalette::Window, Qt::black);
+    bright.setColor(QPalette::Button, Qt::black);
+    tile.setPalette(bright);
+    const QList<QLabel*> lines = tile.findChildren<QLabel*>();
+    ASSERT_EQ(lines.size(), 2);
+    const QImage subtitle = lines[1]->grab().toImage();
+    int brightest = 0;
+    for (int y = 0; y < subtitle.height(); ++y)
+        for (int x = 0; x < subtitle.width(); ++x)
+            brightest = std::max(brightest, subtitle.pixelColor(x, y).lightness());
+    EXPECT_GT(brightest, 0);
+    EXPECT_LE(brightest, Theme::muted().lightness() + 8);
 }
 
 TEST(ScreenTitle, AnEmptySecondLineStillTakesItsLine)
