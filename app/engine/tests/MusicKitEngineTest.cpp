@@ -110,9 +110,11 @@ TEST_F(MusicKitEngineTest, LoadQueuesTheHeadFirstAndExtendsTheRestInTheBackgroun
 
 TEST_F(MusicKitEngineTest, ReplacingWhatFollowsStopsTheExtensionWhileItResolves)
 {
-    service->delay = std::chrono::milliseconds(10);
+    // Long enough that a busy machine still sends the replacement while the extension's request is out.
+    service->delay = std::chrono::milliseconds(300);
     perform(Command::Load{catalogTrack("1"), catalogTracks(2, 451), true});
     EXPECT_EQ(player->queue().entries().size(), 51U);
+    ASSERT_TRUE(spinUntil([&] { return service->requests.size() == 2; }));
 
     perform(Command::SyncUpNext{{catalogTrack("9")}});
     QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(100)));

@@ -128,10 +128,10 @@ TEST(AppStoreSearch, TwoSearchesThirtyMillisecondsApartSendOnlyTheSecond)
     const auto first = std::chrono::steady_clock::now();
     rig.store->send(Action::SearchChanged{"moo"});
     spin(30);
-    // A loaded machine may overrun the 50 ms debounce here; then both searches rightly go out.
+    // A loaded machine may overrun the 50 ms debounce here; then both searches may rightly go out.
     const bool withinDebounce = std::chrono::steady_clock::now() - first < std::chrono::milliseconds(50);
     rig.store->send(Action::SearchChanged{"moon"});
-    ASSERT_TRUE(waitUntil([&] { return rig.service->searches.size() == (withinDebounce ? 1u : 2u); }));
+    ASSERT_TRUE(waitUntil([&] { return !rig.service->searches.empty() && rig.service->searches.back() == "moon"; }));
     spin(100);
     EXPECT_EQ(rig.service->searches.back(), "moon");
     if (withinDebounce) {
