@@ -70,6 +70,20 @@ TEST(NotchPlayer, HangsBelowTheTopBarAtTheTopCentreOfThePrimaryScreen)
     EXPECT_EQ(notch.panel().mask(), QRegion(148, 0, 64, 26));
 }
 
+TEST(NotchPlayer, PlacesItselfAgainWhenAScreenChangesShape)
+{
+    NotchRig rig;
+    NotchPlayerController notch(rig.store);
+    const QRect placed = notch.panel().geometry();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    for (const auto change : {&QScreen::availableGeometryChanged, &QScreen::geometryChanged}) {
+        notch.panel().move(placed.topLeft() + QPoint(50, 60));
+        // As the window system reports a top bar appearing or a new resolution.
+        emit(screen->*change)(screen->geometry());
+        EXPECT_EQ(notch.panel().geometry(), placed);
+    }
+}
+
 TEST(NotchPlayer, ShowsWhileATrackIsCurrentAndOpensWhileThePointerIsOverIt)
 {
     NotchRig rig;
