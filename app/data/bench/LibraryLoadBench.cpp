@@ -99,10 +99,6 @@ Library load(MusicService& service)
 
 Fixture& fixtureOnce()
 {
-    static int argc = 1;
-    static char name[] = "LibraryLoadBench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
     static Fixture fixture;
     return fixture;
 }

@@ -89,12 +89,3 @@ void BM_FirstFrameRestoring20000Songs(benchmark::State& state)
 BENCHMARK(BM_FirstFrameRestoring20000Songs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -48,13 +48,3 @@ BENCHMARK(SendPlayToPerform)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 
 } // namespace
 } // namespace qf
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -34,13 +34,3 @@ BENCHMARK(firstFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace qf
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -59,13 +59,3 @@ BENCHMARK(refreshOnHome)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace qf
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

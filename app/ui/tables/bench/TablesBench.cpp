@@ -119,13 +119,3 @@ BENCHMARK(queueMove)->Arg(0)->Arg(1)->ArgNames({"toPlayingNext"})->Unit(benchmar
 
 } // namespace
 } // namespace qf
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
