@@ -22,9 +22,13 @@ namespace qf {
 
 namespace {
 
-template <class View> std::function<void()> refresher(View* view)
+// A screen for the route, and how the root refreshes it.
+template <class View, class... Payload>
+QWidget* makeScreen(UiStore& store, QWidget* parent, std::function<void()>& refresh, const Payload&... payload)
 {
-    return [view] { view->refresh(); };
+    auto* view = new View(store, payload..., parent);
+    refresh = [view] { view->refresh(); };
+    return view;
 }
 
 // The now-playing page fades in; every other screen change is immediate.
@@ -135,30 +139,23 @@ void RootView::showRoute(const Route& route)
     QWidget* next = std::visit(
         [this](const auto& place) -> QWidget* {
             using Place = std::decay_t<decltype(place)>;
-            if constexpr (std::is_same_v<Place, Route::Library>) {
-                auto* view = new LibraryView(store_, place.tab, working_);
-                refreshScreen_ = refresher(view);
-                return view;
-            } else if constexpr (std::is_same_v<Place, Route::Collection>) {
-                auto* view = new CollectionView(store_, place.collection, working_);
-                refreshScreen_ = refresher(view);
-                return view;
-            } else if constexpr (std::is_same_v<Place, Route::Home>) {
-                auto* view = new HomeView(store_, working_);
-                refreshScreen_ = refresher(view);
-                return view;
-            } else if constexpr (std::is_same_v<Place, Route::Search>) {
-                auto* view = new SearchView(store_, working_);
-                refreshScreen_ = refresher(view);
-                return view;
-            } else {
-                auto* view = new NowPlayingView(store_, working_);
-                refreshScreen_ = refresher(view);
-                return view;
-            }
+            if constexpr (std::is_same_v<Place, Route::Library>)
+                return makeScreen<LibraryView>(store_, working_, refreshScreen_, place.tab);
+            else if constexpr (std::is_same_v<Place, Route::Collection>)
+                return makeScreen<CollectionView>(store_, working_, refreshScreen_, place.collection);
+            else if constexpr (std::is_same_v<Place, Route::Home>)
+                return makeScreen<HomeView>(store_, working_, refreshScreen_);
+            else if constexpr (std::is_same_v<Place, Route::Search>)
+                return makeScreen<SearchView>(store_, working_, refreshScreen_);
+            else
+                return makeScreen<NowPlayingView>(store_, working_, refreshScreen_);
         },
         route.value);
-    delete screen_;
+    if (screen_) {
+        // Later, as the old screen may still be inside one of its own handlers.
+        screen_->hide();
+        screen_->deleteLater();
+    }
     screen_ = next;
     screenHost_->addWidget(screen_);
     if (std::holds_alternative<Route::NowPlaying>(route.value) && !wasNowPlaying)
