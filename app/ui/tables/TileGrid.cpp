@@ -207,11 +207,11 @@ void TileGrid::placeSlots()
         if (free == slots_.size())
             slots_.emplace_back();
         slots_[free].index = index;
-        show(free, items_[static_cast<std::size_t>(index)]);
+        showTile(free, items_[static_cast<std::size_t>(index)]);
     }
 }
 
-void TileGrid::show(std::size_t slotNumber, const Collection& item)
+void TileGrid::showTile(std::size_t slotNumber, const Collection& item)
 {
     Slot& slot = slots_[slotNumber];
     std::optional<std::string> artworkTemplate;

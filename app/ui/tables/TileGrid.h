@@ -86,7 +86,7 @@ private:
 
     void relayout();
     void placeSlots();
-    void show(std::size_t slot, const Collection& item);
+    void showTile(std::size_t slot, const Collection& item);
     void paintTile(QPainter& painter, const Slot& slot, QPoint origin) const;
     std::optional<QUrl> coverUrl(const Collection& item) const;
     static QCoro::Task<> loadCover(QPointer<TileGrid> grid, std::size_t slot, std::uint64_t token, QUrl url);

@@ -41,6 +41,9 @@ TEST(HomeView, TheCaptionShowsOnlyWhileBothShelvesAreEmpty)
     ASSERT_EQ(tiles.size(), 2);
     EXPECT_EQ(tiles[0]->item().title(), "Night Drive");
     EXPECT_EQ(tiles[0]->width(), 160);
+    home.resize(900, 700);
+    home.show();
+    EXPECT_GE(home.recommendations().viewport()->height(), tiles[0]->height()) << "the captions are not cut";
 }
 
 TEST(HomeView, SongCountsUseTheLocalesGrouping)

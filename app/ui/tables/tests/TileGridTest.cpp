@@ -94,6 +94,22 @@ TEST_F(TileGridTest, TypingSelectsByFoldedPrefixUntilAOneSecondPause)
     EXPECT_EQ(grid.selected(), 3);
 }
 
+TEST_F(TileGridTest, TheFoundTileScrollsToTheTop)
+{
+    std::vector<Collection> many;
+    for (int i = 0; i < 60; ++i)
+        many.push_back(album("Item " + std::to_string(i)));
+    many.push_back(album("Zebra"));
+    many.push_back(album("Zulu"));
+    grid.setItems(many);
+    grid.show();
+    type(QStringLiteral("zu"));
+    ASSERT_EQ(grid.selected(), 61);
+    const int target = std::min(grid.tileLayout().rectFor(61).top(), grid.verticalScrollBar()->maximum());
+    EXPECT_GT(target, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid.verticalScrollBar()->value() == target; }));
+}
+
 TEST_F(TileGridTest, ReturnOpensOnlyATypeSelectedTileAndNewItemsForgetIt)
 {
     QKeyEvent unselected(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
