@@ -5,6 +5,7 @@
 #include "app/diagnostics/MeasurementRun.h"
 #include "app/diagnostics/SelfTest.h"
 #include "app/engine/EngineRouter.h"
+#include "app/engine/milkdrop/MilkdropController.h"
 #include "app/shell/AboutPanel.h"
 #include "app/shell/AppCommands.h"
 #include "app/shell/BuildConfig.h"
@@ -21,6 +22,7 @@
 #include "app/ui/frame/FrameAutosave.h"
 #include "app/ui/frame/RefreshScheduler.h"
 #include "app/ui/frame/WindowPlacement.h"
+#include "app/ui/nowplaying/NowPlayingView.h"
 #include "app/ui/panels/ShortcutsPanel.h"
 #include "app/ui/players/MiniPlayerController.h"
 #include "app/ui/players/NotchPlayerController.h"
@@ -101,6 +103,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     window_ = std::make_unique<MainWindow>();
     uiStore_ = std::make_unique<AppUiStore>(*store_);
+    NowPlayingView::useMilkdrop(&MilkdropController::shared());
     auto* root = new RootView(*uiStore_);
     new RefreshScheduler(
         *uiStore_, [root] { root->refresh(); }, root);

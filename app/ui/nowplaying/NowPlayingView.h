@@ -1,29 +1,118 @@
 #pragma once
 
+#include "core/PlaybackStatus.h"
+#include "core/Track.h"
+
 #include <QWidget>
 
 #include <optional>
 #include <string>
 
+class QGraphicsOpacityEffect;
+class QLabel;
+class QPushButton;
+class QVariantAnimation;
+class QVBoxLayout;
+
 namespace qf {
 
-class ScreenTitle;
+class AmbientField;
+class ArtworkView;
+class TitleLine;
+class EqualizerView;
+class MilkdropToggle;
+class MonoLabel;
+class QueueView;
+class SpectrumView;
+class StageGlow;
 class UiStore;
 
-// The now-playing page: the current track's title and artist.
+// The now-playing page: the current track's artwork on its glow with the titles over the ambient
+// background, then the spectrum with the equalizer and MilkDrop buttons for local files (an ambient
+// note otherwise); the queue column on the right. The artwork blooms in once per opening.
 class NowPlayingView : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int bloomMilliseconds = 1000;
+    static constexpr int reducedBloomMilliseconds = 150;
+
+    // The MilkDrop controller the page's button toggles; the shell installs the shared one.
+    static void useMilkdrop(MilkdropToggle* milkdrop);
+
     explicit NowPlayingView(UiStore& store, QWidget* parent = nullptr);
 
     void refresh();
 
+    bool isBloomed() const { return bloomed_; }
+    bool showsEqualizer() const { return showEQ_; }
+    // Where the bloom stands: the artwork's scale and opacity.
+    qreal artworkScale() const;
+    qreal artworkOpacity() const;
+    QVariantAnimation& bloomAnimation() const { return *bloom_; }
+
+    AmbientField& ambient() const { return *ambient_; }
+    QLabel& nothingPlaying() const { return *nothing_; }
+    ArtworkView* artwork() const { return artwork_; }
+    qreal artworkSide() const { return artworkSide_; }
+    TitleLine& titleLabel() const { return *title_; }
+    TitleLine& artistLabel() const { return *artist_; }
+    MonoLabel& contextLabel() const { return *context_; }
+    SpectrumView& spectrum() const { return *spectrum_; }
+    QPushButton& equalizerButton() const { return *eqButton_; }
+    QPushButton& milkdropButton() const { return *milkdropButton_; }
+    EqualizerView* equalizer() const { return equalizer_; }
+    MonoLabel& ambientNote() const { return *ambientNote_; }
+    QueueView& queue() const { return *queue_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    struct Shown {
+        std::optional<Track> current;
+        std::optional<std::string> context;
+        PlaybackStatus status;
+        bool showEQ;
+        bool operator==(const Shown&) const = default;
+    };
+
+    QWidget* buildContent(QWidget* stage);
+    void apply(const Shown& shown);
+    void placeArtwork(const std::optional<Track>& current, bool local);
+    void applyBloom();
+    void placeGlow();
+    void toggleEqualizer();
+    void toggleMilkdrop();
+
     UiStore& store_;
-    ScreenTitle* title_;
-    std::optional<std::pair<std::string, std::string>> shown_;
-    bool refreshed_ = false;
+    AmbientField* ambient_;
+    StageGlow* glow_;
+    QLabel* nothing_;
+    QWidget* content_ = nullptr;
+    QWidget* artworkHolder_ = nullptr;
+    QGraphicsOpacityEffect* artworkFade_ = nullptr;
+    ArtworkView* artwork_ = nullptr;
+    qreal artworkSide_ = 360;
+    TitleLine* title_ = nullptr;
+    TitleLine* artist_ = nullptr;
+    MonoLabel* context_ = nullptr;
+    QWidget* titles_ = nullptr;
+    QWidget* localVisual_ = nullptr;
+    QVBoxLayout* localColumn_ = nullptr;
+    SpectrumView* spectrum_ = nullptr;
+    QPushButton* eqButton_ = nullptr;
+    QPushButton* milkdropButton_ = nullptr;
+    EqualizerView* equalizer_ = nullptr;
+    MonoLabel* ambientNote_ = nullptr;
+    QueueView* queue_;
+    QVariantAnimation* bloom_;
+    bool bloomed_ = false;
+    qreal bloomProgress_ = 0;
+    bool showEQ_ = false;
+    std::optional<Shown> shown_;
 };
 
 } // namespace qf

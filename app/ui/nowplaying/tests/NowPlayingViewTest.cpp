@@ -1,0 +1,233 @@
+#include "app/ui/nowplaying/NowPlayingView.h"
+
+#include "app/ui/frame/AmbientField.h"
+#include "app/ui/frame/ArtworkView.h"
+#include "app/ui/frame/DisplayPreferences.h"
+#include "app/ui/frame/IconButton.h"
+#include "app/ui/frame/MonoLabel.h"
+#include "app/ui/nowplaying/CubicBezier.h"
+#include "app/ui/nowplaying/QueueView.h"
+#include "app/ui/nowplaying/SpectrumView.h"
+#include "app/ui/nowplaying/TitleLine.h"
+#include "app/ui/panels/EqualizerView.h"
+#include "app/ui/tables/QueueTable.h"
+#include "app/ui/testing/RecordingStore.h"
+#include "core/RandomEngine.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVariantAnimation>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+Track localSong()
+{
+    return Track(ItemRef::local(Url::fromLocalPath("/music/a.flac")), "Local Song", "Local Artist", "Album", 200);
+}
+
+Track catalogSong()
+{
+    return Track(ItemRef::catalog("c1"), "Catalog Song", "Catalog Artist", "Album", 200,
+                 ArtworkRef("", 0x336699u, std::nullopt));
+}
+
+AppState playing(std::optional<Track> track, PlaybackStatus status = PlaybackStatus::playing)
+{
+    AppState state;
+    state.playback.current = std::move(track);
+    state.playback.status = status;
+    return state;
+}
+
+class ReduceMotion {
+public:
+    explicit ReduceMotion(bool on) { DisplayPreferences::overrideReduceMotion(on); }
+    ~ReduceMotion() { DisplayPreferences::overrideReduceMotion(std::nullopt); }
+};
+
+TEST(NowPlayingView, ShowsWhatIsPlayingByKindOfTrack)
+{
+    const Collection album(ItemRef::catalog("a1"), ItemKind::album, "Blue Train", "John Coltrane");
+    const struct {
+        const char* name;
+        std::optional<Track> track;
+        PlaybackStatus status;
+        std::optional<Collection> context;
+        bool showEQ;
+        bool nothing;
+        bool spectrum;
+        qreal side;
+        QString note;
+        bool playingFrom;
+    } cases[] = {
+        {"no track", std::nullopt, PlaybackStatus::stopped, std::nullopt, false, true, false, 360, "", false},
+        {"local", localSong(), PlaybackStatus::playing, album, false, false, true, 360, "", true},
+        {"local with eq", localSong(), PlaybackStatus::playing, std::nullopt, true, false, true, 220, "", false},
+        {"catalog playing", catalogSong(), PlaybackStatus::playing, album, false, false, false, 360, "AMBIENT", true},
+        {"catalog paused", catalogSong(), PlaybackStatus::paused, std::nullopt, false, false, false, 360, "", false},
+        {"catalog, eq on", catalogSong(), PlaybackStatus::playing, std::nullopt, true, false, false, 360, "AMBIENT",
+         false},
+    };
+    for (const auto& c : cases) {
+        RecordingStore store;
+        AppState state = playing(c.track, c.status);
+        state.playback.context = c.context;
+        store.current = state;
+        NowPlayingView view(store);
+        view.resize(1100, 800);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        if (c.showEQ) {
+            // The button lives with the local visual; the flag outlives a change of kind.
+            store.setState(playing(localSong()));
+            view.refresh();
+            view.equalizerButton().click();
+            EXPECT_EQ(view.equalizerButton().text(), "HIDE EQ") << c.name;
+            store.setState(state);
+            view.refresh();
+        }
+        EXPECT_EQ(view.nothingPlaying().isVisible(), c.nothing) << c.name;
+        EXPECT_EQ(view.nothingPlaying().text(), "Nothing playing") << c.name;
+        EXPECT_EQ(view.spectrum().isVisible(), c.spectrum) << c.name;
+        EXPECT_EQ(view.equalizerButton().isVisible(), c.spectrum) << c.name;
+        EXPECT_EQ(view.milkdropButton().isVisible(), c.spectrum) << c.name;
+        EXPECT_EQ(view.equalizer() && view.equalizer()->isVisible(), c.spectrum && c.showEQ) << c.name;
+        EXPECT_EQ(view.ambientNote().isVisible(), !c.nothing && !c.spectrum) << c.name;
+        EXPECT_EQ(view.ambientNote().text(), c.note) << c.name;
+        EXPECT_EQ(view.ambientNote().accessibleName(), "Ambient visual, not reactive to the audio") << c.name;
+        EXPECT_EQ(view.contextLabel().isVisible(), c.playingFrom) << c.name;
+        if (c.playingFrom) {
+            EXPECT_EQ(view.contextLabel().text(), "PLAYING FROM BLUE TRAIN") << c.name;
+        }
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return view.ambient().isMoving() == (c.status == PlaybackStatus::playing); }, 5000))
+            << c.name;
+        if (c.track) {
+            EXPECT_EQ(view.artworkSide(), c.side) << c.name;
+            EXPECT_EQ(view.titleLabel().text().toStdString(), c.track->title()) << c.name;
+            EXPECT_EQ(view.artistLabel().text().toStdString(), c.track->artist()) << c.name;
+        } else {
+            EXPECT_EQ(view.artwork(), nullptr) << c.name;
+        }
+        EXPECT_TRUE(view.queue().isVisible()) << c.name;
+        EXPECT_EQ(view.queue().width(), 300) << c.name;
+    }
+}
+
+TEST(NowPlayingView, HidingTheEqualizerOrLeavingLocalFilesGivesTheLargeArtwork)
+{
+    RecordingStore store;
+    store.current = playing(localSong());
+    NowPlayingView view(store);
+    view.show();
+    view.equalizerButton().click();
+    EXPECT_EQ(view.artworkSide(), 220);
+    view.equalizerButton().click();
+    EXPECT_EQ(view.artworkSide(), 360);
+    EXPECT_EQ(view.equalizerButton().text(), "EQ");
+    view.equalizerButton().click();
+    store.setState(playing(catalogSong()));
+    view.refresh();
+    EXPECT_EQ(view.artworkSide(), 360);
+    EXPECT_EQ(view.ambient().tint(), QColor(0x33, 0x66, 0x99));
+    store.setState(playing(localSong()));
+    view.refresh();
+    EXPECT_EQ(view.artworkSide(), 220);
+    EXPECT_TRUE(view.equalizer()->isVisible());
+}
+
+TEST(QueueView, StatusLineFollowsQueueShuffleAndRepeat)
+{
+    const struct {
+        RepeatMode mode;
+        bool shuffle;
+        std::size_t entries;
+        const char* symbol;
+        const char* repeatLabel;
+        bool repeatActive;
+    } cases[] = {
+        {RepeatMode::off, false, 0, "repeat", "Repeat off", false},
+        {RepeatMode::all, true, 3, "repeat", "Repeat all", true},
+        {RepeatMode::one, false, 12, "repeat.1", "Repeat one", true},
+    };
+    RandomEngine random(7);
+    for (const auto& c : cases) {
+        RecordingStore store;
+        AppState state;
+        state.playback.repeatMode = c.mode;
+        state.playback.shuffle = c.shuffle;
+        for (std::size_t i = 0; i < c.entries; ++i)
+            state.playback.upNext.push_back(QueueEntry{Uuid::random(random), catalogSong(), false});
+        store.current = state;
+        QueueView view(store);
+        EXPECT_EQ(view.countLabel().text(), QStringLiteral("QUEUE · %1").arg(c.entries));
+        EXPECT_EQ(view.shuffleButton().isActive(), c.shuffle);
+        EXPECT_EQ(view.shuffleButton().accessibleName(), c.shuffle ? "Shuffle on" : "Shuffle off");
+        EXPECT_EQ(view.repeatButton().symbol(), c.symbol);
+        EXPECT_EQ(view.repeatButton().accessibleName(), c.repeatLabel);
+        EXPECT_EQ(view.repeatButton().isActive(), c.repeatActive);
+        EXPECT_EQ(view.shuffleButton().objectName(), "shuffle");
+        EXPECT_EQ(view.repeatButton().objectName(), "repeat");
+        view.shuffleButton().click();
+        view.repeatButton().click();
+        ASSERT_EQ(store.sent.size(), 2u);
+        EXPECT_TRUE(std::holds_alternative<Action::ToggleShuffle>(store.sent[0].value));
+        EXPECT_TRUE(std::holds_alternative<Action::CycleRepeat>(store.sent[1].value));
+    }
+}
+
+TEST(Bloom, CurveEndsExactlyAndRisesFast)
+{
+    const CubicBezier curve{0.19, 1, 0.22, 1};
+    EXPECT_EQ(curve(0), 0);
+    EXPECT_EQ(curve(1), 1);
+    EXPECT_EQ(curve(-1), 0);
+    EXPECT_EQ(curve(2), 1);
+    EXPECT_GT(curve(0.25), 0.8);
+    EXPECT_LT(curve(0.25), 1);
+    const CubicBezier linear{0, 0, 1, 1};
+    EXPECT_NEAR(linear(0.3), 0.3, 1e-6);
+    // The point of the curve at parameter 0.5 lies at x 0.27875, y 0.875.
+    EXPECT_NEAR(curve(0.27875), 0.875, 1e-6);
+}
+
+TEST(Bloom, ArtworkGrowsInOncePerOpening)
+{
+    for (const bool reduced : {false, true}) {
+        ReduceMotion motion(reduced);
+        RecordingStore store;
+        NowPlayingView view(store);
+        view.show();
+        EXPECT_FALSE(view.isBloomed());
+        store.setState(playing(catalogSong()));
+        view.refresh();
+        EXPECT_TRUE(view.isBloomed());
+        EXPECT_EQ(view.bloomAnimation().duration(), reduced ? 150 : 1000);
+        EXPECT_EQ(view.artworkScale(), 0.94);
+        EXPECT_EQ(view.artworkOpacity(), 0);
+        view.bloomAnimation().setCurrentTime(view.bloomAnimation().duration() / 2);
+        if (reduced) {
+            EXPECT_NEAR(view.artworkOpacity(), 0.5, 1e-9);
+        } else {
+            EXPECT_GT(view.artworkOpacity(), 0.9);
+        }
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view.bloomAnimation().state() == QAbstractAnimation::Stopped; }, 5000));
+        EXPECT_EQ(view.artworkScale(), 1);
+        EXPECT_EQ(view.artworkOpacity(), 1);
+        EXPECT_EQ(view.artwork()->size(), QSize(360, 360));
+        store.setState(playing(std::nullopt));
+        view.refresh();
+        store.setState(playing(localSong()));
+        view.refresh();
+        EXPECT_EQ(view.bloomAnimation().state(), QAbstractAnimation::Stopped);
+        EXPECT_EQ(view.artworkOpacity(), 1);
+    }
+}
+
+} // namespace
+} // namespace qf

@@ -1,0 +1,167 @@
+#include "app/ui/nowplaying/SpectrumView.h"
+
+#include "app/engine/VisTap.h"
+#include "app/ui/frame/Theme.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace qf {
+namespace {
+
+// A loud mix of tones across the range, enough for every region of the analyser.
+void fillWithTones(VisTap& tap, double sampleRate = 44100)
+{
+    std::vector<float> samples(16384);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / sampleRate;
+        double value = 0;
+        for (const double frequency : {80.0, 400.0, 2000.0, 9000.0})
+            value += 0.24 * std::sin(2 * std::numbers::pi * frequency * t);
+        samples[i] = float(value);
+    }
+    const float* planes[] = {samples.data()};
+    tap.push(AudioBuffer{planes, 1, int(samples.size()), sampleRate});
+}
+
+QImage painted(SpectrumView& view)
+{
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+QColor over(QColor colour, qreal alpha)
+{
+    return QColor(qRound(colour.red() * alpha), qRound(colour.green() * alpha), qRound(colour.blue() * alpha));
+}
+
+bool near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+           std::abs(a.blue() - b.blue()) <= 2;
+}
+
+TEST(SpectrumView, LagIsThreeTwentiethsOfASecondOfSamples)
+{
+    EXPECT_EQ(SpectrumView::lagSamples(44100), 6615u);
+    EXPECT_EQ(SpectrumView::lagSamples(48000), 7200u);
+    EXPECT_EQ(SpectrumView::lagSamples(0), 0u);
+}
+
+TEST(SpectrumView, PaintsBarsAndPeaksWhereTheAnalyserPutsThem)
+{
+    VisTap tap;
+    fillWithTones(tap);
+    double now = 100;
+    SpectrumView view(tap, [&now] { return now; });
+    view.resize(228, 48);
+    EXPECT_TRUE(painted(view).isNull() == false);
+    view.setPlaying(true);
+    for (int i = 0; i < 10; ++i) {
+        now += 1.0 / 60;
+        view.tick();
+    }
+    ASSERT_TRUE(view.bars());
+    const QImage image = painted(view);
+    const qreal unit = 228.0 / 76;
+    const qreal row = 48.0 / 16;
+    int standing = 0;
+    int dots = 0;
+    for (int k = 0; k < 19; ++k) {
+        const auto& bar = (*view.bars())[std::size_t(k)];
+        const int x = int(4 * k * unit + 1.5 * unit);
+        if (bar.height > 0) {
+            ++standing;
+            EXPECT_TRUE(near(image.pixelColor(x, 47), over(Theme::accent(), 0.85))) << k;
+        } else {
+            EXPECT_EQ(image.pixelColor(x, 47), QColor(Qt::black)) << k;
+        }
+        if (bar.peak) {
+            ++dots;
+            EXPECT_EQ(image.pixelColor(x, int(48 - *bar.peak * row)), Theme::text()) << k;
+        }
+        // The gap between bars stays clear.
+        EXPECT_EQ(image.pixelColor(int(4 * k * unit + 3.5 * unit), 47), QColor(Qt::black)) << k;
+    }
+    EXPECT_GT(standing, 3);
+    EXPECT_GT(dots, 3);
+}
+
+TEST(SpectrumView, ClickSwitchesToTheOscilloscopeWithAFlatLineUntilSamplesArrive)
+{
+    VisTap tap;
+    double now = 0;
+    SpectrumView view(tap, [&now] { return now; });
+    EXPECT_EQ(view.accessibleName(), "Spectrum, reacting to the audio");
+    QTest::mouseClick(&view, Qt::LeftButton);
+    EXPECT_EQ(view.mode(), SpectrumView::Mode::scope);
+    EXPECT_EQ(view.accessibleName(), "Oscilloscope, reacting to the audio");
+    QImage image = painted(view);
+    const int middleOfRow7 = int(7.5 * 3);
+    EXPECT_NE(image.pixelColor(100, middleOfRow7), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(100, 2), QColor(Qt::black));
+
+    fillWithTones(tap);
+    view.setPlaying(true);
+    now = 1;
+    view.tick();
+    EXPECT_EQ(view.scope().size(), 75u);
+    QTest::mouseClick(&view, Qt::LeftButton);
+    EXPECT_EQ(view.mode(), SpectrumView::Mode::spectrum);
+}
+
+TEST(SpectrumView, HiddenViewNeverTicks)
+{
+    VisTap tap;
+    fillWithTones(tap);
+    SpectrumView view(tap, [] { return 0.0; });
+    view.setPlaying(true);
+    QTest::qWait(100);
+    EXPECT_FALSE(view.isTicking());
+    EXPECT_EQ(view.ticks(), 0);
+
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.ticks() > 0; }, 5000));
+    view.hide();
+    EXPECT_FALSE(view.isTicking());
+    const int ticks = view.ticks();
+    QTest::qWait(100);
+    EXPECT_EQ(view.ticks(), ticks);
+}
+
+TEST(SpectrumView, AfterAPauseTheBarsFallToRestAndTheTimerStops)
+{
+    VisTap tap;
+    fillWithTones(tap);
+    SpectrumView view(tap, [] {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    });
+    view.show();
+    view.setPlaying(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.bars() && (*view.bars())[4].height > 0; }, 5000));
+    view.setPlaying(false);
+    EXPECT_TRUE(view.isTicking());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isTicking(); }, 20000));
+    EXPECT_TRUE(view.analyser().settled());
+    for (const auto& bar : *view.bars()) {
+        EXPECT_EQ(bar.height, 0);
+        EXPECT_FALSE(bar.peak);
+    }
+    const int ticks = view.ticks();
+    QTest::qWait(100);
+    EXPECT_EQ(view.ticks(), ticks);
+    view.setPlaying(true);
+    EXPECT_TRUE(view.isTicking());
+}
+
+} // namespace
+} // namespace qf
