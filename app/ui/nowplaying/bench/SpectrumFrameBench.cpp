@@ -3,9 +3,9 @@
 #include "app/engine/VisTap.h"
 #include "app/ui/nowplaying/SpectrumView.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -43,7 +43,7 @@ void spectrumFrame(benchmark::State& state)
 }
 BENCHMARK(spectrumFrame)->Unit(benchmark::kMicrosecond);
 
-// Ticks of a playing view that is never shown during a second of event loop: 0 is the cost.
+// Ticks and CPU time of a playing view that is never shown, over a second of event loop.
 void hiddenTicks(benchmark::State& state)
 {
     VisTap tap;
@@ -51,10 +51,9 @@ void hiddenTicks(benchmark::State& state)
     for (auto _ : state) {
         SpectrumView view(tap, [] { return 0.0; });
         view.setPlaying(true);
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 1000)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
         state.counters["ticks"] = view.ticks();
     }
 }
@@ -62,13 +61,3 @@ BENCHMARK(hiddenTicks)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace qf
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
