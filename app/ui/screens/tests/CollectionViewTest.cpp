@@ -1,5 +1,6 @@
 #include "app/ui/screens/CollectionView.h"
 #include "app/ui/frame/PillButton.h"
+#include "app/ui/frame/Theme.h"
 #include "app/ui/screens/SkeletonRows.h"
 #include "app/ui/screens/tests/ScreenFixtures.h"
 #include "app/ui/tables/SongTable.h"
@@ -42,6 +43,27 @@ TEST(CollectionView, SkeletonUntilTheTracksArriveThenTheTableWithoutAnAlbumColum
     CollectionView playlistPage(store, playlist);
     ASSERT_NE(playlistPage.table(), nullptr);
     EXPECT_EQ(playlistPage.table()->songs().columnCount(), page.table()->songs().columnCount() + 1);
+}
+
+TEST(SkeletonRows, TwelveRowsWhoseBarWidthsRepeatEveryFourRows)
+{
+    SkeletonRows skeleton;
+    skeleton.resize(700, SkeletonRows::rows * SkeletonRows::rowHeight);
+    const QImage image = skeleton.grab().toImage();
+    const auto barWidth = [&image](int row, int from) {
+        const int y = row * SkeletonRows::rowHeight + SkeletonRows::rowHeight / 2;
+        int x = from;
+        while (x < image.width() && image.pixelColor(x, y) == Theme::raised())
+            ++x;
+        return x - from;
+    };
+    const int first[] = {220, 180, 260, 200};
+    const int second[] = {140, 110, 160, 120};
+    for (int row = 0; row < SkeletonRows::rows; ++row) {
+        EXPECT_EQ(barWidth(row, 24), first[row % 4]) << row;
+        EXPECT_EQ(barWidth(row, 24 + first[row % 4] + 12), second[row % 4]) << row;
+        EXPECT_EQ(barWidth(row, 700 - 24 - 32), 32) << row;
+    }
 }
 
 TEST(CollectionView, PillsAndCtrlReturnFromTheSongTablePlayTheCollection)
