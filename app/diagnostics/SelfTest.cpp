@@ -33,7 +33,7 @@ std::vector<SelfTest::Entry> SelfTest::tests()
     return {
         {"queue", 13, Given::needed, {}},
         {"playlist", 1, Given::all, {}},
-        {"menubar", 2, Given::needed, {}},
+        {"menubar", 2, Given::needed, &SelfTest::menubar},
         {"milkdrop", 0, Given::none, {}},
         {"shots", 0, Given::all, {}},
         {"typeselect", 0, Given::none, {}},
@@ -134,22 +134,36 @@ QCoro::Task<bool> SelfTest::waitUntil(double seconds, std::function<bool()> cond
     co_return condition();
 }
 
-QWidget* SelfTest::findView(const QMetaObject& type, QWidget* start)
+namespace {
+
+QWidget* findFirst(QWidget* start, const std::function<bool(const QWidget&)>& matches)
 {
     if (start == nullptr) {
         return nullptr;
     }
-    if (start->metaObject()->inherits(&type)) {
+    if (matches(*start)) {
         return start;
     }
     for (QObject* child : start->children()) {
         if (auto* view = qobject_cast<QWidget*>(child)) {
-            if (QWidget* found = findView(type, view)) {
+            if (QWidget* found = findFirst(view, matches)) {
                 return found;
             }
         }
     }
     return nullptr;
+}
+
+} // namespace
+
+QWidget* SelfTest::findView(const QMetaObject& type, QWidget* start)
+{
+    return findFirst(start, [&type](const QWidget& view) { return view.metaObject()->inherits(&type); });
+}
+
+QWidget* SelfTest::findView(const QString& objectName, QWidget* start)
+{
+    return findFirst(start, [&objectName](const QWidget& view) { return view.objectName() == objectName; });
 }
 
 } // namespace qf

@@ -2,6 +2,7 @@
 
 #include "app/diagnostics/ResultValue.h"
 #include "app/store/RunLoopPass.h"
+#include "core/Track.h"
 
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,8 @@ struct SelfTest {
     // The first widget of the type (or a subclass) in the tree under start, start included,
     // searched depth first in child order; nothing without a start.
     static QWidget* findView(const QMetaObject& type, QWidget* start);
+    // The first widget with that object name in the tree under start, searched the same way.
+    static QWidget* findView(const QString& objectName, QWidget* start);
     template <class View> static View* findView(QWidget* start)
     {
         return static_cast<View*>(findView(View::staticMetaObject, start));
@@ -72,6 +75,7 @@ private:
     static std::vector<Entry> tests();
 
     static QCoro::Task<> artwork(AppStore& store, Checks& checks);
+    static QCoro::Task<> menubar(AppStore& store, std::vector<Track> songs, Checks& checks);
 };
 
 } // namespace qf

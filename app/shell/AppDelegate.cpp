@@ -4,6 +4,7 @@
 #include "app/diagnostics/BenchMode.h"
 #include "app/diagnostics/MeasurementRun.h"
 #include "app/diagnostics/SelfTest.h"
+#include "app/diagnostics/StatusItemHook.h"
 #include "app/engine/EngineRouter.h"
 #include "app/engine/milkdrop/MilkdropController.h"
 #include "app/shell/AboutPanel.h"
@@ -138,6 +139,7 @@ void AppDelegate::afterFirstFrame()
     }
     store_->startAfterFirstFrame();
     statusItem_ = std::make_unique<StatusItem>(*store_, [this](AppCommand command) { commands_->perform(command); });
+    installStatusItemHook();
     QPointer<AppDelegate> self(this);
     store_->playbackObservers.push_back([self](const PlaybackState& state) {
         if (self) {
@@ -152,6 +154,21 @@ void AppDelegate::afterFirstFrame()
     if (!MeasurementRun::isMeasurementRun(arguments_)) {
         updaterController_->startUpdater();
     }
+}
+
+void AppDelegate::installStatusItemHook()
+{
+    const QPointer<StatusItem> item(statusItem_.get());
+    StatusItemHook::install({
+        &statusItem_->menu(),
+        [item] {
+            if (item) {
+                item->menuNeedsUpdate();
+            }
+        },
+        [item] { return item ? item->trayIcon().icon() : QIcon(); },
+        [item] { return item ? item->accessibilityDescription() : QString(); },
+    });
 }
 
 void AppDelegate::playbackChanged(const PlaybackState& state)

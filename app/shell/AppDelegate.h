@@ -45,6 +45,8 @@ public:
 private:
     void afterFirstFrame();
     void showMainWindow();
+    // Lets the menu-bar self-test rebuild and use the status menu without a tray host.
+    void installStatusItemHook();
     void playbackChanged(const PlaybackState& state);
     void toggleMiniPlayer();
     void toggleNotchPlayer();

@@ -148,6 +148,13 @@ TEST(SelfTest, FindViewSearchesDepthFirstInChildOrder)
     EXPECT_EQ(SelfTest::findView<QLabel>(&root), label);
     EXPECT_EQ(SelfTest::findView<QLabel>(left), nullptr);
     EXPECT_EQ(SelfTest::findView<QLabel>(nullptr), nullptr);
+
+    deep->setObjectName(QStringLiteral("queue"));
+    right->setObjectName(QStringLiteral("queue"));
+    EXPECT_EQ(SelfTest::findView(QStringLiteral("queue"), &root), deep);
+    EXPECT_EQ(SelfTest::findView(QStringLiteral("queue"), right), right);
+    EXPECT_EQ(SelfTest::findView(QStringLiteral("Queue"), &root), nullptr);
+    EXPECT_EQ(SelfTest::findView(QStringLiteral("queue"), nullptr), nullptr);
 }
 
 } // namespace
