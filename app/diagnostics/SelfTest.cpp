@@ -31,7 +31,7 @@ std::vector<SelfTest::Entry> SelfTest::tests()
 {
     using Given = Entry::Given;
     return {
-        {"queue", 13, Given::needed, {}},
+        {"queue", 13, Given::needed, &SelfTest::queue},
         {"playlist", 1, Given::all, {}},
         {"menubar", 2, Given::needed, &SelfTest::menubar},
         {"milkdrop", 0, Given::none, {}},

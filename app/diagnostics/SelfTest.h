@@ -75,6 +75,10 @@ private:
     static std::vector<Entry> tests();
 
     static QCoro::Task<> artwork(AppStore& store, Checks& checks);
+    static QCoro::Task<> queue(AppStore& store, std::vector<Track> tracks, Checks& checks);
+    // Whether the music player's queue after its current entry starts with the titles of the
+    // state's first (up to five) queue entries, waiting up to 8 s for it.
+    static QCoro::Task<bool> engineMatches(AppStore& store);
     static QCoro::Task<> menubar(AppStore& store, std::vector<Track> songs, Checks& checks);
 };
 

@@ -1,0 +1,199 @@
+#include "app/diagnostics/SelfTest.h"
+
+#include "app/diagnostics/BenchMode.h"
+#include "app/engine/EngineRouter.h"
+#include "app/store/AppStore.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+
+namespace qf {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The queue table's row identifier role and the identifier of a "Playing next" entry row.
+constexpr int rowIdentifierRole = Qt::UserRole + 1;
+const QString yourRowIdentifier = QStringLiteral("queue-row-yours");
+
+// The entry at a place in the queue; nothing when playback has run past it.
+const QueueEntry* entryAt(const std::vector<QueueEntry>& upNext, std::size_t index)
+{
+    return index < upNext.size() ? &upNext[index] : nullptr;
+}
+
+bool lists(const std::vector<QueueEntry>& upNext, const Uuid& id)
+{
+    return std::any_of(upNext.begin(), upNext.end(), [&id](const QueueEntry& entry) { return entry.id == id; });
+}
+
+EngineRouter* router(AppStore& store)
+{
+    return dynamic_cast<EngineRouter*>(&store.engine());
+}
+
+QCoro::Task<bool> nowPlays(AppStore& store, std::string title)
+{
+    co_return co_await SelfTest::waitUntil(8, [&store, title] {
+        const EngineReport report = store.engine().report();
+        return report.current && report.current->title() == title;
+    });
+}
+
+QWidget* mainWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->windowTitle() == QLatin1String("Quillfern")) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+int rowsOf(const QAbstractItemView& table)
+{
+    return table.model() ? table.model()->rowCount() : -1;
+}
+
+int expectedRows(const AppStore& store)
+{
+    return static_cast<int>(store.state().playback.upNext.size()) + 2;
+}
+
+// The first row whose identifier marks an entry in "Playing next".
+std::optional<int> firstYourRow(const QAbstractItemView& table)
+{
+    const QAbstractItemModel* model = table.model();
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data(rowIdentifierRole).toString() == yourRowIdentifier) {
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
+// Selects the row alone and hands the Delete key straight to the table.
+QCoro::Task<> deleteThroughTable(AppStore& store, QPointer<QAbstractItemView> table, SelfTest::Checks& checks)
+{
+    const std::optional<int> row = firstYourRow(*table);
+    const QueueEntry* first = entryAt(store.state().playback.upNext, 0);
+    if (!row || !first) {
+        checks.check("a Playing next row in the table", false);
+        co_return;
+    }
+    const Uuid noted = first->id;
+    table->selectionModel()->select(table->model()->index(*row, 0), QItemSelectionModel::ClearAndSelect);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(table, &press);
+    checks.check("Delete removes the selected row", !lists(store.state().playback.upNext, noted));
+    co_await RunLoopPass::end();
+    checks.check("the table follows the remove", table && rowsOf(*table) == expectedRows(store));
+}
+
+} // namespace
+
+QCoro::Task<bool> SelfTest::engineMatches(AppStore& store)
+{
+    co_return co_await waitUntil(8, [&store] {
+        EngineRouter* engines = router(store);
+        if (!engines) {
+            return false;
+        }
+        const std::vector<QueueEntry>& upNext = store.state().playback.upNext;
+        const std::size_t count = std::min<std::size_t>(upNext.size(), 5);
+        std::vector<QString> queued = engines->musicKit().queuedTitles();
+        queued.resize(std::min(queued.size(), count));
+        std::vector<QString> expected;
+        for (std::size_t index = 0; index < count; ++index) {
+            expected.push_back(QString::fromStdString(upNext[index].track.title()));
+        }
+        return queued == expected;
+    });
+}
+
+QCoro::Task<> SelfTest::queue(AppStore& store, std::vector<Track> tracks, Checks& checks)
+{
+    const std::vector<Track> context(tracks.begin(), tracks.begin() + 10);
+    const Track& e1 = tracks[10];
+    const Track& e2 = tracks[11];
+    const Track& e3 = tracks[12];
+    const auto upNext = [&store]() -> const std::vector<QueueEntry>& { return store.state().playback.upNext; };
+
+    store.send(Action::Play{context, 0, std::nullopt});
+    checks.check("context plays", (co_await BenchMode::waitForAudio(store)).has_value());
+
+    store.send(Action::PlayNext{{e1, e2}});
+    store.send(Action::PlayLater{{e3}});
+    {
+        const std::vector<Track> expected{e1, e2, e3};
+        bool inOrder = upNext().size() >= expected.size();
+        for (std::size_t index = 0; inOrder && index < expected.size(); ++index) {
+            inOrder = upNext()[index].track == expected[index] && upNext()[index].isUserQueued;
+        }
+        checks.check("Playing next holds the queued songs in order", inOrder);
+    }
+    const QueueEntry* fourth = entryAt(upNext(), 3);
+    checks.check("Next up follows", fourth && fourth->track == context[1] && !fourth->isUserQueued);
+    checks.check("MusicKit's queue matches after queueing", co_await engineMatches(store));
+
+    if (const QueueEntry* last = upNext().empty() ? nullptr : &upNext().back()) {
+        const Uuid id = last->id;
+        store.send(Action::MoveInQueue{{id}, 0});
+        const QueueEntry* top = entryAt(upNext(), 0);
+        checks.check("a Next up song dragged to the top joins Playing next", top && top->id == id && top->isUserQueued);
+    } else {
+        checks.check("a Next up song dragged to the top joins Playing next", false);
+    }
+
+    if (const QueueEntry* second = entryAt(upNext(), 1)) {
+        const Uuid id = second->id;
+        store.send(Action::MoveInQueue{{id}, static_cast<std::int64_t>(upNext().size())});
+        checks.check("a Playing next song dragged to the end joins Next up",
+                     !upNext().empty() && upNext().back().id == id && !upNext().back().isUserQueued);
+    } else {
+        checks.check("a Playing next song dragged to the end joins Next up", false);
+    }
+
+    const auto firstContext =
+        std::find_if(upNext().begin(), upNext().end(), [](const QueueEntry& entry) { return !entry.isUserQueued; });
+    checks.check(
+        "Playing next stays above Next up",
+        std::none_of(firstContext, upNext().end(), [](const QueueEntry& entry) { return entry.isUserQueued; }));
+
+    if (const QueueEntry* second = entryAt(upNext(), 1)) {
+        const Uuid id = second->id;
+        store.send(Action::RemoveFromQueue{id});
+        checks.check("remove takes the row out", !lists(upNext(), id));
+    } else {
+        checks.check("remove takes the row out", false);
+    }
+    checks.check("MusicKit's queue matches after move and remove", co_await engineMatches(store));
+
+    store.send(Action::Navigate{Route::NowPlaying{}});
+    co_await QCoro::sleepFor(1s);
+
+    auto* table = qobject_cast<QAbstractItemView*>(findView(QStringLiteral("queue"), mainWindow()));
+    if (!table) {
+        checks.check("the queue table is on screen", false);
+    } else {
+        checks.check("the queue table shows every entry and both headers", rowsOf(*table) == expectedRows(store));
+        co_await deleteThroughTable(store, table, checks);
+    }
+
+    if (const QueueEntry* first = entryAt(upNext(), 0)) {
+        const std::string expected = first->track.title();
+        store.send(Action::Next{});
+        checks.check("Next plays the top of Playing next", co_await nowPlays(store, expected));
+    } else {
+        checks.check("Next plays the top of Playing next", false);
+    }
+    store.send(Action::TogglePlayPause{});
+}
+
+} // namespace qf
