@@ -1,6 +1,9 @@
 #include "app/ui/nowplaying/NowPlayingView.h"
 
+#include "app/engine/milkdrop/MilkdropToggle.h"
+#include "app/store/tests/StoreFakes.h"
 #include "app/ui/frame/AmbientField.h"
+#include "app/ui/frame/AppUiStore.h"
 #include "app/ui/frame/ArtworkView.h"
 #include "app/ui/frame/DisplayPreferences.h"
 #include "app/ui/frame/IconButton.h"
@@ -138,6 +141,25 @@ TEST(NowPlayingView, HidingTheEqualizerOrLeavingLocalFilesGivesTheLargeArtwork)
     view.refresh();
     EXPECT_EQ(view.artworkSide(), 220);
     EXPECT_TRUE(view.equalizer()->isVisible());
+}
+
+TEST(NowPlayingView, MilkdropButtonTogglesTheInstalledControllerWithTheAppStore)
+{
+    struct CountingToggle : MilkdropToggle {
+        std::vector<AppStore*> calls;
+        void toggle(AppStore& store) override { calls.push_back(&store); }
+    } milkdrop;
+    test::StoreRig rig;
+    AppUiStore store(*rig.store);
+    NowPlayingView view(store);
+    EXPECT_EQ(view.milkdropButton().text(), "MILKDROP");
+    EXPECT_EQ(view.milkdropButton().toolTip(), "Opens MilkDrop in its own window. Local files only.");
+    view.milkdropButton().click();
+    NowPlayingView::useMilkdrop(&milkdrop);
+    view.milkdropButton().click();
+    view.milkdropButton().click();
+    NowPlayingView::useMilkdrop(nullptr);
+    EXPECT_EQ(milkdrop.calls, (std::vector<AppStore*>{rig.store.get(), rig.store.get()}));
 }
 
 TEST(QueueView, StatusLineFollowsQueueShuffleAndRepeat)
