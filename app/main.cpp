@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     }
     // A measurement run leaves the user's own instance and its crash reports alone.
     const bool measurement = qf::MeasurementRun::isMeasurementRun(arguments);
-    qf::ErrorTracking::start(!measurement);
+    qf::ErrorTracking::start();
     const QString lastAccount = qf::UserDefaults::value(QStringLiteral("lastAccount")).toString();
     qf::SnapshotPreload preload(lastAccount.isEmpty() ? std::nullopt : std::optional(lastAccount.toStdString()));
 
@@ -40,6 +40,10 @@ int main(int argc, char** argv)
     qf::SingleInstance instance;
     if (!measurement && !instance.claim()) {
         return 0;
+    }
+    // Only the process that owns the instance sends what earlier runs left.
+    if (!measurement) {
+        qf::ErrorTracking::sendPendingReports();
     }
     // Fonts need the application object, so the warm-up starts right after it.
     qf::FontWarmUp::start();

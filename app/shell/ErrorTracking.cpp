@@ -97,27 +97,45 @@ std::string ErrorTracking::host(std::string_view entry)
     return std::string(endpoint);
 }
 
-void ErrorTracking::start(bool sendPendingReports)
+std::optional<ErrorTracking::Client> ErrorTracking::configured()
 {
     if (isTestRun()) {
-        return;
+        return std::nullopt;
     }
-    const auto token = projectToken();
+    std::optional<std::string> token = projectToken();
     if (!token) {
-        return;
+        return std::nullopt;
     }
-    const auto endpoint = host();
-    const auto folder = reportFolder();
-    CrashHandler::install(folder, buildConfig::version);
-    if (!sendPendingReports) {
-        return;
+    return Client{reportFolder(), host(), std::move(*token)};
+}
+
+void ErrorTracking::start()
+{
+    if (const std::optional<Client> client = configured()) {
+        start(*client);
     }
+}
+
+void ErrorTracking::start(const Client& client)
+{
+    CrashHandler::install(client.folder, buildConfig::version);
+}
+
+void ErrorTracking::sendPendingReports()
+{
+    if (const std::optional<Client> client = configured()) {
+        sendPendingReports(*client);
+    }
+}
+
+void ErrorTracking::sendPendingReports(const Client& client)
+{
     // The upload must not hold up the launch; the process may end before it finishes.
-    std::thread([folder, endpoint, token = *token] {
-        if (endpoint.empty()) {
-            PendingReports::prune(folder, PendingReports::keptLocally);
+    std::thread([client] {
+        if (client.endpoint.empty()) {
+            PendingReports::prune(client.folder, PendingReports::keptLocally);
         } else {
-            PendingReports::send(folder, endpoint, token);
+            PendingReports::send(client.folder, client.endpoint, client.token);
         }
     }).detach();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -8,10 +9,17 @@
 
 namespace qf {
 
-// Starts the error-reporting client once at process start: a crash handler that leaves a report in
-// the cache folder, and the upload of the reports a previous run left. Off under the test harness
-// and whenever the build carries no usable project token.
+// The error-reporting client: a crash handler that leaves a report in the cache folder, and the
+// upload of the reports a previous run left. Off under the test harness and whenever the build
+// carries no usable project token.
 struct ErrorTracking {
+    struct Client {
+        std::filesystem::path folder;
+        // Empty: reports are only kept, the newest few.
+        std::string endpoint;
+        std::string token;
+    };
+
     // Our client has no public service of its own: without a configured endpoint, reports stay local.
     static constexpr std::string_view defaultHost = "";
 
@@ -25,8 +33,16 @@ struct ErrorTracking {
     static std::string host();
     static std::string host(std::string_view entry);
 
-    // Uploads the reports a previous run left only when told to.
-    static void start(bool sendPendingReports);
+    // The client this build and run use; none when reporting is off.
+    static std::optional<Client> configured();
+
+    // At process start, in every launch: the crash handler, and nothing more.
+    static void start();
+    static void start(const Client& client);
+    // Only in the process that owns the instance guard, so that a launch that just hands over to
+    // the running one sends nothing: the upload (or pruning) of pending reports, in the background.
+    static void sendPendingReports();
+    static void sendPendingReports(const Client& client);
 };
 
 } // namespace qf

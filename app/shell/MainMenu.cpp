@@ -90,6 +90,7 @@ std::unique_ptr<QMenuBar> MainMenu::build(const std::vector<Menu>& menus, Handle
             }
             QAction* action = submenu->addAction(QString::fromStdString(menuText(entry->title)));
             action->setShortcut(QKeySequence(QString::fromStdString(entry->shortcut), QKeySequence::PortableText));
+            action->setShortcutContext(Qt::ApplicationShortcut);
             action->setData(static_cast<int>(entry->command));
             const AppCommand command = entry->command;
             QObject::connect(action, &QAction::triggered, action, [shared, command] {
@@ -113,6 +114,19 @@ std::unique_ptr<QMenuBar> MainMenu::build(const std::vector<Menu>& menus, Handle
         });
     }
     return bar;
+}
+
+void MainMenu::shareShortcuts(const QMenuBar& bar, QWidget& window)
+{
+    // A shortcut counts only while a widget that holds its action is visible; the window holds
+    // them too, so they answer there with the main window closed.
+    for (const QAction* menu : bar.actions()) {
+        for (QAction* action : menu->menu()->actions()) {
+            if (!action->shortcut().isEmpty()) {
+                window.addAction(action);
+            }
+        }
+    }
 }
 
 } // namespace qf

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QMenuBar;
+class QWidget;
 
 namespace qf {
 
@@ -40,7 +41,10 @@ struct MainMenu {
     };
 
     static std::vector<Menu> table();
+    // Its shortcuts work from every window of the application while the menu bar's window is open.
     static std::unique_ptr<QMenuBar> build(const std::vector<Menu>& menus, Handlers handlers);
+    // Lets the menu bar's shortcuts work from the window also while the menu bar's own window is closed.
+    static void shareShortcuts(const QMenuBar& bar, QWidget& window);
     // Menu texts are shown as written: "&" is not a mnemonic and a tab does not start a shortcut column.
     static std::string menuText(const std::string& title);
 };

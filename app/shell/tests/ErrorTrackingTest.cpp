@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -207,6 +208,36 @@ TEST(PendingReports, UnreachableEndpointKeepsReportsAndPruneKeepsTheNewest)
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0].filename(), "crash-2-1.report");
     EXPECT_EQ(kept[1].filename(), "crash-3-1.report");
+}
+
+TEST(ErrorTracking, StartingSendsNothingUntilTheInstanceOwnerAsks)
+{
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    const fs::path report = folder / "crash-1-10.report";
+    writeFile(report, "signal 11 SIGSEGV\ntime 1700000000\nversion 0.1.0\n");
+    ReportServer server(200);
+    const ErrorTracking::Client client{folder, server.endpoint(), "phc_token"};
+
+    // A launch that only hands over to the running one starts error tracking and ends.
+    const pid_t child = fork();
+    if (child == 0) {
+        ErrorTracking::start(client);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(server.bodies().empty());
+    EXPECT_TRUE(fs::exists(report));
+
+    ErrorTracking::sendPendingReports(client);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (fs::exists(report) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(fs::exists(report));
+    EXPECT_EQ(server.bodies().size(), 1u);
 }
 
 } // namespace
