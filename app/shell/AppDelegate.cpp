@@ -148,6 +148,7 @@ void AppDelegate::afterFirstFrame()
     });
     if (UserDefaults::boolValue(notchPlayerKey)) {
         notchPlayer_ = std::make_unique<NotchPlayerController>(*uiStore_);
+        MainMenu::shareShortcuts(*window_->menuBar(), notchPlayer_->panel());
     }
     BenchMode::runIfAsked(*store_);
     SelfTest::runIfAsked(*store_);
@@ -188,6 +189,7 @@ void AppDelegate::toggleMiniPlayer()
 {
     if (!miniPlayer_) {
         miniPlayer_ = std::make_unique<MiniPlayerController>(*store_);
+        MainMenu::shareShortcuts(*window_->menuBar(), miniPlayer_->panel());
     }
     miniPlayer_->toggle();
 }
@@ -202,6 +204,7 @@ void AppDelegate::toggleNotchPlayer()
         notchPlayer_.reset();
     } else {
         notchPlayer_ = std::make_unique<NotchPlayerController>(*uiStore_);
+        MainMenu::shareShortcuts(*window_->menuBar(), notchPlayer_->panel());
     }
     UserDefaults::setValue(notchPlayerKey, notchPlayer_ != nullptr);
 }

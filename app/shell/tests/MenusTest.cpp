@@ -6,9 +6,11 @@
 #include "app/ui/root/Sidebar.h"
 
 #include <QKeySequence>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,35 @@ std::vector<std::string> rendered(const std::vector<StatusMenu::Entry>& entries)
     return lines;
 }
 
+TEST(MainMenu, ShortcutsAnswerInEveryWindowAlsoWithTheMainWindowClosed)
+{
+    std::vector<AppCommand> performed;
+    QMainWindow main;
+    main.setMenuBar(
+        MainMenu::build(MainMenu::table(), {[&](AppCommand command) { performed.push_back(command); }, {}}).release());
+
+    // The main window is closed; only the mini player is open.
+    QWidget miniPlayer;
+    MainMenu::shareShortcuts(*main.menuBar(), miniPlayer);
+    miniPlayer.show();
+    miniPlayer.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&miniPlayer));
+    QTest::keyClick(&miniPlayer, Qt::Key_0, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(&miniPlayer, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(&miniPlayer, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(performed, (std::vector<AppCommand>{AppCommand::showMain, AppCommand::next, AppCommand::terminate}));
+    miniPlayer.hide();
+
+    // With the main window open, a window that holds none of the actions answers too.
+    performed.clear();
+    main.show();
+    QWidget panel;
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    QTest::keyClick(&panel, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(performed, (std::vector<AppCommand>{AppCommand::toggleMiniPlayer}));
+}
 TEST(StatusMenu, EntriesSymbolAndDescriptionFollowPlayback)
 {
     const std::vector<std::string> tail = {"Next", "Previous",      "-", "Mini Player", "Show Quillfern",
