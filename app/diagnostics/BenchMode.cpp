@@ -43,15 +43,15 @@ std::vector<BenchMode::Benchmark> BenchMode::benchmarks()
     using Match = Benchmark::Match;
     return {
         // The search benchmark waits for the library itself.
-        {"search", Match::exact, false, {}},
+        {"search", Match::exact, false, searchBench},
         {"scroll", Match::exact, false, {}},
         {"scroll-grid", Match::exact, false, {}},
-        {"controls", Match::exact, true, {}},
+        {"controls", Match::exact, true, controlsBench},
         {"pages", Match::exact, true, {}},
         {"reopen", Match::exact, true, {}},
-        {"click", Match::prefix, true, {}},
+        {"click", Match::prefix, true, clickBench},
         // Play-start: every other mode, "playing-artwork" among them.
-        {"", Match::any, true, {}},
+        {"", Match::any, true, playStartBench},
     };
 }
 

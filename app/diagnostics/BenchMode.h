@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/diagnostics/ResultValue.h"
+#include "core/Track.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -29,6 +30,13 @@ struct BenchMode {
     // The uptime at which a track was first seen playing under 0.5 s in, looking every 5 ms;
     // nothing after 20 s.
     static QCoro::Task<std::optional<double>> waitForAudio(AppStore& store);
+
+    // The benchmarks, each given the library's songs after the library wait (none for search) and
+    // the mode; each returns its result.
+    static QCoro::Task<ResultValue::Object> playStartBench(AppStore& store, std::vector<Track> songs, std::string mode);
+    static QCoro::Task<ResultValue::Object> clickBench(AppStore& store, std::vector<Track> songs, std::string mode);
+    static QCoro::Task<ResultValue::Object> controlsBench(AppStore& store, std::vector<Track> songs, std::string mode);
+    static QCoro::Task<ResultValue::Object> searchBench(AppStore& store, std::vector<Track> songs, std::string mode);
 
 private:
     struct Benchmark;

@@ -1,0 +1,61 @@
+#include "tests/support/QuillfernRun.h"
+
+#include <gtest/gtest.h>
+
+namespace qf::test {
+namespace {
+
+// One run of each benchmark against the fixture account; only the shape and sanity of its line
+// are checked, never a time.
+std::string explained(const QuillfernRun::Outcome& outcome)
+{
+    return (QByteArray("output: ") + outcome.output + "\nlog: " + outcome.log.right(4000)).toStdString();
+}
+
+QStringList keysOf(const QJsonObject& object)
+{
+    QStringList keys = object.keys();
+    keys.sort();
+    return keys;
+}
+
+QuillfernRun::Outcome benched(const QString& mode)
+{
+    const FixtureServer server;
+    return QuillfernRun::bench(mode, server);
+}
+
+TEST(ControlsSearchBenchRun, ControlsTimesSixtyPressesOfTheSixCommands)
+{
+    const QuillfernRun::Outcome outcome = benched(QStringLiteral("controls"));
+    ASSERT_FALSE(outcome.line.isEmpty()) << explained(outcome);
+    EXPECT_EQ(outcome.output, outcome.line);
+    const QJsonObject& result = outcome.result;
+    EXPECT_EQ(keysOf(result),
+              (QStringList{"mode", "msMax", "msMedian", "msP95", "msSendWorstBy", "msWorstBy", "presses"}))
+        << explained(outcome);
+    EXPECT_EQ(result.value(QLatin1String("presses")).toInt(), 60);
+    const QStringList commands{"playNext", "playPause", "remove", "repeat", "seek", "shuffle"};
+    EXPECT_EQ(keysOf(result.value(QLatin1String("msWorstBy")).toObject()), commands);
+    EXPECT_EQ(keysOf(result.value(QLatin1String("msSendWorstBy")).toObject()), commands);
+    EXPECT_GT(result.value(QLatin1String("msMax")).toDouble(), 0);
+    EXPECT_LE(result.value(QLatin1String("msMedian")).toDouble(), result.value(QLatin1String("msMax")).toDouble());
+}
+
+TEST(ControlsSearchBenchRun, SearchTimesTheKeystrokesOfTheFirstTitles)
+{
+    const QuillfernRun::Outcome outcome = benched(QStringLiteral("search"));
+    ASSERT_FALSE(outcome.line.isEmpty()) << explained(outcome);
+    EXPECT_EQ(outcome.output, outcome.line);
+    const QJsonObject& result = outcome.result;
+    EXPECT_EQ(keysOf(result),
+              (QStringList{"catalogMedian", "catalogP95", "keystrokes", "mode", "msMax", "msMedian", "msP95", "songs"}))
+        << explained(outcome);
+    EXPECT_GT(result.value(QLatin1String("songs")).toInt(), 0);
+    EXPECT_GT(result.value(QLatin1String("keystrokes")).toInt(), 0);
+    EXPECT_LE(result.value(QLatin1String("keystrokes")).toInt(), 240);
+    EXPECT_GT(result.value(QLatin1String("catalogMedian")).toDouble(), 0);
+}
+
+} // namespace
+} // namespace qf::test
