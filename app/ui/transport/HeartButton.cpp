@@ -1,6 +1,8 @@
 #include "app/ui/transport/HeartButton.h"
 
 #include "app/ui/frame/UiStore.h"
+#include "app/ui/tables/ActionMenuItem.h"
+#include "app/ui/tables/PlaylistMenu.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -13,6 +15,13 @@ HeartButton::HeartButton(UiStore& store, QWidget* parent)
     setObjectName(QStringLiteral("heart"));
     setAccessibleName(QStringLiteral("Love"));
     connect(this, &QAbstractButton::clicked, this, &HeartButton::clicked);
+}
+
+HeartButton::~HeartButton() = default;
+
+QMenu* HeartButton::menu() const
+{
+    return playlists_ ? &playlists_->menu() : nullptr;
 }
 
 bool HeartButton::isLoved() const
@@ -43,17 +52,22 @@ void HeartButton::clicked()
         store_.send(Action::SetLoved{*track_, true});
         return;
     }
-    if (menu_ == nullptr) {
-        menu_ = new QMenu(this);
-        // Acts on the track the button shows when the item is chosen, which may have moved on
+    if (!playlists_) {
+        // Both act on the track the button shows when an item is chosen, which may have moved on
         // since the menu was made.
-        menu_->addAction(QStringLiteral("Remove from Loved"), this, [this] {
-            if (track_) {
-                store_.send(Action::SetLoved{*track_, false});
-            }
-        });
+        playlists_ = std::make_unique<PlaylistMenu>(
+            store_, [this] { return track_ ? std::vector<Track>{*track_} : std::vector<Track>(); }, this);
+        unlove_ = new ActionMenuItem(
+            QStringLiteral("Remove from Loved"),
+            [this] {
+                if (track_) {
+                    store_.send(Action::SetLoved{*track_, false});
+                }
+            },
+            this);
+        playlists_->trailing = [this] { return std::vector<QAction*>{unlove_}; };
     }
-    menu_->popup(QCursor::pos());
+    playlists_->menu().popup(QCursor::pos());
 }
 
 } // namespace qf

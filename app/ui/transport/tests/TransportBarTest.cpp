@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <variant>
 
 namespace qf {
@@ -169,13 +171,19 @@ TEST_F(TransportBarTest, TheHeartLovesAndALovedHeartOffersToTakeTheLoveBackFromT
     ASSERT_NE(heart.menu(), nullptr);
     heart.menu()->hide();
 
+    // The kept menu acts on the track shown now: it adds it to a playlist and takes its love back.
+    QMenu* first = heart.menu();
     loved.playback.current = librarySong();
     show(loved);
     heart.click();
+    EXPECT_EQ(heart.menu(), first);
     const QList<QAction*> items = heart.menu()->actions();
-    ASSERT_EQ(items.size(), 1);
-    EXPECT_EQ(items[0]->text(), "Remove from Loved");
-    items[0]->trigger();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.back()->text(), "Remove from Loved");
+    const auto newPlaylist =
+        std::find_if(items.begin(), items.end(), [](QAction* item) { return item->objectName() == "new-playlist"; });
+    ASSERT_NE(newPlaylist, items.end());
+    items.back()->trigger();
     heart.menu()->hide();
     ASSERT_EQ(store.sent.size(), 2U);
     const auto* unlove = std::get_if<Action::SetLoved>(&store.sent[1].value);
