@@ -5,7 +5,7 @@
 #include "app/store/AppStore.h"
 #include "app/store/TaskHandle.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -36,7 +36,8 @@ std::vector<SelfTest::Entry> SelfTest::tests()
         {"menubar", 2, Given::needed, &SelfTest::menubar},
         {"milkdrop", 0, Given::none, {}},
         {"shots", 0, Given::all, {}},
-        {"typeselect", 0, Given::none, {}},
+        {"typeselect", 0, Given::none,
+         [](AppStore& store, std::vector<Track>, Checks& checks) { return typeSelect(store, checks); }},
         {"artwork", 0, Given::none,
          [](AppStore& store, std::vector<Track>, Checks& checks) { return artwork(store, checks); }},
     };
@@ -159,6 +160,16 @@ QWidget* findFirst(QWidget* start, const std::function<bool(const QWidget&)>& ma
 QWidget* SelfTest::findView(const QMetaObject& type, QWidget* start)
 {
     return findFirst(start, [&type](const QWidget& view) { return view.metaObject()->inherits(&type); });
+}
+
+QWidget* SelfTest::mainWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->windowTitle() == QLatin1String("Quillfern")) {
+            return window;
+        }
+    }
+    return nullptr;
 }
 
 QWidget* SelfTest::findView(const QString& objectName, QWidget* start)

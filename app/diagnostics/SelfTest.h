@@ -62,6 +62,8 @@ struct SelfTest {
     // The first widget of the type (or a subclass) in the tree under start, start included,
     // searched depth first in child order; nothing without a start.
     static QWidget* findView(const QMetaObject& type, QWidget* start);
+    // The first top-level window titled "Quillfern", shown or not.
+    static QWidget* mainWindow();
     // The first widget with that object name in the tree under start, searched the same way.
     static QWidget* findView(const QString& objectName, QWidget* start);
     template <class View> static View* findView(QWidget* start)
@@ -80,6 +82,7 @@ private:
     // state's first (up to five) queue entries, waiting up to 8 s for it.
     static QCoro::Task<bool> engineMatches(AppStore& store);
     static QCoro::Task<> menubar(AppStore& store, std::vector<Track> songs, Checks& checks);
+    static QCoro::Task<> typeSelect(AppStore& store, Checks& checks);
 };
 
 } // namespace qf

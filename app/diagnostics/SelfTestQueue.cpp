@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QWidget>
 
 #include <qcoro/qcorotimer.h>
 
@@ -44,16 +45,6 @@ QCoro::Task<bool> nowPlays(AppStore& store, std::string title)
         const EngineReport report = store.engine().report();
         return report.current && report.current->title() == title;
     });
-}
-
-QWidget* mainWindow()
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->windowTitle() == QLatin1String("Quillfern")) {
-            return window;
-        }
-    }
-    return nullptr;
 }
 
 int rowsOf(const QAbstractItemView& table)
@@ -178,7 +169,7 @@ QCoro::Task<> SelfTest::queue(AppStore& store, std::vector<Track> tracks, Checks
     store.send(Action::Navigate{Route::NowPlaying{}});
     co_await QCoro::sleepFor(1s);
 
-    auto* table = qobject_cast<QAbstractItemView*>(findView(QStringLiteral("queue"), mainWindow()));
+    auto* table = qobject_cast<QAbstractItemView*>(findView(QStringLiteral("queue"), SelfTest::mainWindow()));
     if (!table) {
         checks.check("the queue table is on screen", false);
     } else {
