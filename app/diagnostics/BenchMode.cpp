@@ -1,6 +1,7 @@
 #include "app/diagnostics/BenchMode.h"
 
 #include "app/diagnostics/ResultLine.h"
+#include "app/diagnostics/ScrollBench.h"
 #include "app/diagnostics/SelfTest.h"
 #include "app/store/AppStore.h"
 #include "app/store/TaskHandle.h"
@@ -47,7 +48,8 @@ std::vector<BenchMode::Benchmark> BenchMode::benchmarks()
         {"scroll", Match::exact, false, {}},
         {"scroll-grid", Match::exact, false, {}},
         {"controls", Match::exact, true, controlsBench},
-        {"pages", Match::exact, true, {}},
+        {"pages", Match::exact, true,
+         [](AppStore& store, std::vector<Track>, std::string) { return ScrollBench::pages(store); }},
         {"reopen", Match::exact, true, {}},
         {"click", Match::prefix, true, clickBench},
         // Play-start: every other mode, "playing-artwork" among them.

@@ -20,7 +20,10 @@ constexpr std::uint64_t clickSeed = 0xc11c;
 QCoro::Task<std::vector<Track>> catalogSongs(AppStore& store)
 {
     try {
-        co_return (co_await store.service().searchCatalog(std::string(catalogArtist))).songs;
+        // Named first: GCC 12 destroys a temporary in a co_await's full-expression twice.
+        const std::string artist(catalogArtist);
+        AppStoreService::CatalogResults found = co_await store.service().searchCatalog(artist);
+        co_return std::move(found.songs);
     } catch (const std::exception&) {
         co_return std::vector<Track>{};
     }
@@ -49,7 +52,8 @@ QCoro::Task<ResultValue::Object> BenchMode::clickBench(AppStore& store, std::vec
     const bool idleStaged = co_await waitForStage(store);
     ResultValue::Object result{{"mode", mode}, {"idleStaged", idleStaged}};
     if (mode == "click-prepared") {
-        co_await store.stageLikely(candidates, static_cast<std::int64_t>(index), false).finished();
+        const TaskHandle staging = store.stageLikely(candidates, static_cast<std::int64_t>(index), false);
+        co_await staging.finished();
         result.emplace("staged", store.engine().stagedFirst() == candidates[index].ref());
     }
 
