@@ -150,16 +150,23 @@ TEST_F(MusicAPIClientTest, IdFiltersAskByIdsAndTreatNotFoundAsEmpty)
 TEST_F(MusicAPIClientTest, PageLinksThatLeaveTheAPIAreRefusedBeforeAnythingIsSent)
 {
     LoopbackServer elsewhere;
+    // "PORT" stands for the origin's own port: only the host, scheme or user differs there.
     const std::string foreign[] = {
         elsewhere.baseURL().toString().toStdString() + "/v1/me/library/songs?offset=1",
         "//127.0.0.1:" + std::to_string(elsewhere.port()) + "/v1/me/library/songs",
-        "https://127.0.0.1:" + std::to_string(server.port()) + "/v1/me/library/songs",
+        "http://localhost:PORT/v1/me/library/songs?offset=1",
+        "http://127.0.0.2:PORT/v1/me/library/songs?offset=1",
+        "//localhost:PORT/v1/me/library/songs?offset=1",
+        "https://127.0.0.1:PORT/v1/me/library/songs?offset=1",
         "/v2/me/library/songs?offset=1",
         "/v1/../admin?offset=1",
-        "http://user@127.0.0.1:" + std::to_string(server.port()) + "/v1/me/library/songs",
+        "http://user@127.0.0.1:PORT/v1/me/library/songs",
     };
-    for (const std::string& link : foreign) {
+    for (std::string link : foreign) {
         LoopbackServer origin;
+        if (const auto at = link.find("PORT"); at != std::string::npos) {
+            link.replace(at, 4, std::to_string(origin.port()));
+        }
         origin.server().Get("/v1/me/library/songs", [&](const httplib::Request&, httplib::Response& response) {
             response.set_content(songPage(0, 1, link), LoopbackServer::jsonType);
         });
@@ -206,12 +213,22 @@ TEST_F(MusicAPIClientTest, RedirectsAreErrorsAndNotFollowed)
 {
     LoopbackServer elsewhere;
     const std::string target = elsewhere.baseURL().toString().toStdString() + "/v1/me/storefront";
-    server.server().Get("/v1/me/storefront", [&](const httplib::Request&, httplib::Response& response) {
-        response.set_redirect(target, 302);
-    });
-    EXPECT_EQ(failureKind([&] { await(client.fetchStorefront()); }), MusicKitError::Kind::redirect);
-    MusicDataRequest data{QNetworkRequest(client.url("/v1/me/storefront")), "GET", {}};
-    EXPECT_EQ(failureKind([&] { await(data.response(client)); }), MusicKitError::Kind::redirect);
+    for (const int status : {300, 301, 302, 303, 305, 307, 308, 399}) {
+        LoopbackServer redirecting;
+        redirecting.server().Get("/v1/me/storefront", [&](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect(target, status);
+        });
+        MusicAPIClient toRedirecting(redirecting.baseURL());
+        try {
+            await(toRedirecting.fetchStorefront());
+            ADD_FAILURE() << status;
+        } catch (const MusicKitError& error) {
+            EXPECT_EQ(error.kind(), MusicKitError::Kind::redirect) << status;
+            EXPECT_EQ(error.status(), status);
+        }
+        MusicDataRequest data{QNetworkRequest(toRedirecting.url("/v1/me/storefront")), "GET", {}};
+        EXPECT_EQ(failureKind([&] { await(data.response(toRedirecting)); }), MusicKitError::Kind::redirect) << status;
+    }
     EXPECT_TRUE(elsewhere.received().empty());
 }
 
