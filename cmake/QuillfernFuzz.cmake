@@ -11,19 +11,21 @@ add_link_options(${qf_sanitizers})
 
 add_subdirectory(core)
 add_subdirectory(platform/image)
-# The web API decoder and the tokens file alone, without the client's network and audio layers.
-add_library(qf_fuzz_musickit_decoder STATIC platform/musickit/MusicItemDecoder.cpp platform/musickit/MusicKitError.cpp
-                                            platform/musickit/Artwork.cpp platform/musickit/MusicTokens.cpp)
-target_include_directories(qf_fuzz_musickit_decoder PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(qf_fuzz_musickit_decoder PUBLIC Qt6::Core)
+# The web API decoder, the page-link check and the tokens file, without the player and audio layers.
+add_library(qf_fuzz_musickit STATIC platform/musickit/MusicItemDecoder.cpp platform/musickit/MusicKitError.cpp
+                                    platform/musickit/Artwork.cpp platform/musickit/MusicTokens.cpp
+                                    platform/musickit/MusicAPIClient.cpp)
+target_include_directories(qf_fuzz_musickit PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(qf_fuzz_musickit PUBLIC Qt6::Network QCoro::Core QCoro::Network)
 
 # The MilkDrop ring reader and the preset pack unpacker.
 add_library(qf_fuzz_milkdrop STATIC app/engine/MilkdropRing.cpp app/engine/milkdrop/MilkdropPresetPack.cpp)
 target_include_directories(qf_fuzz_milkdrop PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(qf_fuzz_milkdrop PUBLIC qf_core Qt6::Network QCoro::Core QCoro::Network)
-# Clang 14 cannot build the pack's download coroutine with coverage and UndefinedBehaviorSanitizer together;
-# the unpacking it shares the file with keeps AddressSanitizer and coverage.
-set_source_files_properties(app/engine/milkdrop/MilkdropPresetPack.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
+# Clang 14 cannot build coroutines with coverage and UndefinedBehaviorSanitizer together; these files'
+# parsing code keeps AddressSanitizer and coverage.
+set_source_files_properties(app/engine/milkdrop/MilkdropPresetPack.cpp platform/musickit/MusicAPIClient.cpp
+                            PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
 
 add_executable(FuzzSeeds core/fuzz/FuzzSeeds.cpp)
 target_link_libraries(FuzzSeeds PRIVATE qf_core Qt6::Gui)
@@ -55,8 +57,9 @@ qf_fuzzer(SkinFuzz core/fuzz/SkinFuzz.cpp core/fuzz/zip.dict qf_core)
 qf_fuzzer(SkinTextFuzz core/fuzz/SkinTextFuzz.cpp core/fuzz/skintext.dict qf_core)
 qf_fuzzer(SkinImageFuzz platform/image/fuzz/SkinImageFuzz.cpp core/fuzz/zip.dict qf_platform_image)
 qf_fuzzer(MusicTokensFuzz platform/musickit/fuzz/MusicTokensFuzz.cpp platform/musickit/fuzz/json.dict
-          qf_fuzz_musickit_decoder)
+          qf_fuzz_musickit)
 qf_fuzzer(MusicItemFuzz platform/musickit/fuzz/MusicItemFuzz.cpp platform/musickit/fuzz/json.dict
-          qf_fuzz_musickit_decoder)
+          qf_fuzz_musickit)
 qf_fuzzer(MilkdropRingFuzz app/engine/fuzz/MilkdropRingFuzz.cpp "" qf_fuzz_milkdrop)
 qf_fuzzer(MilkdropPresetPackFuzz app/engine/milkdrop/fuzz/MilkdropPresetPackFuzz.cpp core/fuzz/zip.dict qf_fuzz_milkdrop)
+qf_fuzzer(MusicPageLinkFuzz platform/musickit/fuzz/MusicPageLinkFuzz.cpp platform/musickit/fuzz/json.dict qf_fuzz_musickit)

@@ -107,6 +107,8 @@ int main(int argc, char** argv)
     put(folder, "SkinTextFuzz", "viscolor", bytesOf(visColors));
     put(folder, "SkinTextFuzz", "region", bytesOf(region));
 
+    put(folder, "MusicPageLinkFuzz", "relative", bytesOf("/v1/me/library/songs?offset=100"));
+    put(folder, "MusicPageLinkFuzz", "absolute", bytesOf("https://api.music.apple.com/v1/catalog/us/songs?offset=25"));
     put(folder, "MusicTokensFuzz", "tokens",
         bytesOf(R"({"developerToken":"eyJhbGciOiJFUzI1NiJ9.e30.c2ln","musicUserToken":"AmUserToken+/="})"));
     put(folder, "MusicItemFuzz", "songs", bytesOf(R"({"data":[
