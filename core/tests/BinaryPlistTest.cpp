@@ -264,6 +264,63 @@ TEST(BinaryPlistTest, RefusesDamagedFilesWithAnError)
     }
 }
 
+// Each bound of the reader met exactly and missed by one, in files where nothing else gives the
+// miss away: a table longer than the object count, and containers that end where the table begins.
+TEST(BinaryPlistTest, ReadsUpToEachBoundAndNotOneFurther)
+{
+    // Nine one-byte objects then `last`: the offset table's first byte reads as reference 8.
+    const auto afterNine = [](const Bytes& filler, const Bytes& last) {
+        std::vector<Bytes> objects(9, filler);
+        objects.push_back(last);
+        return craft(objects, [](Trailer& t) { t.top = 9; });
+    };
+    const auto counting = [](std::uint64_t objectCount) {
+        return [objectCount](Trailer& t) { t.objectCount = objectCount; };
+    };
+
+    EXPECT_EQ(BinaryPlist::read(craft({{0xA1, 0x01}, {0x09}}, counting(2))), array({{true}}));
+    EXPECT_EQ(BinaryPlist::read(craft({{0x09}, {0x08}}, [](Trailer& t) { t.top = 1; })), KeyedValue(false));
+    EXPECT_EQ(BinaryPlist::read(craft({{0x62, 0x00, 'A', 0x00, 'B'}})), str("AB"));
+    EXPECT_EQ(BinaryPlist::read(afterNine({0x09}, {0xA2, 0x00, 0x08})), array({{true}, {true}}));
+    EXPECT_EQ(BinaryPlist::read(craft({{0x09}}, [](Trailer& t) { t.offsetSize = 2; })), KeyedValue(true));
+
+    // Each file is read whole and read in place the way a record decoder walks it.
+    using Walk = std::function<void(const BinaryPlist::Node&)>;
+    const Walk asArray = [](const BinaryPlist::Node& node) { node.asArray(); };
+    const Walk asBool = [](const BinaryPlist::Node& node) { node.asBool(); };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        Walk walk;
+    };
+    const Case pastTheBound[] = {
+        {"reference equal to the object count", craft({{0xA1, 0x01}, {0x09}}, counting(1)), asArray},
+        {"top object equal to the object count",
+         craft({{0x09}, {0x08}},
+               [](Trailer& t) {
+                   t.objectCount = 1;
+                   t.top = 1;
+               }),
+         asBool},
+        {"UTF-16 text one byte short of its units", craft({{0x62, 0x00, 'A', 0x00}}),
+         [](const BinaryPlist::Node& node) { node.asString(); }},
+        {"array count one past its area", afterNine({0x09}, {0xA2, 0x00}), asArray},
+        {"dictionary count one past its area", afterNine({0x51, 'k'}, {0xD1, 0x00}),
+         [](const BinaryPlist::Node& node) { node.find("k"); }},
+        {"object count past a two-byte offset table",
+         craft({{0x09}},
+               [](Trailer& t) {
+                   t.offsetSize = 2;
+                   t.objectCount = 2;
+               }),
+         asBool},
+    };
+    for (const Case& file : pastTheBound) {
+        EXPECT_THROW(BinaryPlist::read(file.bytes), BinaryPlist::Error) << file.name;
+        EXPECT_THROW(file.walk(BinaryPlist::Document(file.bytes).root()), BinaryPlist::Error) << file.name;
+    }
+}
+
 KeyedValue snapshotLike()
 {
     KeyedValue::Array songs;
