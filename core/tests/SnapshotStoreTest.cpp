@@ -177,6 +177,36 @@ TEST_F(SnapshotStoreTest, UnreadableFilesGiveNoSnapshot)
     EXPECT_FALSE(SnapshotStore::read(file, account, snapshot.savedAt)) << "absurdly large";
 }
 
+// A valid snapshot stretched by a hole before its offset table to exactly `size` bytes, so that only
+// its size can refuse it. The hole is sparse: nothing is really written.
+void saveStretched(const std::filesystem::path& path, const Bytes& valid, std::uintmax_t size)
+{
+    std::uint64_t tableOffset = 0;
+    for (std::size_t i = valid.size() - 8; i < valid.size(); ++i) {
+        tableOffset = (tableOffset << 8) | valid[i];
+    }
+    Bytes tail(valid.begin() + static_cast<std::ptrdiff_t>(tableOffset), valid.end());
+    const std::uint64_t movedTo = size - tail.size();
+    for (std::size_t i = 0; i < 8; ++i) {
+        tail[tail.size() - 1 - i] = static_cast<std::uint8_t>(movedTo >> (8 * i));
+    }
+    save(path, Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(tableOffset)));
+    std::filesystem::resize_file(path, movedTo);
+    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(0, std::ios::end);
+    out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+}
+
+TEST_F(SnapshotStoreTest, AFileIsReadUpToTheSizeCapAndNotOneByteBeyond)
+{
+    const Bytes valid = BinaryPlist::write(snapshot.encode());
+    saveStretched(file, valid, SnapshotStore::maxFileSize);
+    ASSERT_EQ(std::filesystem::file_size(file), SnapshotStore::maxFileSize);
+    EXPECT_EQ(SnapshotStore::read(file, account, snapshot.savedAt), snapshot);
+    saveStretched(file, valid, SnapshotStore::maxFileSize + 1);
+    EXPECT_FALSE(SnapshotStore::read(file, account, snapshot.savedAt));
+}
+
 // Damage that still parses reaches the record decoders, which must refuse it just as calmly.
 TEST_F(SnapshotStoreTest, DamagedFilesNeverCrashTheReader)
 {
