@@ -50,7 +50,8 @@ std::vector<BenchMode::Benchmark> BenchMode::benchmarks()
         {"controls", Match::exact, true, controlsBench},
         {"pages", Match::exact, true,
          [](AppStore& store, std::vector<Track>, std::string) { return ScrollBench::pages(store); }},
-        {"reopen", Match::exact, true, {}},
+        {"reopen", Match::exact, true,
+         [](AppStore& store, std::vector<Track>, std::string) { return ScrollBench::reopen(store); }},
         {"click", Match::prefix, true, clickBench},
         // Play-start: every other mode, "playing-artwork" among them.
         {"", Match::any, true, playStartBench},

@@ -1,5 +1,9 @@
 #include "app/diagnostics/ScrollBench.h"
 
+#include "app/data/ArtworkLoader.h"
+#include "app/diagnostics/ArtworkSample.h"
+#include "app/diagnostics/BenchMode.h"
+#include "app/diagnostics/BenchPicks.h"
 #include "app/diagnostics/BenchStatistics.h"
 #include "app/diagnostics/PaintedPass.h"
 #include "app/store/AppStore.h"
@@ -16,6 +20,34 @@ using namespace std::chrono_literals;
 
 constexpr std::size_t albumPageLimit = 10;
 constexpr int trackLooks = 2500;
+constexpr std::size_t coverAlbumLimit = 60;
+constexpr std::size_t homeTileLimit = 5;
+
+struct CoverLoad {
+    double milliseconds = 0;
+    std::int64_t loaded = 0;
+};
+
+QCoro::Task<bool> coverLoads(QUrl url)
+{
+    co_return (co_await ArtworkLoader::shared().image(url, ArtworkSample::side)).has_value();
+}
+
+// All the covers asked for at once; the time until the last one answered.
+QCoro::Task<CoverLoad> loadCovers(const std::vector<QUrl>& urls)
+{
+    const double start = RunLoopPass::uptime();
+    std::vector<QCoro::Task<bool>> loads;
+    for (const QUrl& url : urls) {
+        loads.push_back(coverLoads(url));
+    }
+    CoverLoad load;
+    for (QCoro::Task<bool>& cover : loads) {
+        load.loaded += co_await cover ? 1 : 0;
+    }
+    load.milliseconds = (RunLoopPass::uptime() - start) * 1000;
+    co_return load;
+}
 
 QCoro::Task<> tracksArrived(const AppStore& store, const ItemRef& ref)
 {
@@ -61,6 +93,51 @@ QCoro::Task<ResultValue::Object> ScrollBench::pages(AppStore& store)
         {"albums", static_cast<std::int64_t>(samples.size())},
         {"msAlbumMedian", summary ? summary->median : -1.0},
         {"msAlbumMax", summary ? summary->max : -1.0},
+    };
+}
+
+QCoro::Task<ResultValue::Object> ScrollBench::reopen(AppStore& store)
+{
+    co_await BenchMode::waitForLibrary(store);
+    const std::vector<Collection>& albums = store.state().library->albums;
+    const std::vector<Collection> coverAlbums(
+        albums.begin(), albums.begin() + static_cast<std::ptrdiff_t>(std::min(albums.size(), coverAlbumLimit)));
+    const std::vector<QUrl> urls = BenchPicks::coverUrls(coverAlbums);
+    const CoverLoad first = co_await loadCovers(urls);
+    const CoverLoad again = co_await loadCovers(urls);
+
+    store.send(Action::Navigate{Route::Home{}});
+    co_await PaintedPass::end();
+    store.send(Action::Navigate{Route::Library{LibraryTab::albums}});
+    co_await PaintedPass::end();
+    co_await QCoro::sleepFor(1s);
+    if (blankWhileCached) {
+        *blankWhileCached = 0;
+    }
+    const Route albumGrid = Route::Library{LibraryTab::albums};
+    const double grid = co_await timedNavigation(store, albumGrid);
+    const int blank = blankWhileCached ? *blankWhileCached : 0;
+
+    std::vector<Collection> tiles = store.state().home.recentlyPlayed;
+    const std::vector<Collection>& recommendations = store.state().home.recommendations;
+    tiles.insert(tiles.end(), recommendations.begin(), recommendations.end());
+    std::vector<double> samples;
+    for (std::size_t index = 0; index < tiles.size() && index < homeTileLimit; ++index) {
+        const Route tilePage = Route::Collection{tiles[index]};
+        samples.push_back(co_await timedNavigation(store, tilePage));
+    }
+    const std::optional<BenchStatistics::Summary> summary = BenchStatistics::summary(samples);
+    co_return ResultValue::Object{
+        {"mode", "reopen"},
+        {"covers", static_cast<std::int64_t>(urls.size())},
+        {"coversLoaded", first.loaded},
+        {"msCoversFirst", BenchStatistics::rounded(first.milliseconds)},
+        {"msCoversAgain", BenchStatistics::rounded(again.milliseconds)},
+        {"msAlbumGrid", BenchStatistics::rounded(grid)},
+        {"tilesBlankWhileCached", blank},
+        {"homeTiles", static_cast<std::int64_t>(samples.size())},
+        {"msHomeTileMedian", summary ? summary->median : -1.0},
+        {"msHomeTileMax", summary ? summary->max : -1.0},
     };
 }
 

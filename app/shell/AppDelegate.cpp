@@ -3,6 +3,7 @@
 #include "app/data/ArtworkLoader.h"
 #include "app/diagnostics/BenchMode.h"
 #include "app/diagnostics/MeasurementRun.h"
+#include "app/diagnostics/ScrollBench.h"
 #include "app/diagnostics/SelfTest.h"
 #include "app/diagnostics/StatusItemHook.h"
 #include "app/engine/EngineRouter.h"
@@ -20,6 +21,7 @@
 #include "app/store/MusicServiceAdapter.h"
 #include "app/store/SnapshotPreload.h"
 #include "app/ui/frame/AppUiStore.h"
+#include "app/ui/frame/ArtworkView.h"
 #include "app/ui/frame/FrameAutosave.h"
 #include "app/ui/frame/RefreshScheduler.h"
 #include "app/ui/frame/WindowPlacement.h"
@@ -150,6 +152,7 @@ void AppDelegate::afterFirstFrame()
         notchPlayer_ = std::make_unique<NotchPlayerController>(*uiStore_);
         MainMenu::shareShortcuts(*window_->menuBar(), notchPlayer_->panel());
     }
+    ScrollBench::blankWhileCached = &ArtworkView::blankWhileCached;
     BenchMode::runIfAsked(*store_);
     SelfTest::runIfAsked(*store_);
     if (!MeasurementRun::isMeasurementRun(arguments_)) {
