@@ -687,7 +687,9 @@ Collection MusicService::collection(const Artist& artist, bool library)
 
 Collection MusicService::collection(const Playlist& playlist, bool library)
 {
-    const bool editable = library && (!playlist.kind || *playlist.kind == Playlist::Kind::userShared);
+    // Library playlists carry no type but say themselves whether they take tracks.
+    const bool editable =
+        library && playlist.canEdit.value_or(true) && (!playlist.kind || *playlist.kind == Playlist::Kind::userShared);
     return Collection(refOf(playlist.id, library), ItemKind::playlist, text(playlist.name),
                       text(playlist.curatorName.value_or(QString::fromLatin1("Playlist"))), artwork(playlist.artwork),
                       editable);

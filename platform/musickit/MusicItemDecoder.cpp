@@ -90,6 +90,18 @@ std::optional<double> optionalNumber(const QJsonObject& object, QLatin1String ke
     return value.toDouble();
 }
 
+std::optional<bool> optionalBoolean(const QJsonObject& object, QLatin1String key)
+{
+    const QJsonValue value = present(object, key);
+    if (value.isUndefined()) {
+        return std::nullopt;
+    }
+    if (!value.isBool()) {
+        throw MusicKitError::malformed(QStringLiteral("\"%1\" is not a Boolean").arg(key));
+    }
+    return value.toBool();
+}
+
 std::optional<int> optionalInteger(const QJsonObject& object, QLatin1String key)
 {
     const std::optional<double> number = optionalNumber(object, key);
@@ -182,6 +194,7 @@ Playlist MusicItemDecoder::playlist(const QJsonValue& value)
         playlist.kind = Playlist::Kind::userShared;
     }
     playlist.artwork = artwork(item.attributes.value(QLatin1String("artwork")));
+    playlist.canEdit = optionalBoolean(item.attributes, QLatin1String("canEdit"));
     playlist.isLibrary = item.isLibrary();
     return playlist;
 }

@@ -4,15 +4,11 @@
 
 namespace qf {
 
-// The identifier of a catalog or library item, as the web API writes it.
+// The identifier of a catalog or library item, as the web API writes it. Its form says nothing
+// reliable about which of the two it is (library playlists are "p.", library artists "r."): the
+// resource's type does.
 struct MusicItemID {
     QString rawValue;
-
-    // Library songs carry "i." and library albums "l."; catalog ids are digits.
-    bool isLibrary() const
-    {
-        return rawValue.startsWith(QLatin1String("i.")) || rawValue.startsWith(QLatin1String("l."));
-    }
 
     bool operator==(const MusicItemID&) const = default;
 };

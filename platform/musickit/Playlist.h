@@ -19,6 +19,8 @@ struct Playlist {
     // None for library playlists, which the web API gives no type.
     std::optional<Kind> kind;
     std::optional<Artwork> artwork;
+    // Whether tracks may be added; only library playlists say, so none for catalog ones.
+    std::optional<bool> canEdit;
     bool isLibrary = false;
 
     bool operator==(const Playlist&) const = default;

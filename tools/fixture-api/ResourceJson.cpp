@@ -141,12 +141,9 @@ QJsonObject ResourceJson::libraryPlaylist(std::uint32_t index) const
     if (playlist.catalogPlaylist) {
         const auto& source = account.playlists[*playlist.catalogPlaylist];
         params.insert("globalId", text(source.id));
-        attributes.insert("playlistType", text(source.playlistType));
         if (!source.curator.empty()) {
             attributes.insert("curatorName", text(source.curator));
         }
-    } else {
-        attributes.insert("playlistType", "user-shared");
     }
     if (!playlist.description.empty()) {
         attributes.insert("description", QJsonObject{{"standard", text(playlist.description)}});

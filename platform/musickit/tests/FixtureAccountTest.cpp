@@ -78,8 +78,7 @@ TEST_F(FixtureAccountTest, LibraryReadsEveryPageOfEachType)
     std::set<QString> ids;
     for (const Song& song : songs) {
         ids.insert(song.id.rawValue);
-        EXPECT_TRUE(song.id.isLibrary()) << song.id.rawValue.toStdString();
-        EXPECT_TRUE(song.isLibrary);
+        EXPECT_TRUE(song.isLibrary) << song.id.rawValue.toStdString();
         EXPECT_FALSE(song.title.isEmpty());
         EXPECT_TRUE(song.libraryAddedDate.has_value());
         EXPECT_TRUE(song.catalogID.has_value());

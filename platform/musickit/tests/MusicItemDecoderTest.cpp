@@ -27,7 +27,6 @@ TEST(MusicItemDecoderTest, LibrarySongWithEveryAttribute)
         "playParams": {"id": "i.abc", "kind": "song", "isLibrary": true, "catalogId": "1234"},
         "previews": [{"url": "http://127.0.0.1:1/previews/1234.wav"}]}})"));
     EXPECT_EQ(song.id.rawValue, "i.abc");
-    EXPECT_TRUE(song.id.isLibrary());
     EXPECT_TRUE(song.isLibrary);
     EXPECT_EQ(song.title, "Moonlight");
     EXPECT_EQ(song.artistName, "Ada");
@@ -47,7 +46,6 @@ TEST(MusicItemDecoderTest, MissingAttributesAreAbsent)
 {
     const Song song = MusicItemDecoder::song(json(R"({"id": "123", "type": "songs", "attributes": {"name": "x"}})"));
     EXPECT_FALSE(song.isLibrary);
-    EXPECT_FALSE(song.id.isLibrary());
     EXPECT_EQ(song.artistName, "");
     EXPECT_EQ(song.albumTitle, std::nullopt);
     EXPECT_EQ(song.duration, std::nullopt);
