@@ -82,16 +82,14 @@ ApplicationMusicPlayer::QueueItem queueItem(const QueueSource& source)
     return std::visit([](const auto& item) { return ApplicationMusicPlayer::QueueItem(item); }, source);
 }
 
-// The songs of an album or a playlist, looked up through the service when the player prepares a
-// whole collection. A station has no track list here and gives none.
 QCoro::Task<std::vector<MusicTrack>> containerTracks(std::weak_ptr<MusicService> weakService,
                                                      ApplicationMusicPlayer::QueueItem item)
 {
     std::optional<Collection> collection;
     if (const auto* album = std::get_if<Album>(&item)) {
-        collection = MusicService::collection(*album, album->id.isLibrary());
+        collection = MusicService::collection(*album, album->isLibrary);
     } else if (const auto* playlist = std::get_if<Playlist>(&item)) {
-        collection = MusicService::collection(*playlist, playlist->id.isLibrary());
+        collection = MusicService::collection(*playlist, playlist->isLibrary);
     }
     std::shared_ptr<MusicService> service = weakService.lock();
     std::vector<MusicTrack> songs;
@@ -117,8 +115,14 @@ std::map<std::string, double>& phasesOfLastLoad()
 MusicKitEngine::MusicKitEngine(std::shared_ptr<MusicService> service) : MusicKitEngine(std::move(service), Options{})
 {
     // The shared player lists the songs of whole collections through our service.
-    player_.setContainerLoader([service = std::weak_ptr<MusicService>(service_)](
-                                   ApplicationMusicPlayer::QueueItem item) { return containerTracks(service, item); });
+    player_.setContainerLoader(containerLoader(service_));
+}
+
+ApplicationMusicPlayer::ContainerLoader MusicKitEngine::containerLoader(std::weak_ptr<MusicService> service)
+{
+    return [service = std::move(service)](ApplicationMusicPlayer::QueueItem item) {
+        return containerTracks(service, std::move(item));
+    };
 }
 
 MusicKitEngine::MusicKitEngine(std::shared_ptr<MusicService> service, Options options)
@@ -382,7 +386,7 @@ std::optional<Track> MusicKitEngine::track(const ApplicationMusicPlayer::Entry& 
     if (auto found = known_.find(song->id.rawValue); found != known_.end()) {
         return found->second;
     }
-    Track mapped = MusicService::track(*song, song->id.isLibrary());
+    Track mapped = MusicService::track(*song, song->isLibrary);
     known_.insert_or_assign(song->id.rawValue, mapped);
     return mapped;
 }

@@ -62,6 +62,10 @@ public:
     MusicKitEngine(std::shared_ptr<MusicService> service, Options options);
     ~MusicKitEngine() override;
 
+    // Lists the songs of an album or a playlist through the service when a player prepares a whole
+    // collection; a station gives none.
+    static ApplicationMusicPlayer::ContainerLoader containerLoader(std::weak_ptr<MusicService> service);
+
     QCoro::Task<EngineReport> perform(EngineCommand command) override;
     EngineReport report() const override;
 

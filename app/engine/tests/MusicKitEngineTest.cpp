@@ -41,6 +41,7 @@ protected:
                 song.id = {id};
                 song.title = QString("Album song ") + id;
                 song.duration = 5;
+                song.isLibrary = std::string_view(id).starts_with("i.");
                 tracks.emplace_back(song);
             }
             co_return tracks;
@@ -196,7 +197,7 @@ TEST_F(MusicKitEngineTest, WholeCollectionLoadReportsWhatThePlayerChose)
     EXPECT_TRUE(std::holds_alternative<CatalogID>(loaded.current->ref().value));
     ASSERT_TRUE(loaded.upNext);
     ASSERT_EQ(loaded.upNext->size(), 2U);
-    // Songs the engine never resolved are mapped by the kind of their identifier.
+    // Songs the engine never resolved are mapped by the type of their resource.
     EXPECT_TRUE(std::holds_alternative<LibraryID>((*loaded.upNext)[0].ref().value));
     EXPECT_TRUE(std::holds_alternative<CatalogID>((*loaded.upNext)[1].ref().value));
 }
