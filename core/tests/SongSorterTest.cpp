@@ -53,6 +53,9 @@ TEST(SongSorter, TitleIsLocalizedCaseInsensitiveAndNumeric)
     EXPECT_EQ(std::abs(at("a") - at("A")), 1);
     EXPECT_LT(std::max(at("a"), at("A")), at("B"));
     EXPECT_EQ(at("e2"), at("e1") + 1);
+    // Case breaks the tie between otherwise equal titles, whichever comes first.
+    EXPECT_EQ(sortedIds({song("a", "alpha"), song("A", "Alpha")}, SongSort::title),
+              sortedIds({song("A", "Alpha"), song("a", "alpha")}, SongSort::title));
 }
 
 TEST(SongSorter, ArtistAndAlbumUsePlainTextOrderAndTrackNumbers)
@@ -85,6 +88,23 @@ TEST(SongSorter, DateAddedIsNewestFirstWithUndatedLastInInputOrder)
         song("none1", "t"), song("old", "t", "", "", {}, 1000.0), song("nan", "t", "", "", {}, nan),
         song("none2", "t"), song("new", "t", "", "", {}, 9e8),    song("ancient", "t", "", "", {}, -7e10)};
     EXPECT_EQ(sortedIds(songs, SongSort::dateAdded), (Ids{"new", "old", "none1", "nan", "none2", "ancient"}));
+}
+
+TEST(SongSorter, ANaNDateAddedSortsAsUndated)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Song undated = song("nan", "t", "", "", {}, nan);
+    const Song before2001 = song("older", "t", "", "", {}, -7e8);
+    const Song recent = song("new", "t", "", "", {}, 9e8);
+    const std::pair<std::vector<Song>, Ids> cases[] = {
+        {{undated, recent}, {"new", "nan"}},
+        {{undated, before2001, recent}, {"new", "older", "nan"}},
+        {{before2001, undated, recent}, {"new", "older", "nan"}},
+        {{undated, song("none", "t"), recent}, {"new", "nan", "none"}},
+    };
+    for (const auto& [songs, expected] : cases) {
+        EXPECT_EQ(sortedIds(songs, SongSort::dateAdded), expected);
+    }
 }
 
 TEST(SongSorter, ShortListsComeBackUnchanged)

@@ -116,11 +116,11 @@ TEST_P(ResumeRewrite, RestoredQueueLoadsThenSeeksPastOneSecond)
     EXPECT_EQ(kinds, scenario.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(AppStore, ResumeRewrite,
-                         ::testing::Values(ResumeCase{42.5, false, {"load 2 play", "seek 42.5"}},
-                                           ResumeCase{0.8, false, {"load 2 play"}},
-                                           ResumeCase{1.0, false, {"load 2 play"}},
-                                           ResumeCase{42.5, true, {"resume"}}));
+INSTANTIATE_TEST_SUITE_P(
+    AppStore, ResumeRewrite,
+    ::testing::Values(ResumeCase{42.5, false, {"load 2 play", "seek 42.5"}}, ResumeCase{0.8, false, {"load 2 play"}},
+                      ResumeCase{1.0, false, {"load 2 play"}}, ResumeCase{1.05, false, {"load 2 play", "seek 1.05"}},
+                      ResumeCase{5.0, false, {"load 2 play", "seek 5.00"}}, ResumeCase{42.5, true, {"resume"}}));
 
 TEST(AppStoreSearch, TwoSearchesThirtyMillisecondsApartSendOnlyTheSecond)
 {
