@@ -98,6 +98,18 @@ TEST(SpectrumAnalyserTest, SilenceSettlesAtOnce)
     EXPECT_TRUE(analyser.settled());
 }
 
+// Samples are doubled before the transform, so ordinary music fills the bars: a sine at a tenth of
+// full scale gives a band mean of 6.4 (3.2 undoubled), at a fifth 12.8.
+TEST(SpectrumAnalyserTest, ModerateSinesRiseTwiceAsHighAsTheBareSamples)
+{
+    const std::pair<float, int> cases[] = {{0.1f, 6}, {0.2f, 12}};
+    for (const auto& [amplitude, height] : cases) {
+        SpectrumAnalyser analyser;
+        analyser.step(sine(amplitude), 100.0);
+        EXPECT_EQ(analyser.bars()[10].height, height) << amplitude;
+    }
+}
+
 TEST(SpectrumAnalyserTest, LoudSineHoldsThenFallsWithItsPeak)
 {
     SpectrumAnalyser analyser;
