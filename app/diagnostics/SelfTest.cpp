@@ -32,7 +32,7 @@ std::vector<SelfTest::Entry> SelfTest::tests()
     using Given = Entry::Given;
     return {
         {"queue", 13, Given::needed, &SelfTest::queue},
-        {"playlist", 1, Given::all, {}},
+        {"playlist", 1, Given::all, &SelfTest::playlist},
         {"menubar", 2, Given::needed, &SelfTest::menubar},
         {"milkdrop", 0, Given::none, {}},
         {"shots", 0, Given::all, {}},

@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+class QJsonObject;
 class QMetaObject;
 class QWidget;
 
 namespace qf {
 
 class AppStore;
+class MusicAPIClient;
 
 // The self-test mode, "--selftest <name>": after the first frame one main-thread task waits for
 // the library, runs the named test against the live application and prints one "SELFTEST " line.
@@ -83,6 +85,12 @@ private:
     static QCoro::Task<bool> engineMatches(AppStore& store);
     static QCoro::Task<> menubar(AppStore& store, std::vector<Track> songs, Checks& checks);
     static QCoro::Task<> typeSelect(AppStore& store, Checks& checks);
+    static QCoro::Task<> playlist(AppStore& store, std::vector<Track> songs, Checks& checks);
+
+public:
+    // The "data" items of a listing under the API root, following its "next" pages on the API's
+    // own host; nothing when a page fails, is not JSON or links elsewhere.
+    static QCoro::Task<std::optional<std::vector<QJsonObject>>> serverJSONItems(MusicAPIClient& client, QString path);
 };
 
 } // namespace qf
