@@ -37,6 +37,11 @@ QString pageKey(QUrl url)
     return url.adjusted(QUrl::NormalizePathSegments).toString(QUrl::FullyEncoded);
 }
 
+QString listPath(const QUrl& url)
+{
+    return url.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash).path(QUrl::FullyEncoded);
+}
+
 } // namespace
 
 std::optional<QUrl> MusicAPIClient::defaultBaseURL()
@@ -264,6 +269,10 @@ QCoro::Task<MusicPage> MusicAPIClient::getItems(QUrl first, int maximumItems, st
         const QJsonValue link = object->value(QLatin1String("next"));
         if (link.isString()) {
             next = pageLink(link.toString());
+            // The next page continues the same list: a link to another path is another kind of item.
+            if (listPath(*next) != listPath(first)) {
+                throw MusicKitError::malformed(QStringLiteral("a page link leads to another kind of item"));
+            }
         } else if (link.isUndefined() || link.isNull()) {
             next.reset();
         } else {

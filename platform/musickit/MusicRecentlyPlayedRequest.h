@@ -13,6 +13,8 @@ struct MusicRecentlyPlayedRequest {
     // The web API gives at most 10 a page, so this reads pages until it has this many.
     static constexpr int defaultLimit = 25;
     static constexpr int pageSize = 10;
+    // Only the kinds this request is for, so other kinds do not take up the limit.
+    static constexpr const char* types = "albums,library-albums,playlists,library-playlists,stations";
 
     std::optional<int> limit;
 

@@ -3,9 +3,11 @@
 #include "tools/fixture-api/ApiShapes.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace qf::fixture {
 
@@ -93,9 +95,18 @@ ApiResponse recentlyPlayed(const AccountState& state, const ApiRequest& request,
     const auto& account = state.account;
     if (rest.empty()) {
         const auto page = ApiShapes::page(request, 10, 10);
-        return ApiShapes::json(ApiShapes::list(request, account.recentlyPlayed.size(), page, [&](std::size_t index) {
-            return state.json.homeItem(account.recentlyPlayed[index]);
-        }));
+        std::vector<QJsonObject> items;
+        for (const auto& item : account.recentlyPlayed) {
+            items.push_back(state.json.homeItem(item));
+        }
+        // Only the asked-for resource types, when the request names them.
+        if (const auto types = request.query.find("types"); types != request.query.end()) {
+            const auto asked = QString::fromStdString(types->second).split(QLatin1Char(','));
+            std::erase_if(items,
+                          [&](const QJsonObject& item) { return !asked.contains(item.value("type").toString()); });
+        }
+        return ApiShapes::json(
+            ApiShapes::list(request, items.size(), page, [&](std::size_t index) { return items[index]; }));
     }
     if (rest.size() == 1 && rest[0] == "tracks") {
         // The opening songs of the recently played albums and playlists.
