@@ -231,6 +231,35 @@ TEST_F(MusicKitEngineTest, ReportsATrackChangeOnceAfterTheBurst)
     EXPECT_EQ(spontaneous[1].current, std::nullopt);
 }
 
+TEST_F(MusicKitEngineTest, APauseAndResumeOfTheSameTrackAreReported)
+{
+    perform(Command::Load{catalogTrack("1", 20), {catalogTrack("2", 20)}, true});
+    spontaneous.clear();
+    player->pause();
+    ASSERT_TRUE(spinUntil([&] { return spontaneous.size() == 1; }));
+    EXPECT_EQ(spontaneous[0].status, PlaybackStatus::paused);
+    EXPECT_EQ(spontaneous[0].current, catalogTrack("1", 20));
+    QCoro::waitFor(player->play());
+    ASSERT_TRUE(spinUntil([&] { return spontaneous.size() == 2; }));
+    EXPECT_EQ(spontaneous[1].status, PlaybackStatus::playing);
+    EXPECT_EQ(spontaneous[1].current, catalogTrack("1", 20));
+}
+
+TEST_F(MusicKitEngineTest, TheStagedFastPathServesOnlyTheStagedSongAndTakesTheNewUpNext)
+{
+    stage(catalogTrack("1"), catalogTracks(2, 3));
+    const EngineReport loaded = perform(Command::Load{catalogTrack("7"), catalogTracks(8, 2), true});
+    EXPECT_EQ(loaded.current, catalogTrack("7"));
+    EXPECT_EQ(engine->report().current, catalogTrack("7"));
+    EXPECT_EQ(MusicKitEngine::lastLoadPhases().count("prepared"), 0U);
+
+    // The staged song with another Up Next starts at once and then queues the new Up Next.
+    stage(catalogTrack("1"), catalogTracks(2, 3));
+    perform(Command::Load{catalogTrack("1"), catalogTracks(8, 2), true});
+    EXPECT_EQ(MusicKitEngine::lastLoadPhases().count("prepared"), 1U);
+    EXPECT_EQ(engine->queuedTitles(), (std::vector<QString>{"Song 8", "Song 9"}));
+}
+
 TEST_F(MusicKitEngineTest, StagedLoadOnlyStartsPlayback)
 {
     const Track current = catalogTrack("1");
