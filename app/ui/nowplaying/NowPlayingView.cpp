@@ -6,6 +6,7 @@
 #include "app/ui/frame/AppUiStore.h"
 #include "app/ui/frame/ArtworkView.h"
 #include "app/ui/frame/DisplayPreferences.h"
+#include "app/ui/frame/ElidedLabel.h"
 #include "app/ui/frame/Hairline.h"
 #include "app/ui/frame/MonoLabel.h"
 #include "app/ui/frame/Theme.h"
@@ -14,7 +15,6 @@
 #include "app/ui/nowplaying/QueueView.h"
 #include "app/ui/nowplaying/SpectrumView.h"
 #include "app/ui/nowplaying/StageGlow.h"
-#include "app/ui/nowplaying/TitleLine.h"
 #include "app/ui/panels/EqualizerView.h"
 
 #include <QEvent>
@@ -119,8 +119,10 @@ QWidget* NowPlayingView::buildContent(QWidget* stage)
     auto* titleStack = new QVBoxLayout(titles_);
     titleStack->setContentsMargins(0, 0, 0, 0);
     titleStack->setSpacing(4);
-    title_ = new TitleLine(Theme::Fonts::display(40, -0.4), Theme::text(), titles_);
-    artist_ = new TitleLine(Theme::Fonts::display(40, -0.4), artistColour(), titles_);
+    title_ = new ElidedLabel(Theme::Fonts::display(40, -0.4), Theme::text(), titles_);
+    artist_ = new ElidedLabel(Theme::Fonts::display(40, -0.4), artistColour(), titles_);
+    title_->setAlignment(Qt::AlignCenter);
+    artist_->setAlignment(Qt::AlignCenter);
     context_ = new MonoLabel(QString(), 10, Theme::muted(), titles_);
     context_->setAlignment(Qt::AlignCenter);
     context_->setContentsMargins(0, 6, 0, 0);
@@ -194,8 +196,8 @@ void NowPlayingView::apply(const Shown& shown)
 
     const QString title = QString::fromStdString(track.title());
     const QString artist = QString::fromStdString(track.artist());
-    title_->setText(title);
-    artist_->setText(artist);
+    title_->setFullText(title);
+    artist_->setFullText(artist);
     context_->setVisible(shown.context.has_value());
     QString spoken = title + QStringLiteral(", ") + artist;
     if (shown.context) {

@@ -18,7 +18,7 @@ namespace qf {
 
 class AmbientField;
 class ArtworkView;
-class TitleLine;
+class ElidedLabel;
 class EqualizerView;
 class MilkdropToggle;
 class MonoLabel;
@@ -55,8 +55,8 @@ public:
     QLabel& nothingPlaying() const { return *nothing_; }
     ArtworkView* artwork() const { return artwork_; }
     qreal artworkSide() const { return artworkSide_; }
-    TitleLine& titleLabel() const { return *title_; }
-    TitleLine& artistLabel() const { return *artist_; }
+    ElidedLabel& titleLabel() const { return *title_; }
+    ElidedLabel& artistLabel() const { return *artist_; }
     MonoLabel& contextLabel() const { return *context_; }
     SpectrumView& spectrum() const { return *spectrum_; }
     QPushButton& equalizerButton() const { return *eqButton_; }
@@ -96,8 +96,8 @@ private:
     QGraphicsOpacityEffect* artworkFade_ = nullptr;
     ArtworkView* artwork_ = nullptr;
     qreal artworkSide_ = 360;
-    TitleLine* title_ = nullptr;
-    TitleLine* artist_ = nullptr;
+    ElidedLabel* title_ = nullptr;
+    ElidedLabel* artist_ = nullptr;
     MonoLabel* context_ = nullptr;
     QWidget* titles_ = nullptr;
     QWidget* localVisual_ = nullptr;

@@ -2,10 +2,10 @@
 
 #include "app/skin/SkinLibrary.h"
 #include "app/ui/frame/ArtworkView.h"
+#include "app/ui/frame/ElidedLabel.h"
 #include "app/ui/frame/IconButton.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/frame/UiStore.h"
-#include "app/ui/players/ElidedLabel.h"
 #include "app/ui/players/NowPlayingLine.h"
 
 #include <QHBoxLayout>

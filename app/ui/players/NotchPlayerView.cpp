@@ -1,10 +1,10 @@
 #include "app/ui/players/NotchPlayerView.h"
 
 #include "app/ui/frame/ArtworkView.h"
+#include "app/ui/frame/ElidedLabel.h"
 #include "app/ui/frame/IconButton.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/frame/UiStore.h"
-#include "app/ui/players/ElidedLabel.h"
 #include "app/ui/players/NotchModel.h"
 #include "app/ui/players/NowPlayingLine.h"
 #include "app/ui/players/PlayingMark.h"

@@ -6,12 +6,12 @@
 #include "app/ui/frame/AppUiStore.h"
 #include "app/ui/frame/ArtworkView.h"
 #include "app/ui/frame/DisplayPreferences.h"
+#include "app/ui/frame/ElidedLabel.h"
 #include "app/ui/frame/IconButton.h"
 #include "app/ui/frame/MonoLabel.h"
 #include "app/ui/nowplaying/CubicBezier.h"
 #include "app/ui/nowplaying/QueueView.h"
 #include "app/ui/nowplaying/SpectrumView.h"
-#include "app/ui/nowplaying/TitleLine.h"
 #include "app/ui/panels/EqualizerView.h"
 #include "app/ui/tables/QueueTable.h"
 #include "app/ui/testing/RecordingStore.h"
@@ -111,8 +111,8 @@ TEST(NowPlayingView, ShowsWhatIsPlayingByKindOfTrack)
             << c.name;
         if (c.track) {
             EXPECT_EQ(view.artworkSide(), c.side) << c.name;
-            EXPECT_EQ(view.titleLabel().text().toStdString(), c.track->title()) << c.name;
-            EXPECT_EQ(view.artistLabel().text().toStdString(), c.track->artist()) << c.name;
+            EXPECT_EQ(view.titleLabel().fullText().toStdString(), c.track->title()) << c.name;
+            EXPECT_EQ(view.artistLabel().fullText().toStdString(), c.track->artist()) << c.name;
         } else {
             EXPECT_EQ(view.artwork(), nullptr) << c.name;
         }

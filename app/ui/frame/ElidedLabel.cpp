@@ -1,4 +1,4 @@
-#include "app/ui/players/ElidedLabel.h"
+#include "app/ui/frame/ElidedLabel.h"
 
 namespace qf {
 
