@@ -7,18 +7,6 @@ namespace {
 
 // One run of each benchmark against the fixture account; only the shape and sanity of its line
 // are checked, never a time.
-std::string explained(const QuillfernRun::Outcome& outcome)
-{
-    return (QByteArray("output: ") + outcome.output + "\nlog: " + outcome.log.right(4000)).toStdString();
-}
-
-QStringList keysOf(const QJsonObject& object)
-{
-    QStringList keys = object.keys();
-    keys.sort();
-    return keys;
-}
-
 QuillfernRun::Outcome benched(const QString& mode)
 {
     const FixtureServer server;
@@ -28,16 +16,16 @@ QuillfernRun::Outcome benched(const QString& mode)
 TEST(ControlsSearchBenchRun, ControlsTimesSixtyPressesOfTheSixCommands)
 {
     const QuillfernRun::Outcome outcome = benched(QStringLiteral("controls"));
-    ASSERT_FALSE(outcome.line.isEmpty()) << explained(outcome);
+    ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
     EXPECT_EQ(outcome.output, outcome.line);
     const QJsonObject& result = outcome.result;
-    EXPECT_EQ(keysOf(result),
+    EXPECT_EQ(QuillfernRun::sortedKeys(result),
               (QStringList{"mode", "msMax", "msMedian", "msP95", "msSendWorstBy", "msWorstBy", "presses"}))
-        << explained(outcome);
+        << outcome.explained();
     EXPECT_EQ(result.value(QLatin1String("presses")).toInt(), 60);
     const QStringList commands{"playNext", "playPause", "remove", "repeat", "seek", "shuffle"};
-    EXPECT_EQ(keysOf(result.value(QLatin1String("msWorstBy")).toObject()), commands);
-    EXPECT_EQ(keysOf(result.value(QLatin1String("msSendWorstBy")).toObject()), commands);
+    EXPECT_EQ(QuillfernRun::sortedKeys(result.value(QLatin1String("msWorstBy")).toObject()), commands);
+    EXPECT_EQ(QuillfernRun::sortedKeys(result.value(QLatin1String("msSendWorstBy")).toObject()), commands);
     EXPECT_GT(result.value(QLatin1String("msMax")).toDouble(), 0);
     EXPECT_LE(result.value(QLatin1String("msMedian")).toDouble(), result.value(QLatin1String("msMax")).toDouble());
 }
@@ -45,12 +33,12 @@ TEST(ControlsSearchBenchRun, ControlsTimesSixtyPressesOfTheSixCommands)
 TEST(ControlsSearchBenchRun, SearchTimesTheKeystrokesOfTheFirstTitles)
 {
     const QuillfernRun::Outcome outcome = benched(QStringLiteral("search"));
-    ASSERT_FALSE(outcome.line.isEmpty()) << explained(outcome);
+    ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
     EXPECT_EQ(outcome.output, outcome.line);
     const QJsonObject& result = outcome.result;
-    EXPECT_EQ(keysOf(result),
+    EXPECT_EQ(QuillfernRun::sortedKeys(result),
               (QStringList{"catalogMedian", "catalogP95", "keystrokes", "mode", "msMax", "msMedian", "msP95", "songs"}))
-        << explained(outcome);
+        << outcome.explained();
     EXPECT_GT(result.value(QLatin1String("songs")).toInt(), 0);
     EXPECT_GT(result.value(QLatin1String("keystrokes")).toInt(), 0);
     EXPECT_LE(result.value(QLatin1String("keystrokes")).toInt(), 240);

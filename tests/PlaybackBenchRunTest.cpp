@@ -9,18 +9,6 @@ namespace {
 
 // The benchmarks run once each against the fixture account; their times are never judged, only
 // that the line holds what a measurement that really happened holds.
-std::string explained(const QuillfernRun::Outcome& outcome)
-{
-    return (QByteArray("output: ") + outcome.output + "\nlog: " + outcome.log.right(4000)).toStdString();
-}
-
-QStringList keysOf(const QJsonObject& object)
-{
-    QStringList keys = object.keys();
-    keys.sort();
-    return keys;
-}
-
 void expectAdvancing(const QJsonObject& result, const QString& key)
 {
     EXPECT_TRUE(result.value(key).isDouble()) << key.toStdString();
@@ -36,14 +24,14 @@ QuillfernRun::Outcome benched(const QString& mode)
 TEST(PlaybackBenchRun, PlayStartShufflesTheStagedLibraryAndCountsCovers)
 {
     const QuillfernRun::Outcome outcome = benched(QStringLiteral("playing-artwork"));
-    ASSERT_FALSE(outcome.line.isEmpty()) << explained(outcome);
+    ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
     EXPECT_EQ(outcome.output, outcome.line);
     const QJsonObject& result = outcome.result;
-    EXPECT_EQ(keysOf(result), (QStringList{"artworks", "mode", "msToAdvancing", "msToAdvancingWarm", "phases",
-                                           "phasesWarm", "songs", "staged"}))
-        << explained(outcome);
+    EXPECT_EQ(QuillfernRun::sortedKeys(result), (QStringList{"artworks", "mode", "msToAdvancing", "msToAdvancingWarm",
+                                                             "phases", "phasesWarm", "songs", "staged"}))
+        << outcome.explained();
     EXPECT_EQ(result.value(QLatin1String("mode")).toString(), "playing-artwork");
-    EXPECT_TRUE(result.value(QLatin1String("staged")).toBool()) << explained(outcome);
+    EXPECT_TRUE(result.value(QLatin1String("staged")).toBool()) << outcome.explained();
     EXPECT_GT(result.value(QLatin1String("songs")).toInt(), 0);
     expectAdvancing(result, QStringLiteral("msToAdvancing"));
     expectAdvancing(result, QStringLiteral("msToAdvancingWarm"));
@@ -60,13 +48,13 @@ TEST(PlaybackBenchRun, EveryClickModeTimesThePlayOfOneSong)
     };
     for (const auto& [mode, keys] : modes) {
         const QuillfernRun::Outcome outcome = benched(mode);
-        ASSERT_FALSE(outcome.line.isEmpty()) << mode.toStdString() << "\n" << explained(outcome);
-        EXPECT_EQ(keysOf(outcome.result), keys) << explained(outcome);
+        ASSERT_FALSE(outcome.line.isEmpty()) << mode.toStdString() << "\n" << outcome.explained();
+        EXPECT_EQ(QuillfernRun::sortedKeys(outcome.result), keys) << outcome.explained();
         EXPECT_EQ(outcome.result.value(QLatin1String("mode")).toString(), mode);
         EXPECT_TRUE(outcome.result.value(QLatin1String("idleStaged")).isBool());
         expectAdvancing(outcome.result, QStringLiteral("msToAdvancing"));
         if (keys.contains(QLatin1String("staged"))) {
-            EXPECT_TRUE(outcome.result.value(QLatin1String("staged")).toBool()) << explained(outcome);
+            EXPECT_TRUE(outcome.result.value(QLatin1String("staged")).toBool()) << outcome.explained();
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <string>
 
 namespace qf::test {
 
@@ -26,7 +27,21 @@ struct QuillfernRun {
         QByteArray output;
         // What it wrote to standard error, to explain a failure.
         QByteArray log;
+
+        // Standard output and the end of standard error, for a failed assertion's message.
+        std::string explained() const
+        {
+            return (QByteArray("output: ") + output + "\nlog: " + log.right(4000)).toStdString();
+        }
     };
+
+    // The keys of a result object in order, to compare a line's shape.
+    static QStringList sortedKeys(const QJsonObject& object)
+    {
+        QStringList keys = object.keys();
+        keys.sort();
+        return keys;
+    }
 
     static constexpr std::chrono::seconds deadline{120};
 
