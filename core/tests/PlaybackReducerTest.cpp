@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -194,6 +195,72 @@ TEST_F(PlaybackReducerTest, QueueEditsSyncTheEngineQueue)
     // Unknown ids still sync.
     EXPECT_EQ(command(reduce(Action::RemoveFromQueue{Uuid::random(random)})),
               EngineCommand(EngineCommand::SyncUpNext{tracks({"l", "t3", "t4", "t5"})}));
+}
+
+// The queue edits of the end-to-end queue check, step by step: each step's actions are made from
+// the queue as it stands, and the queue after the step is listed with (U) on user-queued entries.
+TEST_F(PlaybackReducerTest, QueueCheckStepsMoveEntriesBetweenPlayingNextAndNextUp)
+{
+    using Actions = std::vector<Action>;
+    const auto idAt = [](const PlaybackState& playback, std::size_t index) { return playback.upNext.at(index).id; };
+    const auto context = [](int from, int to) {
+        std::vector<std::string> tags;
+        for (int n = from; n <= to; ++n) {
+            tags.push_back("c" + std::to_string(n));
+        }
+        return tags;
+    };
+    const auto join = [](std::vector<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& part : parts) {
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        return all;
+    };
+    struct Step {
+        std::string what;
+        std::function<Actions(const PlaybackState&)> actions;
+        std::string current;
+        std::vector<std::string> upNext;
+    };
+    const std::vector<Step> steps{
+        {"play the context",
+         [](const PlaybackState&) {
+             return Actions{
+                 Action::Play{tracks({"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9", "c10"}), 0, std::nullopt}};
+         },
+         "c1", context(2, 10)},
+        {"queue two next and one later",
+         [](const PlaybackState&) {
+             return Actions{Action::PlayNext{tracks({"e1", "e2"})}, Action::PlayLater{tracks({"e3"})}};
+         },
+         "c1", join({{"e1(U)", "e2(U)", "e3(U)"}, context(2, 10)})},
+        {"drag the last entry to the top",
+         [](const PlaybackState& playback) {
+             return Actions{Action::MoveInQueue{{playback.upNext.back().id}, 0}};
+         },
+         "c1", join({{"c10(U)", "e1(U)", "e2(U)", "e3(U)"}, context(2, 9)})},
+        {"drag the second entry to the end",
+         [&](const PlaybackState& playback) {
+             return Actions{Action::MoveInQueue{{idAt(playback, 1)}, std::int64_t(playback.upNext.size())}};
+         },
+         "c1", join({{"c10(U)", "e2(U)", "e3(U)"}, context(2, 9), {"e1"}})},
+        {"remove the second entry",
+         [&](const PlaybackState& playback) { return Actions{Action::RemoveFromQueue{idAt(playback, 1)}}; }, "c1",
+         join({{"c10(U)", "e3(U)"}, context(2, 9), {"e1"}})},
+        {"delete the first entry",
+         [&](const PlaybackState& playback) { return Actions{Action::RemoveFromQueue{idAt(playback, 0)}}; }, "c1",
+         join({{"e3(U)"}, context(2, 9), {"e1"}})},
+        {"next", [](const PlaybackState&) { return Actions{Action::Next{}}; }, "e3", join({context(2, 9), {"e1"}})},
+    };
+    for (const Step& step : steps) {
+        for (Action& action : step.actions(state.playback)) {
+            reduce(std::move(action));
+        }
+        ASSERT_TRUE(state.playback.current) << step.what;
+        EXPECT_EQ(state.playback.current->title(), step.current) << step.what;
+        EXPECT_EQ(describe(state.playback.upNext), step.upNext) << step.what;
+    }
 }
 
 TEST_F(PlaybackReducerTest, QueueEditsWithNothingCurrent)
