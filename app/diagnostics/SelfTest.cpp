@@ -35,7 +35,7 @@ std::vector<SelfTest::Entry> SelfTest::tests()
         {"playlist", 1, Given::all, &SelfTest::playlist},
         {"menubar", 2, Given::needed, &SelfTest::menubar},
         {"milkdrop", 0, Given::none, {}},
-        {"shots", 0, Given::all, {}},
+        {"shots", 0, Given::all, &SelfTest::shots},
         {"typeselect", 0, Given::none,
          [](AppStore& store, std::vector<Track>, Checks& checks) { return typeSelect(store, checks); }},
         {"artwork", 0, Given::none,

@@ -2,6 +2,7 @@
 
 #include "app/diagnostics/ResultValue.h"
 #include "app/store/RunLoopPass.h"
+#include "core/Route.h"
 #include "core/Track.h"
 
 #include <QString>
@@ -73,6 +74,20 @@ struct SelfTest {
         return static_cast<View*>(findView(View::staticMetaObject, start));
     }
 
+    // Pictures of windows, taken only when "--shots <folder>" is given; the folder must exist.
+    // A window's picture saved as "<folder>/<name>.png", replacing one of that name as a whole;
+    // whether it was saved.
+    static bool write(const QString& folder, const std::string& name, QWidget* window);
+    // The same into the "--shots" folder; false without one.
+    static bool write(const std::string& name, QWidget* window);
+    // Opens the route when given, lets it settle for 2 s and writes the first visible main window
+    // under the name; whether it was written. Returns at once without "--shots".
+    static QCoro::Task<bool> snapshot(std::string name, AppStore& store, std::optional<Route> route);
+
+    // Shows the keyboard-shortcuts panel. The shell sets it, so the diagnostics need not know the
+    // panels; without it the screenshot test finds no panel.
+    static inline std::function<void()> showShortcuts;
+
 private:
     struct Entry;
     // The known tests, in the order a name is matched against them.
@@ -86,6 +101,7 @@ private:
     static QCoro::Task<> menubar(AppStore& store, std::vector<Track> songs, Checks& checks);
     static QCoro::Task<> typeSelect(AppStore& store, Checks& checks);
     static QCoro::Task<> playlist(AppStore& store, std::vector<Track> songs, Checks& checks);
+    static QCoro::Task<> shots(AppStore& store, std::vector<Track> songs, Checks& checks);
 
 public:
     // The "data" items of a listing under the API root, following its "next" pages on the API's

@@ -156,6 +156,7 @@ QCoro::Task<> SelfTest::queue(AppStore& store, std::vector<Track> tracks, Checks
     checks.check(
         "Playing next stays above Next up",
         std::none_of(firstContext, upNext().end(), [](const QueueEntry& entry) { return entry.isUserQueued; }));
+    co_await snapshot("queue", store, Route::NowPlaying{});
 
     if (const QueueEntry* second = entryAt(upNext(), 1)) {
         const Uuid id = second->id;

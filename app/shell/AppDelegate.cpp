@@ -153,6 +153,7 @@ void AppDelegate::afterFirstFrame()
         MainMenu::shareShortcuts(*window_->menuBar(), notchPlayer_->panel());
     }
     ScrollBench::blankWhileCached = &ArtworkView::blankWhileCached;
+    SelfTest::showShortcuts = [] { ShortcutsPanel::show(); };
     BenchMode::runIfAsked(*store_);
     SelfTest::runIfAsked(*store_);
     if (!MeasurementRun::isMeasurementRun(arguments_)) {
