@@ -15,7 +15,7 @@
 namespace qf {
 
 // One benchmark: the modes it answers, whether the runner first waits for a library that is not
-// empty, and its body. A benchmark whose body is not built yet reports so as its error.
+// empty, and its body.
 struct BenchMode::Benchmark {
     enum class Match { exact, prefix, any };
     using Body = std::function<QCoro::Task<ResultValue::Object>(AppStore&, std::vector<Track>, std::string)>;
@@ -45,8 +45,11 @@ std::vector<BenchMode::Benchmark> BenchMode::benchmarks()
     return {
         // The search benchmark waits for the library itself.
         {"search", Match::exact, false, searchBench},
-        {"scroll", Match::exact, false, {}},
-        {"scroll-grid", Match::exact, false, {}},
+        // The scroll benchmarks wait for the library themselves.
+        {"scroll", Match::exact, false,
+         [](AppStore& store, std::vector<Track>, std::string) { return ScrollBench::run(store); }},
+        {"scroll-grid", Match::exact, false,
+         [](AppStore& store, std::vector<Track>, std::string) { return ScrollBench::grid(store); }},
         {"controls", Match::exact, true, controlsBench},
         {"pages", Match::exact, true,
          [](AppStore& store, std::vector<Track>, std::string) { return ScrollBench::pages(store); }},
@@ -83,9 +86,6 @@ QCoro::Task<ResultValue::Object> BenchMode::run(AppStore& store, std::string mod
         if (songs.empty()) {
             co_return ResultValue::Object{{"mode", mode}, {"error", "empty library"}};
         }
-    }
-    if (!benchmark.body) {
-        co_return ResultValue::Object{{"mode", mode}, {"error", "not built"}};
     }
     co_return co_await benchmark.body(store, std::move(songs), mode);
 }

@@ -2,17 +2,50 @@
 
 #include "app/diagnostics/ResultValue.h"
 #include "core/Route.h"
+#include "core/Track.h"
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
+
+class QAbstractScrollArea;
+class QMetaObject;
+class QWidget;
 
 namespace qf {
 
 class AppStore;
 
-// Benchmarks of the main window's pages, driven through the store. Keeps nothing between runs.
+// Benchmarks of scrolling and of the main window's pages, driven through the store. Keeps nothing
+// between runs.
 struct ScrollBench {
+    // A song table of 10,000 synthetic tracks in a window of its own, flung for 10 s.
+    static QCoro::Task<ResultValue::Object> run(AppStore& store);
+    // The main window's albums grid, flung for 10 s.
+    static QCoro::Task<ResultValue::Object> grid(AppStore& store);
+    // Flings the scroll view of the window and returns "mode" with the frame statistics, or
+    // "error" when the clock gave no frames.
+    static QCoro::Task<ResultValue::Object> fling(QAbstractScrollArea& scroll, QWidget& window, std::string mode);
+    // "mode", then the statistics of frame intervals in milliseconds, in measuring order, or
+    // "error" without any. A frame longer than 16 ms is a hitch.
+    static ResultValue::Object flingRecord(std::string mode, const std::vector<double>& intervals, int maxFPS);
+
+    // The synthetic tracks of "scroll", numbered from 0.
+    static std::vector<Track> syntheticTracks(int count);
+    // Every widget of the type (or a subclass) in the tree under start, start included, in
+    // depth-first child order; none without a start.
+    static std::vector<QWidget*> all(const QMetaObject& type, QWidget* start);
+    // The shown scroll view under start that is strictly wider than those before it.
+    static QAbstractScrollArea* widest(QWidget* start);
+
+    // Makes the song table "scroll" flings, showing the tracks with their albums, as a widget to
+    // place in the benchmark's window. The shell sets it, so the diagnostics need not know the
+    // views; without it the window holds no table and the run reports "no scroll view".
+    static inline std::function<QWidget*(const std::vector<Track>&)> makeSongTable;
+
     // Home to the library's Songs tab, then Home to each of the first ten album pages.
     static QCoro::Task<ResultValue::Object> pages(AppStore& store);
     // The first 60 album covers loaded twice, Home to the albums grid after that, and Home to

@@ -30,6 +30,7 @@
 #include "app/ui/players/MiniPlayerController.h"
 #include "app/ui/players/NotchPlayerController.h"
 #include "app/ui/root/RootView.h"
+#include "app/ui/tables/SongTable.h"
 #include "core/Dates.h"
 #include "platform/mpris/MprisNowPlayingCenter.h"
 #include "platform/process/ProcessStart.h"
@@ -154,6 +155,11 @@ void AppDelegate::afterFirstFrame()
     }
     ScrollBench::blankWhileCached = &ArtworkView::blankWhileCached;
     SelfTest::showShortcuts = [] { ShortcutsPanel::show(); };
+    ScrollBench::makeSongTable = [this](const std::vector<Track>& tracks) -> QWidget* {
+        auto* table = new SongTable(*uiStore_, true);
+        table->refresh(tracks, std::nullopt);
+        return table;
+    };
     BenchMode::runIfAsked(*store_);
     SelfTest::runIfAsked(*store_);
     if (!MeasurementRun::isMeasurementRun(arguments_)) {

@@ -1,13 +1,122 @@
 #include "app/diagnostics/ScrollBench.h"
+#include "app/diagnostics/Fling.h"
 #include "app/store/AppStore.h"
 #include "app/store/tests/StoreFakes.h"
 
 #include <QCoroTask>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
 namespace qf {
 namespace {
+
+using Object = ResultValue::Object;
+
+// A shown scroll view whose document is the given number of pixels taller than its viewport.
+struct ScrollRig {
+    explicit ScrollRig(int overflow)
+    {
+        area.setFrameShape(QFrame::NoFrame);
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        area.resize(200, 100);
+        document->setFixedSize(100, 100 + overflow);
+        area.setWidget(document);
+        area.show();
+    }
+    int position() const { return area.verticalScrollBar()->value(); }
+
+    QScrollArea area;
+    QWidget* document = new QWidget;
+};
+
+TEST(Fling, SkipsTheWarmUpThenBouncesBetweenTheEndsAtSixThousandPixelsASecond)
+{
+    ScrollRig rig(1000);
+    ASSERT_EQ(rig.area.verticalScrollBar()->maximum(), 1000);
+    Fling fling(rig.area);
+    const auto positionAfter = [&](double now) {
+        fling.step(now);
+        return rig.position();
+    };
+    EXPECT_EQ(positionAfter(10.0), 0);
+    EXPECT_EQ(positionAfter(10.2), 0);
+    EXPECT_TRUE(fling.intervals().empty());
+    // The first measured frames reverse at the top twice before moving down.
+    EXPECT_EQ(positionAfter(10.25), 0);
+    EXPECT_EQ(positionAfter(10.26), 0);
+    EXPECT_EQ(positionAfter(10.27), 60);
+    EXPECT_EQ(positionAfter(10.47), 1000);
+    EXPECT_EQ(positionAfter(10.48), 940);
+    const std::vector<double> expected{10, 10, 200, 10};
+    ASSERT_EQ(fling.intervals().size(), expected.size());
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        EXPECT_NEAR(fling.intervals()[index], expected[index], 1e-6) << index;
+    }
+}
+
+TEST(Fling, ADocumentNoTallerThanItsViewStaysAtTheTop)
+{
+    ScrollRig rig(0);
+    Fling fling(rig.area);
+    for (double now = 1.0; now < 1.4; now += 0.01) {
+        fling.step(now);
+        EXPECT_EQ(rig.position(), 0);
+    }
+    EXPECT_FALSE(fling.intervals().empty());
+}
+
+TEST(ScrollBench, FlingRecordCountsHitchesInMeasuringOrderAndTakesTheStatisticsSorted)
+{
+    EXPECT_EQ(ScrollBench::flingRecord("scroll", {8.3, 16.0, 16.1, 8.0, 40.04}, 60),
+              (Object{{"mode", "scroll"},
+                      {"frames", 5},
+                      {"maxFPS", 60},
+                      {"hitches", 2},
+                      {"hitchAt", ResultValue::Array{2, 4}},
+                      {"msMedian", 16.0},
+                      {"msP99", 16.1},
+                      {"msMax", 40.0}}));
+    EXPECT_EQ(ScrollBench::flingRecord("scroll-grid", {8.26}, 0), (Object{{"mode", "scroll-grid"},
+                                                                          {"frames", 1},
+                                                                          {"maxFPS", 0},
+                                                                          {"hitches", 0},
+                                                                          {"hitchAt", ResultValue::Array{}},
+                                                                          {"msMedian", 8.3},
+                                                                          {"msP99", 8.3},
+                                                                          {"msMax", 8.3}}));
+    EXPECT_EQ(ScrollBench::flingRecord("scroll", {}, 60),
+              (Object{{"mode", "scroll"}, {"error", "no display frames (display asleep?)"}}));
+}
+
+TEST(ScrollBench, TheWidestShownScrollViewIsTheFirstOfEqualWidthInPreOrder)
+{
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* hidden = new QScrollArea;
+    auto* outer = new QScrollArea;
+    auto* inner = new QScrollArea;
+    auto* twin = new QScrollArea;
+    outer->setWidget(inner);
+    outer->setWidgetResizable(true);
+    for (QScrollArea* area : {hidden, outer, twin}) {
+        row->addWidget(area);
+    }
+    hidden->setFixedWidth(800);
+    hidden->hide();
+    outer->setFixedWidth(300);
+    twin->setFixedWidth(300);
+    window.show();
+
+    EXPECT_EQ(ScrollBench::all(QAbstractScrollArea::staticMetaObject, &window),
+              (std::vector<QWidget*>{hidden, outer, inner, twin}));
+    EXPECT_EQ(ScrollBench::widest(&window), outer);
+    EXPECT_TRUE(ScrollBench::all(QAbstractScrollArea::staticMetaObject, nullptr).empty());
+    EXPECT_EQ(ScrollBench::widest(nullptr), nullptr);
+}
 
 TEST(ScrollBench, PagesWithoutAlbumsTimesOnlyTheSongsTab)
 {
