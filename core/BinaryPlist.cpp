@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <sys/mman.h>
 
 namespace qf {
 namespace {
@@ -81,11 +82,18 @@ std::uint64_t readBigEndian(const std::uint8_t* at, std::size_t size)
     }
 }
 
-// Strict UTF-8 decoding: overlong forms, surrogates and code points past U+10FFFF are refused.
-std::u16string utf16FromUtf8(std::string_view text)
+void appendUnit(std::vector<std::uint8_t>& out, char32_t unit)
 {
-    std::u16string out;
-    out.reserve(text.size());
+    out.push_back(static_cast<std::uint8_t>(unit >> 8));
+    out.push_back(static_cast<std::uint8_t>(unit));
+}
+
+// A text as big-endian UTF-16 units in `out`, replacing what it held. Strict UTF-8 decoding:
+// overlong forms, surrogates and code points past U+10FFFF are refused.
+void appendUtf16(std::vector<std::uint8_t>& out, std::string_view text)
+{
+    out.clear();
+    out.reserve(text.size() * 2);
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -125,14 +133,13 @@ std::u16string utf16FromUtf8(std::string_view text)
         }
         if (code >= 0x10000) {
             code -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+            appendUnit(out, 0xD800 + (code >> 10));
+            appendUnit(out, 0xDC00 + (code & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(code));
+            appendUnit(out, code);
         }
         i += length;
     }
-    return out;
 }
 
 void appendUtf8(std::string& out, char32_t code)
@@ -162,56 +169,76 @@ std::uint64_t mix(std::uint64_t x)
     return x;
 }
 
-// Finds earlier objects equal to a new one: open addressing over object indices. Each slot keeps the
-// low bits of its hash, so most probes are settled without touching the object itself, and the
-// table grows by rehashing those bits alone.
-class UniqueIndex {
+// Where recently written scalars lie, so that an equal value written later refers to the earlier
+// object. It is bounded on purpose: the titles, identifiers and dates of a large library are nearly
+// all distinct, and a table of every one of them outgrows the processor's caches and costs a miss
+// per value. What repeats across records (keys, artists, albums, durations) stays in it; a value
+// pushed out only costs the bytes of a second copy, which the format allows.
+class RecentValues {
 public:
-    // The index of an equal earlier object, or `candidate` after remembering it.
-    template <typename Equal> std::uint32_t findOrAdd(std::uint64_t fullHash, std::uint32_t candidate, Equal isEqual)
+    static constexpr std::uint32_t none = 0xFFFFFFFF;
+    struct Entry {
+        std::uint64_t hash = 0;
+        std::uint64_t content = 0; // a text's position in the output, or a number's or short text's bits
+        std::uint64_t tail = 0;    // the rest of a short text's bits
+        std::uint32_t object = none;
+        std::uint32_t size = 0; // of a text's payload
+        std::uint8_t kind = 0;
+        bool reused = false;
+    };
+
+    // Room for about `values` values, at most the bound.
+    void reset(std::size_t values)
     {
-        if ((used + 1) * 2 > slots.size()) {
-            grow();
-        }
-        const auto hash = static_cast<std::uint32_t>(fullHash);
-        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-            Slot& slot = slots[at];
-            if (slot.index == none) {
-                slot = {candidate, hash};
-                ++used;
-                return candidate;
+        constexpr std::size_t maxSets = std::size_t{1} << 13;
+        const std::size_t sets = std::min(maxSets, std::bit_ceil(std::max<std::size_t>(values, 16)));
+        entries.assign(sets * ways, Entry{});
+        mask = sets - 1;
+    }
+
+    // The object of an equal remembered value, if any.
+    template <typename Equal> std::optional<std::uint32_t> find(std::uint64_t hash, Equal isEqual)
+    {
+        Entry* set = &entries[(hash & mask) * ways];
+        for (std::size_t way = 0; way < ways; ++way) {
+            Entry& entry = set[way];
+            if (entry.object != none && entry.hash == hash && isEqual(entry)) {
+                entry.reused = true;
+                return entry.object;
             }
-            if (slot.hash == hash && isEqual(slot.index)) {
-                return slot.index;
+        }
+        return std::nullopt;
+    }
+
+    // Takes a free place, else one whose value was never met again, else the first; so a value that
+    // keeps coming back is not pushed out by a run of distinct ones.
+    void add(const Entry& added)
+    {
+        Entry* set = &entries[(added.hash & mask) * ways];
+        Entry* place = nullptr;
+        for (std::size_t way = 0; way < ways && !place; ++way) {
+            if (set[way].object == none) {
+                place = &set[way];
             }
         }
+        for (std::size_t way = 0; way < ways && !place; ++way) {
+            if (!set[way].reused) {
+                place = &set[way];
+            }
+        }
+        if (!place) {
+            for (std::size_t way = 0; way < ways; ++way) {
+                set[way].reused = false;
+            }
+            place = &set[0];
+        }
+        *place = added;
     }
 
 private:
-    static constexpr std::uint32_t none = 0xFFFFFFFF;
-    struct Slot {
-        std::uint32_t index = none;
-        std::uint32_t hash = 0;
-    };
-    std::vector<Slot> slots;
+    static constexpr std::size_t ways = 2;
+    std::vector<Entry> entries;
     std::size_t mask = 0;
-    std::size_t used = 0;
-
-    void grow()
-    {
-        std::vector<Slot> old(std::max<std::size_t>(slots.size() * 2, 1024));
-        old.swap(slots);
-        mask = slots.size() - 1;
-        for (const Slot& slot : old) {
-            if (slot.index != none) {
-                std::size_t at = slot.hash & mask;
-                while (slots[at].index != none) {
-                    at = (at + 1) & mask;
-                }
-                slots[at] = slot;
-            }
-        }
-    }
 };
 
 // The number of objects and references a tree will need, so that their lists are allocated once. A
@@ -220,13 +247,15 @@ struct TreeCount {
     std::span<const BinaryPlist::Deferred> deferred;
     std::size_t objects = 0;
     std::size_t refs = 0;
-    std::size_t textBytes = 0; // of texts and keys
+    std::size_t payloadBytes = 0; // of texts, keys and data
 
     void add(const KeyedValue& value)
     {
         ++objects;
         if (const auto* text = std::get_if<std::string>(&value.storage())) {
-            textBytes += text->size();
+            payloadBytes += text->size();
+        } else if (const auto* data = std::get_if<KeyedValue::Data>(&value.storage())) {
+            payloadBytes += data->size();
         }
         if (const BinaryPlist::Deferred* list = BinaryPlist::Deferred::find(deferred, value)) {
             constexpr std::size_t sample = 16;
@@ -239,7 +268,7 @@ struct TreeCount {
             if (sampled > 0) {
                 objects += elements.objects * list->count / sampled;
                 refs += elements.refs * list->count / sampled;
-                textBytes += elements.textBytes * list->count / sampled;
+                payloadBytes += elements.payloadBytes * list->count / sampled;
             }
         } else if (const auto* array = std::get_if<KeyedValue::Array>(&value.storage())) {
             refs += array->size();
@@ -250,63 +279,90 @@ struct TreeCount {
             refs += dictionary->size() * 2;
             objects += dictionary->size();
             for (const auto& member : *dictionary) {
-                textBytes += member.first.size();
+                payloadBytes += member.first.size();
                 add(member.second);
             }
         }
     }
 };
 
-// Appends to a byte buffer, growing it once per field rather than once per byte.
+// Asks for the large pages of a fresh buffer to be backed by huge pages. Faulting in a fresh page
+// costs far more than filling it, and the output of a large library spans thousands of pages.
+void adviseHugePages(const void* data, std::size_t size)
+{
+    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+    const auto first = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const auto last = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(huge - 1);
+    if (last > first) {
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+}
+
+// Appends to a byte buffer through a pointer. Its capacity is reserved once from an estimate and
+// only grows when the estimate falls short; memory is touched as it is written.
 class ByteSink {
 public:
-    // Only reserved: memory is touched as it is written, and a generous estimate costs nothing.
-    explicit ByteSink(std::size_t capacity) { bytes.reserve(capacity); }
+    explicit ByteSink(std::size_t capacity)
+    {
+        bytes.reserve(capacity);
+        adviseHugePages(bytes.data(), bytes.capacity());
+    }
 
-    std::size_t size() const { return bytes.size(); }
+    std::size_t size() const { return used; }
+    const std::uint8_t* data() const { return bytes.data(); }
 
     std::uint8_t* grow(std::size_t size)
     {
-        const std::size_t at = bytes.size();
-        bytes.resize(at + size);
-        return bytes.data() + at;
-    }
-
-    void byte(std::uint8_t value) { bytes.push_back(value); }
-
-    void bigEndian(std::uint64_t value, int size)
-    {
-        std::uint8_t digits[8];
-        for (int i = size - 1; i >= 0; --i) {
-            digits[i] = static_cast<std::uint8_t>(value);
-            value >>= 8;
+        if (size > bytes.size() - used) {
+            // In steps, so that only about as much as is written gets cleared first.
+            constexpr std::size_t step = std::size_t{1} << 20;
+            const std::size_t wanted = used + std::max(size, step);
+            bytes.resize(wanted <= bytes.capacity() ? wanted : std::max(wanted, bytes.capacity() * 2));
         }
-        raw(digits, static_cast<std::size_t>(size));
+        std::uint8_t* at = bytes.data() + used;
+        used += size;
+        return at;
     }
+
+    void byte(std::uint8_t value) { *grow(1) = value; }
+
+    void bigEndian(std::uint64_t value, int size) { store(grow(static_cast<std::size_t>(size)), value, size); }
 
     // Overwrites bytes already appended.
     void bigEndianAt(std::size_t position, std::uint64_t value, int size)
     {
-        for (int i = size - 1; i >= 0; --i) {
-            bytes[position + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value);
-            value >>= 8;
-        }
+        store(bytes.data() + position, value, size);
     }
 
     void raw(const void* data, std::size_t size)
     {
-        const auto* first = static_cast<const std::uint8_t*>(data);
-        bytes.insert(bytes.end(), first, first + size);
+        if (size > 0) {
+            std::memcpy(grow(size), data, size);
+        }
     }
 
-    std::vector<std::uint8_t> take() { return std::move(bytes); }
+    std::vector<std::uint8_t> take()
+    {
+        bytes.resize(used);
+        return std::move(bytes);
+    }
 
 private:
     std::vector<std::uint8_t> bytes;
+    std::size_t used = 0;
+
+    static void store(std::uint8_t* at, std::uint64_t value, int size)
+    {
+        for (int i = size - 1; i >= 0; --i) {
+            at[i] = static_cast<std::uint8_t>(value);
+            value >>= 8;
+        }
+    }
 };
 
 // Writes objects in the order they are numbered, each as it is first met, and fills a container's
-// references in once its members are written; equal scalars are written once and shared.
+// references in once its members are written; equal scalars met close enough together are written
+// once and shared.
 class Writer {
 public:
     Writer(const KeyedValue& root, std::span<const BinaryPlist::Deferred> deferred)
@@ -331,20 +387,7 @@ public:
     }
 
 private:
-    // Texts are copied into `textBytes`: a deferred list's elements are gone once they are written.
-    struct Text {
-        std::size_t at;
-        std::size_t size;
-        std::uint32_t object;
-    };
-    struct Number {
-        std::uint64_t bits;
-        std::uint32_t object;
-    };
-    struct Numbers {
-        UniqueIndex index;
-        std::vector<Number> values;
-    };
+    enum Kind : std::uint8_t { shortAscii, ascii, utf16, integer, real, date };
 
     const KeyedValue& root;
     std::span<const BinaryPlist::Deferred> deferred;
@@ -352,25 +395,23 @@ private:
     int refSize = 0;
     ByteSink out{0};
     std::vector<std::uint64_t> offsets;
-    UniqueIndex textIndex;
-    std::vector<Text> texts;
-    std::string textBytes;
-    Numbers integers, reals, dates;
+    RecentValues texts;
+    RecentValues numbers;
+    std::vector<std::uint8_t> units; // a text in UTF-16, before it is written
     std::optional<std::uint32_t> nullObject, falseObject, trueObject;
 
     std::vector<std::uint8_t> write(int width)
     {
         refSize = width;
-        out = ByteSink(headerSize + count.objects * 10 + count.refs * refSize + trailerSize);
+        // Each object's header, number and offset fit in 18 bytes; a text takes at most two bytes
+        // of UTF-16 for each byte of UTF-8.
+        out = ByteSink(headerSize + count.objects * 18 + count.refs * static_cast<std::size_t>(refSize) +
+                       count.payloadBytes * 2 + trailerSize);
         offsets.clear();
         offsets.reserve(count.objects);
-        textIndex = {};
-        texts.clear();
-        textBytes.clear();
-        textBytes.reserve(count.textBytes);
-        integers = {};
-        reals = {};
-        dates = {};
+        adviseHugePages(offsets.data(), offsets.capacity() * sizeof(std::uint64_t));
+        texts.reset(count.objects);
+        numbers.reset(count.objects);
         nullObject.reset();
         falseObject.reset();
         trueObject.reset();
@@ -398,36 +439,101 @@ private:
         return static_cast<std::uint32_t>(offsets.size() - 1);
     }
 
+    // Texts of up to 16 bytes, most keys and names among them, are told apart by two words that
+    // cover every byte, without a hash of their bytes or a look back into the output.
+    struct ShortText {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+
+        static ShortText of(std::string_view text)
+        {
+            const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+            const std::size_t n = text.size();
+            const auto load = [](const std::uint8_t* at, std::size_t size) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, at, size);
+                return word;
+            };
+            if (n >= 8) {
+                return {load(p, 8), n > 8 ? load(p + n - 8, 8) : 0};
+            }
+            if (n >= 4) {
+                return {load(p, 4) | load(p + n - 4, 4) << 32, 0};
+            }
+            if (n > 0) {
+                return {std::uint64_t{p[0]} | std::uint64_t{p[n / 2]} << 8 | std::uint64_t{p[n - 1]} << 16, 0};
+            }
+            return {};
+        }
+
+        bool isAscii() const { return ((head | tail) & 0x8080808080808080ULL) == 0; }
+    };
+
     std::uint32_t uniqueText(std::string_view text)
     {
-        const auto candidate = static_cast<std::uint32_t>(texts.size());
-        const std::uint32_t found =
-            textIndex.findOrAdd(std::hash<std::string_view>{}(text), candidate, [&](std::uint32_t earlier) {
-                const Text& known = texts[earlier];
-                return std::string_view(textBytes).substr(known.at, known.size) == text;
-            });
-        if (found != candidate) {
-            return texts[found].object;
+        if (text.size() <= 16) {
+            const ShortText words = ShortText::of(text);
+            if (words.isAscii()) {
+                const std::uint64_t hash =
+                    mix(words.head * 0x9E3779B97F4A7C15ULL ^ words.tail * 0xC2B2AE3D27D4EB4FULL ^ text.size());
+                const auto found = texts.find(hash, [&](const RecentValues::Entry& earlier) {
+                    return earlier.kind == shortAscii && earlier.size == text.size() && earlier.content == words.head &&
+                           earlier.tail == words.tail;
+                });
+                if (found) {
+                    return *found;
+                }
+                const std::uint32_t object = begin();
+                appendHeader(out, markerAscii, text.size());
+                out.raw(text.data(), text.size());
+                texts.add(
+                    {hash, words.head, words.tail, object, static_cast<std::uint32_t>(text.size()), shortAscii, false});
+                return object;
+            }
+        }
+        return uniqueLongText(text);
+    }
+
+    // Longer texts compare by what is written for them, so the earlier copy in the output is the reference.
+    std::uint32_t uniqueLongText(std::string_view text)
+    {
+        const std::uint64_t hash = std::hash<std::string_view>{}(text);
+        const Kind kind = Unicode::isAscii(text) ? ascii : utf16;
+        std::span<const std::uint8_t> payload(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        if (kind == utf16) {
+            appendUtf16(units, text);
+            payload = units;
+        }
+        const auto found = texts.find(hash, [&](const RecentValues::Entry& earlier) {
+            return earlier.kind == kind && earlier.size == payload.size() &&
+                   std::memcmp(out.data() + earlier.content, payload.data(), payload.size()) == 0;
+        });
+        if (found) {
+            return *found;
         }
         const std::uint32_t object = begin();
-        texts.push_back({textBytes.size(), text.size(), object});
-        textBytes.append(text);
-        appendString(out, text);
+        appendHeader(out, kind == ascii ? markerAscii : markerUtf16,
+                     kind == ascii ? payload.size() : payload.size() / 2);
+        const std::size_t at = out.size();
+        out.raw(payload.data(), payload.size());
+        if (payload.size() < RecentValues::none) {
+            texts.add({hash, at, 0, object, static_cast<std::uint32_t>(payload.size()), kind, false});
+        }
         return object;
     }
 
     // Numbers of one kind compare by their bits, so 0.0 and -0.0 stay apart.
-    template <typename Append> std::uint32_t uniqueNumber(Numbers& numbers, std::uint64_t bits, Append append)
+    template <typename Append> std::uint32_t uniqueNumber(Kind kind, std::uint64_t bits, Append append)
     {
-        const auto candidate = static_cast<std::uint32_t>(numbers.values.size());
-        const std::uint32_t found = numbers.index.findOrAdd(
-            mix(bits), candidate, [&](std::uint32_t earlier) { return numbers.values[earlier].bits == bits; });
-        if (found != candidate) {
-            return numbers.values[found].object;
+        const std::uint64_t hash = mix(bits + kind * 0x9E3779B97F4A7C15ULL);
+        const auto found = numbers.find(
+            hash, [&](const RecentValues::Entry& earlier) { return earlier.kind == kind && earlier.content == bits; });
+        if (found) {
+            return *found;
         }
         const std::uint32_t object = begin();
-        numbers.values.push_back({bits, object});
         append();
+        numbers.add({hash, bits, 0, object, 0, kind, false});
         return object;
     }
 
@@ -467,14 +573,14 @@ private:
                 } else if constexpr (std::is_same_v<T, bool>) {
                     return uniqueFlag(v ? trueObject : falseObject, v ? markerTrue : markerFalse);
                 } else if constexpr (std::is_same_v<T, std::int64_t>) {
-                    return uniqueNumber(integers, std::bit_cast<std::uint64_t>(v), [&] { appendInteger(out, v); });
+                    return uniqueNumber(integer, std::bit_cast<std::uint64_t>(v), [&] { appendInteger(out, v); });
                 } else if constexpr (std::is_same_v<T, double>) {
-                    return uniqueNumber(reals, std::bit_cast<std::uint64_t>(v), [&] {
+                    return uniqueNumber(real, std::bit_cast<std::uint64_t>(v), [&] {
                         out.byte(markerReal8);
                         out.bigEndian(std::bit_cast<std::uint64_t>(v), 8);
                     });
                 } else if constexpr (std::is_same_v<T, KeyedValue::Date>) {
-                    return uniqueNumber(dates, std::bit_cast<std::uint64_t>(v.seconds), [&] {
+                    return uniqueNumber(date, std::bit_cast<std::uint64_t>(v.seconds), [&] {
                         out.byte(markerDate);
                         out.bigEndian(std::bit_cast<std::uint64_t>(v.seconds), 8);
                     });
@@ -529,22 +635,6 @@ private:
         const int size = value < 0 ? 8 : bytesFor(static_cast<std::uint64_t>(value));
         out.byte(static_cast<std::uint8_t>(markerInt | std::countr_zero(static_cast<unsigned>(size))));
         out.bigEndian(static_cast<std::uint64_t>(value), size);
-    }
-
-    static void appendString(ByteSink& out, std::string_view text)
-    {
-        if (Unicode::isAscii(text)) {
-            appendHeader(out, markerAscii, text.size());
-            out.raw(text.data(), text.size());
-            return;
-        }
-        const std::u16string units = utf16FromUtf8(text);
-        appendHeader(out, markerUtf16, units.size());
-        std::uint8_t* at = out.grow(units.size() * 2);
-        for (char16_t unit : units) {
-            *at++ = static_cast<std::uint8_t>(unit >> 8);
-            *at++ = static_cast<std::uint8_t>(unit);
-        }
     }
 };
 
@@ -623,8 +713,14 @@ public:
     std::optional<Node> member(const Node& node, std::string_view key)
     {
         Members& members = membersOf(node);
-        for (std::uint32_t i = 0; i < members.count; ++i) {
+        // Records ask for their keys in the order they write them, so the search starts after the
+        // member found last.
+        for (std::uint32_t k = 0, i = members.next; k < members.count; ++k, ++i) {
+            if (i >= members.count) {
+                i = 0;
+            }
             if (members.keys[i] == key) {
+                members.next = i + 1;
                 return Node(this, members.values[i], node.depth_ + 1);
             }
         }
@@ -654,6 +750,7 @@ private:
         std::uint64_t index = std::numeric_limits<std::uint64_t>::max();
         int depth = 0;
         std::uint32_t count = 0;
+        std::uint32_t next = 0;
         bool complete = false;
         std::array<std::string_view, capacity> keys;
         std::array<std::uint64_t, capacity> values;
@@ -680,6 +777,7 @@ private:
         }
         members.index = std::numeric_limits<std::uint64_t>::max();
         members.count = 0;
+        members.next = 0;
         for (std::uint64_t i = 0; i < count && i < Members::capacity; ++i) {
             const std::optional<std::string_view> key = asciiKey(readRef(pos + i * refSize), node.depth_ + 1);
             if (!key) {

@@ -57,6 +57,10 @@ public:
 
     std::span<const std::uint8_t> bytes() const { return {static_cast<const std::uint8_t*>(data_), size_}; }
 
+    // Maps every page at once, for a file that is going to be read whole: one call instead of a
+    // fault per page. A kernel without this leaves the pages to fault in one by one.
+    void populate() const { ::madvise(data_, size_, MADV_POPULATE_READ); }
+
 private:
     MappedFile(void* data, std::size_t size) : data_(data), size_(size) {}
 
@@ -85,6 +89,7 @@ std::optional<Snapshot> SnapshotStore::read(const std::filesystem::path& file, s
         if (!(age < Snapshot::maxAge) || age < -Snapshot::maxAhead) {
             return std::nullopt;
         }
+        mapped->populate();
         return Snapshot::decode(root);
     } catch (const std::exception&) {
         return std::nullopt;
