@@ -101,6 +101,7 @@ private:
     static QCoro::Task<> menubar(AppStore& store, std::vector<Track> songs, Checks& checks);
     static QCoro::Task<> typeSelect(AppStore& store, Checks& checks);
     static QCoro::Task<> playlist(AppStore& store, std::vector<Track> songs, Checks& checks);
+    static QCoro::Task<> milkdrop(AppStore& store, Checks& checks);
     static QCoro::Task<> shots(AppStore& store, std::vector<Track> songs, Checks& checks);
 
 public:

@@ -1,0 +1,68 @@
+#include "tests/support/QuillfernRun.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qf::test {
+namespace {
+
+// Where Debian's projectm-data keeps its presets.
+const QString distributionPresets = QStringLiteral("/usr/share/projectM/presets");
+
+// A few of the distribution's presets, copied flat into the folder as the player keeps its pack.
+int copyPresets(const QString& folder, int wanted)
+{
+    QDir().mkpath(folder);
+    int copied = 0;
+    QDirIterator presets(distributionPresets, {QStringLiteral("*.milk")}, QDir::Files, QDirIterator::Subdirectories);
+    while (copied < wanted && presets.hasNext()) {
+        const QString preset = presets.next();
+        if (QFile::copy(preset, QDir(folder).filePath(QFileInfo(preset).fileName()))) {
+            ++copied;
+        }
+    }
+    return copied;
+}
+
+TEST(MilkdropSelfTestRun, TheChildDrawsFromTheRingWhileALocalFilePlays)
+{
+    // The child draws with OpenGL on the X display: Xvfb with Mesa's software renderer in CI.
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    }
+    const FixtureServer server;
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString music = folder.filePath(QStringLiteral("Music"));
+    ASSERT_EQ(QProcess::execute(FixtureServer::binaryPath(), {QStringLiteral("--local-folder"), music}), 0);
+    const QString data = folder.filePath(QStringLiteral("data"));
+    ASSERT_EQ(copyPresets(data + QStringLiteral("/tolvane/Quillfern/MilkDrop Presets"), 3), 3)
+        << "no presets under " << distributionPresets.toStdString() << ": install projectm-data (scripts/setup)";
+
+    QProcessEnvironment overrides;
+    overrides.insert(QStringLiteral("QUILLFERN_MUSIC_FOLDER"), music);
+    overrides.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    overrides.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QuillfernRun::Outcome outcome = QuillfernRun::untilLine(
+        {QStringLiteral("--selftest"), QStringLiteral("milkdrop")}, "SELFTEST ", server, overrides);
+    ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
+    EXPECT_EQ(outcome.output, outcome.line);
+    EXPECT_TRUE(outcome.result.value(QLatin1String("pass")).toBool()) << outcome.explained();
+    QStringList checks;
+    for (const QJsonValue& check : outcome.result.value(QLatin1String("checks")).toArray()) {
+        checks.append(check.toObject().value(QLatin1String("check")).toString());
+    }
+    EXPECT_EQ(checks, QStringList({"the local engine plays the file", "the MilkDrop child starts",
+                                   "audio reaches the ring", "the child keeps running"}))
+        << outcome.explained();
+}
+
+} // namespace
+} // namespace qf::test
