@@ -41,7 +41,13 @@ TEST(MilkdropSelfTestRun, TheChildDrawsFromTheRingWhileALocalFilePlays)
     const QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString music = folder.filePath(QStringLiteral("Music"));
-    ASSERT_EQ(QProcess::execute(FixtureServer::binaryPath(), {QStringLiteral("--local-folder"), music}), 0);
+    // One tagged tone, long enough to play through the whole check however slow the machine.
+    ASSERT_TRUE(QDir().mkpath(music));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                                {"-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=220:duration=40",
+                                 "-metadata", "title=Long Tone", "-metadata", "artist=Test Tones", "-metadata",
+                                 "album=Tones", QDir(music).filePath(QStringLiteral("tone.flac"))}),
+              0);
     const QString data = folder.filePath(QStringLiteral("data"));
     ASSERT_EQ(copyPresets(data + QStringLiteral("/tolvane/Quillfern/MilkDrop Presets"), 3), 3)
         << "no presets under " << distributionPresets.toStdString() << ": install projectm-data (scripts/setup)";
