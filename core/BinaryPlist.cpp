@@ -6,10 +6,13 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <sys/mman.h>
+#include <thread>
 
 namespace qf {
 namespace {
@@ -666,6 +669,61 @@ public:
         byteBudget = 16 * bytes.size() + (1u << 20);
     }
 
+    // A reader of the same bytes for another thread, given a share of the lender's budgets and
+    // claiming containers in the lender's record.
+    Reader(const Reader& lender, std::uint64_t values, std::uint64_t textBytes)
+        : bytes(lender.bytes), top(lender.top), offsetSize(lender.offsetSize), refSize(lender.refSize),
+          objectCount(lender.objectCount), tableOffset(lender.tableOffset), valueBudget(values), byteBudget(textBytes),
+          claims(lender.claims)
+    {}
+
+    // Decodes consecutive ranges of `nodes` on threads, each through a reader of its own.
+    void forEachPart(std::span<const Node> nodes, std::size_t parts,
+                     const std::function<void(std::size_t, std::span<const Node>)>& decode)
+    {
+        if (parts <= 1) {
+            decode(0, nodes);
+            return;
+        }
+        const std::uint64_t valueShare = valueBudget / parts;
+        const std::uint64_t byteShare = byteBudget / parts;
+        std::vector<std::unique_ptr<Reader>> readers;
+        for (std::size_t part = 0; part < parts; ++part) {
+            readers.push_back(std::make_unique<Reader>(*this, valueShare, byteShare));
+        }
+        std::vector<std::exception_ptr> errors(parts);
+        const auto run = [&](std::size_t part) {
+            try {
+                const std::size_t first = nodes.size() * part / parts;
+                const std::size_t last = nodes.size() * (part + 1) / parts;
+                std::vector<Node> range;
+                range.reserve(last - first);
+                for (std::size_t i = first; i < last; ++i) {
+                    range.push_back(Node(readers[part].get(), nodes[i].index_, nodes[i].depth_));
+                }
+                decode(part, range);
+            } catch (...) {
+                errors[part] = std::current_exception();
+            }
+        };
+        {
+            std::vector<std::jthread> threads;
+            for (std::size_t part = 1; part < parts; ++part) {
+                threads.emplace_back(run, part);
+            }
+            run(0);
+        }
+        for (const auto& reader : readers) {
+            valueBudget -= valueShare - reader->valueBudget;
+            byteBudget -= byteShare - reader->byteBudget;
+        }
+        for (const std::exception_ptr& error : errors) {
+            if (error) {
+                std::rethrow_exception(error);
+            }
+        }
+    }
+
     KeyedValue tree() { return value(root()); }
 
     Node root() { return Node(this, top, 0); }
@@ -700,10 +758,11 @@ public:
         }
         std::vector<Node> children;
         children.reserve(count);
+        const std::lock_guard guard(claims->lock);
         for (std::uint64_t i = 0; i < count; ++i) {
             const std::uint64_t child = readRef(pos + i * refSize);
             if (isContainer(child, node.depth_ + 1)) {
-                claim(child);
+                claimLocked(child);
             }
             children.push_back(Node(this, child, node.depth_ + 1));
         }
@@ -803,7 +862,12 @@ private:
     std::uint64_t valueBudget = 0;
     std::uint64_t byteBudget = 0;
     std::vector<bool> onPath;
-    std::vector<bool> claimed;
+    // The containers handed out so far, shared with the readers this one lends work to.
+    struct Claims {
+        std::mutex lock;
+        std::vector<bool> claimed;
+    };
+    std::shared_ptr<Claims> claims = std::make_shared<Claims>();
 
     [[noreturn]] static void damaged(const std::string& what)
     {
@@ -820,6 +884,13 @@ private:
     // times would decode to many times the file's size: each container is read at most once.
     void claim(std::uint64_t index)
     {
+        const std::lock_guard guard(claims->lock);
+        claimLocked(index);
+    }
+
+    void claimLocked(std::uint64_t index)
+    {
+        std::vector<bool>& claimed = claims->claimed;
         if (claimed.empty()) {
             claimed.assign(objectCount, false);
         }
@@ -1196,6 +1267,25 @@ std::vector<BinaryPlist::Node> BinaryPlist::Node::asArray() const
 std::optional<BinaryPlist::Node> BinaryPlist::Node::find(std::string_view key) const
 {
     return reader_->member(*this, key);
+}
+
+std::size_t BinaryPlist::Node::partsFor(std::size_t count)
+{
+    // Below a few thousand records the threads would cost more than they save.
+    constexpr std::size_t perPart = 2048;
+    constexpr std::size_t maxParts = 8;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::max<std::size_t>(1, std::min({count / perPart, cores, maxParts}));
+}
+
+void BinaryPlist::Node::forEachPart(std::span<const Node> nodes, std::size_t parts,
+                                    const std::function<void(std::size_t, std::span<const Node>)>& decode)
+{
+    if (nodes.empty()) {
+        decode(0, nodes);
+        return;
+    }
+    nodes.front().reader_->forEachPart(nodes, parts, decode);
 }
 
 BinaryPlist::Node BinaryPlist::Node::at(std::string_view key) const

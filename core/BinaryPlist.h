@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -58,9 +59,37 @@ struct BinaryPlist {
         std::optional<Node> find(std::string_view key) const;
         Node at(std::string_view key) const; // a missing key throws DecodingError::keyNotFound
 
+        // `T::decode` of each node, in order. A long list is decoded in consecutive ranges on threads
+        // of their own, each range through a reader of its own that shares the checks of this one:
+        // containers are still claimed once, and the budgets are shared out between the readers. The
+        // error of the first failing range is the one thrown.
+        template <class T> static std::vector<T> decodeEach(std::span<const Node> nodes)
+        {
+            std::vector<std::vector<T>> parts(partsFor(nodes.size()));
+            forEachPart(nodes, parts.size(), [&](std::size_t part, std::span<const Node> range) {
+                parts[part].reserve(range.size());
+                for (const Node& node : range) {
+                    parts[part].push_back(T::decode(node));
+                }
+            });
+            if (parts.size() == 1) {
+                return std::move(parts.front());
+            }
+            std::vector<T> all;
+            all.reserve(nodes.size());
+            for (std::vector<T>& part : parts) {
+                std::move(part.begin(), part.end(), std::back_inserter(all));
+            }
+            return all;
+        }
+
     private:
         friend class Reader;
         Node(Reader* reader, std::uint64_t index, int depth) : reader_(reader), index_(index), depth_(depth) {}
+
+        static std::size_t partsFor(std::size_t count);
+        static void forEachPart(std::span<const Node> nodes, std::size_t parts,
+                                const std::function<void(std::size_t, std::span<const Node>)>& decode);
 
         Reader* reader_;
         std::uint64_t index_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace qf {
@@ -27,12 +28,17 @@ struct KeyedLists {
     {
         const auto& array = value.asArray();
         const std::size_t count = std::min(limit, array.size());
-        std::vector<T> items;
-        items.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            items.push_back(T::decode(array[i]));
+        // Values read in place may decode a long list on several threads.
+        if constexpr (requires { Value::template decodeEach<T>(std::span(array).first(count)); }) {
+            return Value::template decodeEach<T>(std::span(array).first(count));
+        } else {
+            std::vector<T> items;
+            items.reserve(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                items.push_back(T::decode(array[i]));
+            }
+            return items;
         }
-        return items;
     }
 };
 

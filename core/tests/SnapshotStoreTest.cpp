@@ -299,6 +299,21 @@ TEST_F(SnapshotStoreTest, AListNamingOneRecordManyTimesIsRefused)
     EXPECT_THROW(BinaryPlist::read(bytes), BinaryPlist::Error);
 }
 
+// A library long enough to be decoded in ranges on several threads reads back whole and in order,
+// and one bad record in its last range still refuses the file.
+TEST_F(SnapshotStoreTest, ALargeLibraryReadsBackInOrderAndOneBadRecordRefusesIt)
+{
+    snapshot = test::sampleSnapshot(20000);
+    save(file, SnapshotStore::encode(snapshot));
+    const std::optional<Snapshot> read = SnapshotStore::read(file, account, snapshot.savedAt);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, snapshot);
+
+    const KeyedValue tree = snapshot.encode();
+    EXPECT_TRUE(readTree(tree));
+    EXPECT_FALSE(readTree(edited(tree, {"library", "songs", "19990", "title"}, KeyedValue(7))));
+}
+
 // A large file refused by its first checks is not read whole: it is mapped lazily, so only the
 // pages read are brought in. The file is sparse and new, so no page of it is cached beforehand.
 TEST_F(SnapshotStoreTest, ARefusedLargeFileIsNotReadWhole)
