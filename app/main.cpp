@@ -1,5 +1,5 @@
 #include "app/diagnostics/MeasurementRun.h"
-#include "app/engine/milkdrop/MilkdropChild.h"
+#include "app/engine/milkdrop/MilkdropChildModule.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ErrorTracking.h"
 #include "app/shell/FontWarmUp.h"
@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Quillfern"));
     qf::UserDefaults::registerDefaults({{QStringLiteral("ApplePersistenceIgnoreState"), true}});
     if (argc >= 4 && std::string_view(argv[1]) == "--milkdrop-child") {
-        qf::MilkdropChild::run(argv[2], argv[3]);
+        qf::MilkdropChildModule::run(argv[2], argv[3]);
     }
 
     QStringList arguments;

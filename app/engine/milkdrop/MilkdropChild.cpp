@@ -1,7 +1,6 @@
 #include "app/engine/milkdrop/MilkdropChild.h"
 
 #include "app/engine/MilkdropRing.h"
-#include "app/engine/milkdrop/MilkdropController.h"
 #include "app/engine/milkdrop/MilkdropView.h"
 #include "app/engine/milkdrop/ProjectM.h"
 
@@ -79,11 +78,6 @@ int runWindow(int argc, char** argv, pid_t parent, std::shared_ptr<MilkdropRing>
 }
 
 } // namespace
-
-void MilkdropChild::run(const char* ringPath, const char* presetsPath)
-{
-    run(ringPath, presetsPath, MilkdropController::libraryURL());
-}
 
 void MilkdropChild::run(const char* ringPath, const char* presetsPath,
                         const std::optional<std::filesystem::path>& library)

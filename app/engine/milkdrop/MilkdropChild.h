@@ -13,8 +13,7 @@ struct MilkdropChild {
     static constexpr int missingStatus = 1;
     static constexpr int noOpenGLStatus = 3;
 
-    [[noreturn]] static void run(const char* ringPath, const char* presetsPath);
-    // The same with the projectM library named (nothing: not installed).
+    // Runs the child with the projectM library named (nothing: not installed).
     [[noreturn]] static void run(const char* ringPath, const char* presetsPath,
                                  const std::optional<std::filesystem::path>& library);
 };
