@@ -3,6 +3,7 @@
 #include "app/store/AppStore.h"
 #include "app/store/tests/StoreFakes.h"
 
+#include <QApplication>
 #include <QCoroTask>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -116,6 +117,31 @@ TEST(ScrollBench, TheWidestShownScrollViewIsTheFirstOfEqualWidthInPreOrder)
     EXPECT_EQ(ScrollBench::widest(&window), outer);
     EXPECT_TRUE(ScrollBench::all(QAbstractScrollArea::staticMetaObject, nullptr).empty());
     EXPECT_EQ(ScrollBench::widest(nullptr), nullptr);
+}
+
+// A library that is counted and a queue that is staged keep the waits short.
+TEST(ScrollBench, WithoutASongTableOrAMainWindowTheRunsReportWhatIsMissing)
+{
+    test::StoreRig rig;
+    rig.service->songCount = 1;
+    rig.store->engine();
+    rig.engine->staged.emplace_back(test::song("1"), std::vector<Track>{});
+    ScrollBench::makeSongTable = nullptr;
+
+    EXPECT_EQ(QCoro::waitFor(ScrollBench::run(*rig.store)), (Object{{"mode", "scroll"}, {"error", "no scroll view"}}));
+    // That run leaves its empty window open.
+    QWidget* leftOpen = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            leftOpen = window;
+        }
+    }
+    ASSERT_NE(leftOpen, nullptr);
+    EXPECT_EQ(leftOpen->geometry(), QRect(80, 80, 960, 720));
+    leftOpen->close();
+    EXPECT_EQ(QCoro::waitFor(ScrollBench::grid(*rig.store)),
+              (Object{{"mode", "scroll-grid"}, {"error", "no main window"}}));
+    EXPECT_EQ(rig.store->state().route, Route(Route::Library{LibraryTab::albums}));
 }
 
 TEST(ScrollBench, PagesWithoutAlbumsTimesOnlyTheSongsTab)
