@@ -7,6 +7,8 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qf {
 
 namespace {
@@ -26,7 +28,6 @@ SearchSection::SearchSection(const QString& title, UiStore& store, QWidget* pare
     : QWidget(parent), title_(title), caption_(new MonoLabel(QString(), 10, Theme::muted(), this)),
       tiles_(new TileRow(store, tileSide, 12, Qt::AlignVCenter, this)), table_(new SongTable(store, true, this))
 {
-    setMinimumHeight(minimumPaneHeight);
     caption_->setContentsMargins(24, 0, 24, 0);
     tiles_->setFixedHeight(tileRowHeight);
     tiles_->setInset(24);
@@ -38,6 +39,14 @@ SearchSection::SearchSection(const QString& title, UiStore& store, QWidget* pare
     column->addWidget(caption_);
     column->addWidget(tiles_);
     column->addWidget(table_, 1);
+}
+
+QSize SearchSection::minimumSizeHint() const
+{
+    // At least the pane's own minimum, and never less than its content needs, so a narrow split
+    // cannot squeeze the fixed tile row and cut off the tiles' captions.
+    const QSize content = QWidget::minimumSizeHint();
+    return {content.width(), std::max(minimumPaneHeight, content.height())};
 }
 
 void SearchSection::refresh(const std::vector<Track>& songs, const std::vector<Collection>& collections, bool pending)

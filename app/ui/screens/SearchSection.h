@@ -27,6 +27,8 @@ public:
     // "<title> · searching" while pending, else "<title> · <songs>".
     static QString caption(const QString& title, std::size_t songs, bool pending);
 
+    QSize minimumSizeHint() const override;
+
     void refresh(const std::vector<Track>& songs, const std::vector<Collection>& collections, bool pending);
 
     const MonoLabel& captionLabel() const { return *caption_; }

@@ -77,7 +77,10 @@ TEST(SearchView, CaptionsTellTheCatalogSearchAndTheSongCounts)
     EXPECT_EQ(view.catalogSection().captionLabel().text(), QStringLiteral("APPLE MUSIC \u00b7 SEARCHING"));
     EXPECT_FALSE(view.catalogSection().tiles().isHidden());
     EXPECT_EQ(view.catalogSection().tiles().items().size(), 2u);
-    EXPECT_GE(view.catalogSection().minimumHeight(), 160);
+    const int tileRowAndGaps = 6 + 140 + 6;
+    EXPECT_GE(view.catalogSection().minimumSizeHint().height(),
+              view.catalogSection().captionLabel().sizeHint().height() + tileRowAndGaps);
+    EXPECT_GE(view.librarySection().minimumSizeHint().height(), SearchSection::minimumPaneHeight);
 }
 
 TEST(SearchView, EveryEditIsSentAndTheStoresTextNeverMovesTheCursor)
