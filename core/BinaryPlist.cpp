@@ -172,6 +172,74 @@ std::uint64_t mix(std::uint64_t x)
     return x;
 }
 
+// How many threads share a long list: below a few thousand records the threads would cost more
+// than they save.
+std::size_t partsFor(std::size_t count)
+{
+    constexpr std::size_t perPart = 2048;
+    constexpr std::size_t maxParts = 8;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::max<std::size_t>(1, std::min({count / perPart, cores, maxParts}));
+}
+
+// Runs work(part) for every part, the first on the calling thread and the others on threads of
+// their own, and rethrows the error of the first failing part.
+void runInParts(std::size_t parts, const std::function<void(std::size_t)>& work)
+{
+    std::vector<std::exception_ptr> errors(parts);
+    const auto run = [&](std::size_t part) {
+        try {
+            work(part);
+        } catch (...) {
+            errors[part] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t part = 1; part < parts; ++part) {
+            threads.emplace_back(run, part);
+        }
+        run(0);
+    }
+    for (const std::exception_ptr& error : errors) {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    }
+}
+
+void storeBigEndian(std::uint8_t* at, std::uint64_t value, std::size_t size)
+{
+    for (std::size_t i = size; i-- > 0;) {
+        at[i] = static_cast<std::uint8_t>(value);
+        value >>= 8;
+    }
+}
+
+// Readies the pages of a fresh buffer before it is written: faulting pages in one at a time costs far
+// more than filling them, and a large library's output spans thousands of pages. Its whole 2 MB
+// stretches are asked to be huge pages, and the small pages before the first of them, where writing
+// starts, are mapped in one call.
+void prefault(void* data, std::size_t size)
+{
+    if (size == 0) {
+        return;
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+    const std::uintptr_t firstHuge = (start + huge - 1) & ~(huge - 1);
+    const std::uintptr_t lastHuge = (start + size) & ~(huge - 1);
+    if (lastHuge > firstHuge) {
+        ::madvise(reinterpret_cast<void*>(firstHuge), lastHuge - firstHuge, MADV_HUGEPAGE);
+    }
+    constexpr std::uintptr_t page = 4096;
+    const std::uintptr_t firstPage = start & ~(page - 1);
+    const std::uintptr_t smallEnd = lastHuge > firstHuge ? firstHuge : (start + size + page - 1) & ~(page - 1);
+    if (smallEnd > firstPage) {
+        ::madvise(reinterpret_cast<void*>(firstPage), smallEnd - firstPage, MADV_POPULATE_WRITE);
+    }
+}
+
 // Where recently written scalars lie, so that an equal value written later refers to the earlier
 // object. It is bounded on purpose: the titles, identifiers and dates of a large library are nearly
 // all distinct, and a table of every one of them outgrows the processor's caches and costs a miss
@@ -195,7 +263,10 @@ public:
     {
         constexpr std::size_t maxSets = std::size_t{1} << 13;
         const std::size_t sets = std::min(maxSets, std::bit_ceil(std::max<std::size_t>(values, 16)));
-        entries.assign(sets * ways, Entry{});
+        entries.clear();
+        entries.reserve(sets * ways);
+        prefault(entries.data(), entries.capacity() * sizeof(Entry));
+        entries.resize(sets * ways);
         mask = sets - 1;
     }
 
@@ -289,52 +360,39 @@ struct TreeCount {
     }
 };
 
-// Asks for the large pages of a fresh buffer to be backed by huge pages. Faulting in a fresh page
-// costs far more than filling it, and the output of a large library spans thousands of pages.
-void adviseHugePages(const void* data, std::size_t size)
-{
-    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
-    const auto first = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
-    const auto last = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(huge - 1);
-    if (last > first) {
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
-}
-
 // Appends to a byte buffer through a pointer. Its capacity is reserved once from an estimate and
-// only grows when the estimate falls short; memory is touched as it is written.
+// only grows when the estimate falls short; memory is touched as it is written. A sink that is only
+// copied from, never taken, keeps its bytes in memory aligned to huge pages, which a vector's
+// memory seldom is.
 class ByteSink {
 public:
-    explicit ByteSink(std::size_t capacity)
-    {
-        bytes.reserve(capacity);
-        adviseHugePages(bytes.data(), bytes.capacity());
-    }
+    explicit ByteSink(std::size_t capacity, bool copiedFrom = false) : copiedFrom(copiedFrom) { reserve(capacity); }
 
     std::size_t size() const { return used; }
-    const std::uint8_t* data() const { return bytes.data(); }
+    const std::uint8_t* data() const { return base; }
+    std::uint8_t* data() { return base; }
 
     std::uint8_t* grow(std::size_t size)
     {
-        if (size > bytes.size() - used) {
-            // In steps, so that only about as much as is written gets cleared first.
-            constexpr std::size_t step = std::size_t{1} << 20;
-            const std::size_t wanted = used + std::max(size, step);
-            bytes.resize(wanted <= bytes.capacity() ? wanted : std::max(wanted, bytes.capacity() * 2));
+        if (size > ready - used) {
+            makeReady(size);
         }
-        std::uint8_t* at = bytes.data() + used;
+        std::uint8_t* at = base + used;
         used += size;
         return at;
     }
 
     void byte(std::uint8_t value) { *grow(1) = value; }
 
-    void bigEndian(std::uint64_t value, int size) { store(grow(static_cast<std::size_t>(size)), value, size); }
+    void bigEndian(std::uint64_t value, int size)
+    {
+        storeBigEndian(grow(static_cast<std::size_t>(size)), value, static_cast<std::size_t>(size));
+    }
 
     // Overwrites bytes already appended.
     void bigEndianAt(std::size_t position, std::uint64_t value, int size)
     {
-        store(bytes.data() + position, value, size);
+        storeBigEndian(base + position, value, static_cast<std::size_t>(size));
     }
 
     void raw(const void* data, std::size_t size)
@@ -351,15 +409,56 @@ public:
     }
 
 private:
+    struct Free {
+        void operator()(std::uint8_t* memory) const { std::free(memory); }
+    };
+    static constexpr std::size_t hugePage = std::size_t{2} << 20;
+
+    bool copiedFrom;
     std::vector<std::uint8_t> bytes;
+    std::unique_ptr<std::uint8_t, Free> aligned;
+    std::uint8_t* base = nullptr;
+    std::size_t capacity = 0;
+    std::size_t ready = 0; // bytes that may be written: a vector's are cleared first
     std::size_t used = 0;
 
-    static void store(std::uint8_t* at, std::uint64_t value, int size)
+    void reserve(std::size_t wanted)
     {
-        for (int i = size - 1; i >= 0; --i) {
-            at[i] = static_cast<std::uint8_t>(value);
-            value >>= 8;
+        if (copiedFrom) {
+            const std::size_t size = (wanted + hugePage - 1) / hugePage * hugePage;
+            std::unique_ptr<std::uint8_t, Free> memory(static_cast<std::uint8_t*>(std::aligned_alloc(hugePage, size)));
+            if (!memory) {
+                throw std::bad_alloc();
+            }
+            prefault(memory.get(), size);
+            if (used > 0) {
+                std::memcpy(memory.get(), base, used);
+            }
+            aligned = std::move(memory);
+            base = aligned.get();
+            capacity = ready = size;
+            return;
         }
+        bytes.reserve(wanted);
+        prefault(bytes.data(), bytes.capacity());
+        base = bytes.data();
+        capacity = bytes.capacity();
+        ready = bytes.size();
+    }
+
+    void makeReady(std::size_t size)
+    {
+        if (size > capacity - used) {
+            reserve(std::max(capacity * 2, used + size));
+            if (copiedFrom) {
+                return;
+            }
+        }
+        // In steps, so that only about as much as is written gets cleared first.
+        constexpr std::size_t step = std::size_t{1} << 20;
+        bytes.resize(std::min(capacity, used + std::max(size, step)));
+        base = bytes.data();
+        ready = bytes.size();
     }
 };
 
@@ -369,12 +468,20 @@ private:
 class Writer {
 public:
     Writer(const KeyedValue& root, std::span<const BinaryPlist::Deferred> deferred)
-        : root(root), deferred(deferred), count{deferred}
+        : root(&root), deferred(deferred), count{deferred}
     {
         count.add(root);
         if (count.objects >= std::numeric_limits<std::uint32_t>::max()) {
             throw BinaryPlist::Error("The property list is too large.");
         }
+    }
+
+    // A writer of one range of a long list, for a thread of its own: its objects are numbered from 0
+    // and placed from byte 0 until the lending writer moves them into place.
+    Writer(std::span<const BinaryPlist::Deferred> deferred, int refSize, const TreeCount& share)
+        : root(nullptr), deferred(deferred), count(share)
+    {
+        prepare(refSize, true);
     }
 
     // References are as wide as the number of distinct objects needs. That number is known only
@@ -392,7 +499,7 @@ public:
 private:
     enum Kind : std::uint8_t { shortAscii, ascii, utf16, integer, real, date };
 
-    const KeyedValue& root;
+    const KeyedValue* root;
     std::span<const BinaryPlist::Deferred> deferred;
     TreeCount count;
     int refSize = 0;
@@ -405,22 +512,9 @@ private:
 
     std::vector<std::uint8_t> write(int width)
     {
-        refSize = width;
-        // Each object's header, number and offset fit in 18 bytes; a text takes at most two bytes
-        // of UTF-16 for each byte of UTF-8.
-        out = ByteSink(headerSize + count.objects * 18 + count.refs * static_cast<std::size_t>(refSize) +
-                       count.payloadBytes * 2 + trailerSize);
-        offsets.clear();
-        offsets.reserve(count.objects);
-        adviseHugePages(offsets.data(), offsets.capacity() * sizeof(std::uint64_t));
-        texts.reset(count.objects);
-        numbers.reset(count.objects);
-        nullObject.reset();
-        falseObject.reset();
-        trueObject.reset();
-
+        prepare(width);
         out.raw(magic.data(), magic.size());
-        flatten(root, 0);
+        flatten(*root, 0);
         const std::uint64_t tableOffset = out.size();
         const int offsetSize = bytesFor(offsets.back());
         for (std::uint64_t offset : offsets) {
@@ -433,6 +527,106 @@ private:
         out.bigEndian(0, 8);
         out.bigEndian(tableOffset, 8);
         return out.take();
+    }
+
+    void prepare(int width, bool part = false)
+    {
+        refSize = width;
+        // Each object's header, number and offset fit in 18 bytes; a text takes at most two bytes
+        // of UTF-16 for each byte of UTF-8.
+        out = ByteSink(headerSize + count.objects * 18 + count.refs * static_cast<std::size_t>(refSize) +
+                           count.payloadBytes * 2 + trailerSize,
+                       part);
+        offsets.clear();
+        offsets.reserve(count.objects);
+        prefault(offsets.data(), offsets.capacity() * sizeof(std::uint64_t));
+        // A range's tables are kept small: they are fresh memory on each write, and what repeats
+        // within a range is mostly its keys.
+        const std::size_t remembered = part ? 2048 : count.objects;
+        texts.reset(remembered);
+        numbers.reset(remembered);
+        nullObject.reset();
+        falseObject.reset();
+        trueObject.reset();
+    }
+
+    // A long deferred list is written in ranges on several threads, each range by a writer of its
+    // own; equal values in different ranges are then not shared. The ranges are moved in one after
+    // the other, so the objects keep the order a single writer gives them.
+    void writeInParts(const BinaryPlist::Deferred& list, std::size_t slots, std::size_t parts, int depth)
+    {
+        TreeCount share = count;
+        share.objects = count.objects / parts + 1;
+        share.refs = count.refs / parts + 1;
+        share.payloadBytes = count.payloadBytes / parts + 1;
+        std::vector<std::unique_ptr<Writer>> writers;
+        for (std::size_t part = 0; part < parts; ++part) {
+            writers.push_back(std::make_unique<Writer>(deferred, refSize, share));
+        }
+        std::vector<std::vector<std::uint32_t>> roots(parts);
+        runInParts(parts, [&](std::size_t part) {
+            Writer& writer = *writers[part];
+            const std::size_t first = list.count * part / parts;
+            const std::size_t last = list.count * (part + 1) / parts;
+            roots[part].reserve(last - first);
+            for (std::size_t i = first; i < last; ++i) {
+                roots[part].push_back(writer.flatten(list.element(i), depth));
+            }
+        });
+
+        std::vector<std::size_t> byteBase(parts);
+        std::vector<std::size_t> objectBase(parts);
+        std::size_t bytes = out.size();
+        std::size_t objects = offsets.size();
+        for (std::size_t part = 0; part < parts; ++part) {
+            byteBase[part] = bytes;
+            objectBase[part] = objects;
+            bytes += writers[part]->out.size();
+            objects += writers[part]->offsets.size();
+        }
+        if (objects >= std::numeric_limits<std::uint32_t>::max()) {
+            throw BinaryPlist::Error("The property list is too large.");
+        }
+        out.grow(bytes - out.size());
+        offsets.resize(objects);
+        runInParts(parts, [&](std::size_t part) {
+            writers[part]->placeAt(out.data() + byteBase[part], byteBase[part], offsets.data() + objectBase[part],
+                                   objectBase[part]);
+        });
+        std::size_t slot = 0;
+        for (std::size_t part = 0; part < parts; ++part) {
+            for (std::uint32_t root : roots[part]) {
+                setRef(slots, slot++, static_cast<std::uint32_t>(objectBase[part] + root));
+            }
+        }
+    }
+
+    // Copies this range's objects to `target`, which lies at `byteBase` in the whole output, and
+    // renumbers them from `objectBase`: their offsets and every container's references move.
+    void placeAt(std::uint8_t* target, std::size_t byteBase, std::uint64_t* targetOffsets, std::size_t objectBase) const
+    {
+        std::memcpy(target, out.data(), out.size());
+        const auto width = static_cast<std::size_t>(refSize);
+        for (std::size_t object = 0; object < offsets.size(); ++object) {
+            const std::size_t at = offsets[object];
+            targetOffsets[object] = byteBase + at;
+            const std::uint8_t marker = target[at];
+            if (marker >> 4 != 0xA && marker >> 4 != 0xD) {
+                continue;
+            }
+            std::size_t pos = at + 1;
+            std::uint64_t members = marker & 0x0F;
+            if (members == 0x0F) {
+                const std::size_t size = std::size_t{1} << (target[pos] & 0x0F);
+                members = readBigEndian(target + pos + 1, size);
+                pos += 1 + size;
+            }
+            const std::uint64_t refs = marker >> 4 == 0xD ? members * 2 : members;
+            for (std::uint64_t i = 0; i < refs; ++i) {
+                std::uint8_t* ref = target + pos + i * width;
+                storeBigEndian(ref, readBigEndian(ref, width) + objectBase, width);
+            }
+        }
     }
 
     // Numbers the object that is about to be written.
@@ -598,6 +792,10 @@ private:
                     if (const BinaryPlist::Deferred* list = BinaryPlist::Deferred::find(deferred, value)) {
                         const std::uint32_t object = begin();
                         const std::size_t at = beginContainer(markerArray, list->count, list->count);
+                        if (const std::size_t parts = partsFor(list->count); parts > 1) {
+                            writeInParts(*list, at, parts, depth + 1);
+                            return object;
+                        }
                         for (std::size_t i = 0; i < list->count; ++i) {
                             setRef(at, i, flatten(list->element(i), depth + 1));
                         }
@@ -691,36 +889,19 @@ public:
         for (std::size_t part = 0; part < parts; ++part) {
             readers.push_back(std::make_unique<Reader>(*this, valueShare, byteShare));
         }
-        std::vector<std::exception_ptr> errors(parts);
-        const auto run = [&](std::size_t part) {
-            try {
-                const std::size_t first = nodes.size() * part / parts;
-                const std::size_t last = nodes.size() * (part + 1) / parts;
-                std::vector<Node> range;
-                range.reserve(last - first);
-                for (std::size_t i = first; i < last; ++i) {
-                    range.push_back(Node(readers[part].get(), nodes[i].index_, nodes[i].depth_));
-                }
-                decode(part, range);
-            } catch (...) {
-                errors[part] = std::current_exception();
+        runInParts(parts, [&](std::size_t part) {
+            const std::size_t first = nodes.size() * part / parts;
+            const std::size_t last = nodes.size() * (part + 1) / parts;
+            std::vector<Node> range;
+            range.reserve(last - first);
+            for (std::size_t i = first; i < last; ++i) {
+                range.push_back(Node(readers[part].get(), nodes[i].index_, nodes[i].depth_));
             }
-        };
-        {
-            std::vector<std::jthread> threads;
-            for (std::size_t part = 1; part < parts; ++part) {
-                threads.emplace_back(run, part);
-            }
-            run(0);
-        }
+            decode(part, range);
+        });
         for (const auto& reader : readers) {
             valueBudget -= valueShare - reader->valueBudget;
             byteBudget -= byteShare - reader->byteBudget;
-        }
-        for (const std::exception_ptr& error : errors) {
-            if (error) {
-                std::rethrow_exception(error);
-            }
         }
     }
 
@@ -1271,11 +1452,7 @@ std::optional<BinaryPlist::Node> BinaryPlist::Node::find(std::string_view key) c
 
 std::size_t BinaryPlist::Node::partsFor(std::size_t count)
 {
-    // Below a few thousand records the threads would cost more than they save.
-    constexpr std::size_t perPart = 2048;
-    constexpr std::size_t maxParts = 8;
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::max<std::size_t>(1, std::min({count / perPart, cores, maxParts}));
+    return qf::partsFor(count);
 }
 
 void BinaryPlist::Node::forEachPart(std::span<const Node> nodes, std::size_t parts,

@@ -1,7 +1,9 @@
 #include "core/BinaryPlist.h"
 
 #include "core/DecodingError.h"
+#include "core/SnapshotStore.h"
 
+#include "core/tests/SnapshotSamples.h"
 #include "core/tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -532,6 +534,23 @@ TEST(BinaryPlistTest, PlistutilReadsWhatWeWrite)
     }
     convert(dir.path() / "theirs.xml", dir.path() / "theirs.plist", "bin");
     EXPECT_EQ(BinaryPlist::read(load(dir.path() / "theirs.plist")), tree);
+}
+
+// A library long enough to be written in ranges on several threads: plistutil reads every object of
+// it, and what it writes back from it reads as the same snapshot.
+TEST(BinaryPlistTest, PlistutilReadsALargeSnapshot)
+{
+    if (!hasPlistutil()) {
+        GTEST_SKIP() << "plistutil is not installed";
+    }
+    test::TempDir dir;
+    const Snapshot snapshot = test::sampleSnapshot(20000);
+    const Bytes ours = SnapshotStore::encode(snapshot);
+    save(dir.path() / "ours.plist", ours);
+    convert(dir.path() / "ours.plist", dir.path() / "theirs.plist", "bin");
+    const Bytes theirs = load(dir.path() / "theirs.plist");
+    EXPECT_EQ(BinaryPlist::read(theirs), BinaryPlist::read(ours));
+    EXPECT_EQ(SnapshotStore::read(dir.path() / "theirs.plist", snapshot.account, snapshot.savedAt), snapshot);
 }
 
 TEST(BinaryPlistTest, WeReadWhatPlistutilWrites)
