@@ -15,8 +15,11 @@ add_subdirectory(platform/image)
 add_library(qf_fuzz_musickit STATIC platform/musickit/MusicItemDecoder.cpp platform/musickit/MusicKitError.cpp
                                     platform/musickit/Artwork.cpp platform/musickit/MusicTokens.cpp
                                     platform/musickit/MusicAPIClient.cpp)
-target_include_directories(qf_fuzz_musickit PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(qf_fuzz_musickit PUBLIC Qt6::Network QCoro::Core QCoro::Network)
+# The fuzz build carries no developer token.
+configure_file(platform/musickit/MusicKitBuildConfig.h.in
+               ${CMAKE_BINARY_DIR}/generated/platform/musickit/MusicKitBuildConfig.h @ONLY)
+target_include_directories(qf_fuzz_musickit PUBLIC ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(qf_fuzz_musickit PUBLIC qf_core Qt6::Network QCoro::Core QCoro::Network)
 
 # The MilkDrop ring reader and the preset pack unpacker.
 add_library(qf_fuzz_milkdrop STATIC app/engine/MilkdropRing.cpp app/engine/milkdrop/MilkdropPresetPack.cpp)

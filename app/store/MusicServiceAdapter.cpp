@@ -1,7 +1,6 @@
 #include "app/store/MusicServiceAdapter.h"
 
 #include "platform/musickit/MusicAuthorization.h"
-#include "platform/musickit/MusicTokens.h"
 
 namespace qf {
 namespace {
@@ -35,7 +34,7 @@ QCoro::Task<AuthStatus> MusicServiceAdapter::requestAuthorization()
 
 std::optional<std::string> MusicServiceAdapter::authorizationRefusal()
 {
-    const QString notice = MusicTokens::refusalNotice();
+    const QString notice = MusicAuthorization::refusalNotice();
     return notice.isEmpty() ? std::nullopt : std::optional(notice.toStdString());
 }
 

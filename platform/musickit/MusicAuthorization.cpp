@@ -1,29 +1,154 @@
 #include "platform/musickit/MusicAuthorization.h"
 
+#include "platform/musickit/MusicSignInServer.h"
 #include "platform/musickit/MusicTokens.h"
 
-#include <atomic>
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QDesktopServices>
+#include <QPointer>
+#include <QSettings>
 
 namespace qf {
 
 namespace {
 
-std::atomic<bool> requested = false;
+struct AuthorizationState {
+    bool signInFailed = false;
+    QString signInNotice;
+    MusicAuthorization::SignIn signIn{[](const QUrl& url) { return QDesktopServices::openUrl(url); },
+                                      std::chrono::minutes(5), std::nullopt};
+    // The last sign-in's server, kept until the next one starts so that everyone awaiting its end
+    // is resumed; whether it still runs, and what it ended with.
+    QPointer<MusicSignInServer> server;
+    bool signingIn = false;
+    MusicAuthorization::Status outcome = MusicAuthorization::Status::denied;
+};
+
+// Authorization runs on the main thread only.
+AuthorizationState& state()
+{
+    static AuthorizationState shared;
+    return shared;
+}
+
+std::optional<QUrl> scriptUrl(const MusicAuthorization::SignIn& signIn)
+{
+    QUrl url = signIn.scriptUrl.value_or(
+        QSettings()
+            .value(QStringLiteral("MusicKitScriptURL"), QString::fromLatin1(MusicAuthorization::documentedScriptUrl))
+            .toUrl());
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) ||
+        url.host().isEmpty() || !url.userInfo().isEmpty()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+// A sign-in that ended without a token; the notice says what to mend, when there is something.
+void failed(const QString& notice)
+{
+    state().signInFailed = true;
+    state().signInNotice = notice;
+}
+
+// Starts the sign-in: the server, the page in the browser and what is done with the page's answer.
+// Returns the server, or none with the failure noted.
+MusicSignInServer* startSignIn(const QString& developerToken)
+{
+    const MusicAuthorization::SignIn& signIn = state().signIn;
+    const std::optional<QUrl> script = scriptUrl(signIn);
+    if (!script) {
+        failed(QStringLiteral("The MusicKitScriptURL setting is not an http or https address."));
+        return nullptr;
+    }
+    if (state().server) {
+        state().server->deleteLater();
+    }
+    auto* server = new MusicSignInServer({developerToken, *script, QCoreApplication::applicationVersion()},
+                                         QCoreApplication::instance());
+    // Connected before anyone awaits the end, so the token is stored before they resume.
+    QObject::connect(server, &MusicSignInServer::finished, server, [](const QString& token) {
+        state().signingIn = false;
+        state().outcome = MusicAuthorization::Status::denied;
+        if (token.isEmpty()) {
+            failed({});
+            return;
+        }
+        try {
+            MusicTokens::storeMusicUserToken(token);
+            state().signInFailed = false;
+            state().signInNotice.clear();
+            state().outcome = MusicAuthorization::Status::authorized;
+        } catch (const MusicTokens::StoreError& error) {
+            failed(QStringLiteral("The Apple Music sign-in could not be kept: %1")
+                       .arg(QString::fromStdString(error.what())));
+        }
+    });
+    if (!server->listen(signIn.timeLimit)) {
+        delete server;
+        failed(QStringLiteral("The Apple Music sign-in could not start: no local port was free."));
+        return nullptr;
+    }
+    if (!signIn.openBrowser || !signIn.openBrowser(server->pageUrl())) {
+        delete server;
+        failed(QStringLiteral("No web browser could be opened to sign in to Apple Music."));
+        return nullptr;
+    }
+    state().server = server;
+    state().signingIn = true;
+    return server;
+}
 
 } // namespace
+
+void MusicAuthorization::setSignIn(SignIn signIn)
+{
+    state().signIn = std::move(signIn);
+}
 
 MusicAuthorization::Status MusicAuthorization::currentStatus()
 {
     if (MusicTokens::current()) {
         return Status::authorized;
     }
-    return requested ? Status::denied : Status::notDetermined;
+    if (MusicTokens::availableDeveloperToken().isEmpty()) {
+        return Status::restricted;
+    }
+    return state().signInFailed ? Status::denied : Status::notDetermined;
 }
 
 QCoro::Task<MusicAuthorization::Status> MusicAuthorization::request()
 {
-    requested = true;
-    co_return MusicTokens::reload() ? Status::authorized : Status::denied;
+    if (state().signingIn && state().server) {
+        co_await qCoro(state().server.data(), &MusicSignInServer::finished);
+        co_return state().outcome;
+    }
+    state().signInNotice.clear();
+    if (MusicTokens::reload()) {
+        state().signInFailed = false;
+        co_return Status::authorized;
+    }
+    const QString developerToken = MusicTokens::availableDeveloperToken();
+    if (developerToken.isEmpty()) {
+        co_return Status::restricted;
+    }
+    // A tokens file that was refused is left for its owner to mend; its reason is the notice.
+    if (MusicTokens::fileRefused()) {
+        state().signInFailed = true;
+        co_return Status::denied;
+    }
+    MusicSignInServer* server = startSignIn(developerToken);
+    if (!server) {
+        co_return Status::denied;
+    }
+    co_await qCoro(server, &MusicSignInServer::finished);
+    co_return state().outcome;
+}
+
+QString MusicAuthorization::refusalNotice()
+{
+    return state().signInNotice.isEmpty() ? MusicTokens::refusalNotice() : state().signInNotice;
 }
 
 } // namespace qf

@@ -1,18 +1,46 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
 
 namespace qf {
 
-// Access to Apple Music is the presence of both tokens: there is no prompt on this platform.
+// Access to Apple Music is the presence of both tokens. Without a developer token access is
+// restricted; with one, asking for access signs the user in through the browser with MusicKit JS,
+// which hands over the music-user token.
 struct MusicAuthorization {
     enum class Status { notDetermined, denied, restricted, authorized };
 
-    // Authorized with tokens; without them denied once access was asked for in this process,
-    // else not determined (the first run, before the user connects).
+    // How the browser sign-in runs; tests replace the browser and the time limit.
+    struct SignIn {
+        // Opens the user's browser at the sign-in page; false when no browser could be opened.
+        std::function<bool(const QUrl&)> openBrowser;
+        std::chrono::milliseconds timeLimit{std::chrono::minutes(5)};
+        // MusicKit JS; none reads the "MusicKitScriptURL" setting, whose default is Apple's address.
+        std::optional<QUrl> scriptUrl;
+    };
+
+    static constexpr const char* documentedScriptUrl = "https://js-cdn.music.apple.com/musickit/v3/musickit.js";
+
+    // Authorized with both tokens; restricted without a developer token; otherwise denied once a
+    // sign-in in this process ended without a token, else not determined.
     static Status currentStatus();
-    // Reads the tokens again: present gives authorized, absent denied.
+    // Reads the tokens again: both present give authorized, no developer token restricted. With a
+    // developer token only, runs the browser sign-in (joining one that already runs) and answers
+    // authorized once the page's token is stored, denied when the user gives up, leaves the page,
+    // the time runs out or the token cannot be stored.
     static QCoro::Task<Status> request();
+
+    // Why the last answer was not authorized, for the notice; empty when there is nothing to mend.
+    static QString refusalNotice();
+
+    // Replaces how the sign-in runs; the default opens the desktop's browser (QDesktopServices).
+    static void setSignIn(SignIn signIn);
 };
 
 } // namespace qf

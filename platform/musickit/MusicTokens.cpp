@@ -1,6 +1,11 @@
 #include "platform/musickit/MusicTokens.h"
 
+#include "core/AtomicFile.h"
+#include "platform/musickit/MusicKitBuildConfig.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -22,8 +27,9 @@ constexpr qint64 maximumFileSize = 64 * 1024;
 struct TokenState {
     QMutex mutex;
     bool loaded = false;
-    std::optional<MusicTokens> tokens;
+    MusicTokens tokens;
     QString notice;
+    bool fileRefused = false;
 };
 
 TokenState& state()
@@ -32,23 +38,15 @@ TokenState& state()
     return shared;
 }
 
-// A token goes into a header, so it must be plain visible ASCII.
-bool isUsable(const QString& token)
-{
-    if (token.isEmpty()) {
-        return false;
-    }
-    for (const QChar c : token) {
-        if (c.unicode() <= 0x20 || c.unicode() >= 0x7f) {
-            return false;
-        }
-    }
-    return true;
-}
-
 struct FileResult {
     std::optional<MusicTokens> tokens;
     QString notice;
+};
+
+struct Found {
+    MusicTokens tokens;
+    QString notice;
+    bool fileRefused = false;
 };
 
 FileResult refused(const QString& path, const QString& reason)
@@ -101,29 +99,76 @@ FileResult readFile(const QString& path)
     std::optional<MusicTokens> tokens = MusicTokens::fromJson(bytes);
     if (!tokens) {
         return refused(path, QStringLiteral("it must be a JSON object with the texts \"developerToken\" and "
-                                            "\"musicUserToken\"."));
+                                            "\"musicUserToken\", plain visible characters only."));
     }
     return {std::move(tokens), {}};
 }
 
-FileResult readTokens()
+QString firstUsable(std::initializer_list<QString> candidates)
 {
-    MusicTokens fromEnvironment{qEnvironmentVariable("QUILLFERN_DEVELOPER_TOKEN"),
-                                qEnvironmentVariable("QUILLFERN_MUSIC_USER_TOKEN")};
-    if (isUsable(fromEnvironment.developerToken) && isUsable(fromEnvironment.musicUserToken)) {
-        return {fromEnvironment, {}};
+    for (const QString& candidate : candidates) {
+        if (MusicTokens::isUsableToken(candidate)) {
+            return candidate;
+        }
     }
-    return readFile(MusicTokens::filePath());
+    return {};
+}
+
+Found readTokens()
+{
+    const QString path = MusicTokens::filePath();
+    const FileResult file = readFile(path);
+    const MusicTokens inFile = file.tokens.value_or(MusicTokens{});
+    Found found;
+    found.tokens.developerToken = firstUsable({qEnvironmentVariable("QUILLFERN_DEVELOPER_TOKEN"), inFile.developerToken,
+                                               QString::fromLatin1(buildConfig::developerToken)});
+    found.tokens.musicUserToken =
+        firstUsable({qEnvironmentVariable("QUILLFERN_MUSIC_USER_TOKEN"), inFile.musicUserToken});
+    found.notice = file.notice;
+    found.fileRefused = !file.notice.isEmpty();
+    if (found.notice.isEmpty() && found.tokens.developerToken.isEmpty()) {
+        found.notice = QStringLiteral("Quillfern has no Apple Music developer token: set QUILLFERN_DEVELOPER_TOKEN, or "
+                                      "put \"developerToken\" in %1 (readable by you only).")
+                           .arg(path);
+    }
+    return found;
 }
 
 } // namespace
 
+bool MusicTokens::isUsableToken(const QString& token)
+{
+    if (token.isEmpty()) {
+        return false;
+    }
+    for (const QChar c : token) {
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<MusicTokens> MusicTokens::fromJson(const QByteArray& bytes)
 {
-    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
-    MusicTokens tokens{object.value(QLatin1String("developerToken")).toString(),
-                       object.value(QLatin1String("musicUserToken")).toString()};
-    if (!isUsable(tokens.developerToken) || !isUsable(tokens.musicUserToken)) {
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject object = document.object();
+    MusicTokens tokens;
+    for (const auto& [name, token] : {std::pair{QLatin1String("developerToken"), &tokens.developerToken},
+                                      std::pair{QLatin1String("musicUserToken"), &tokens.musicUserToken}}) {
+        const QJsonValue value = object.value(name);
+        if (value.isUndefined()) {
+            continue;
+        }
+        if (!isUsableToken(value.toString())) {
+            return std::nullopt;
+        }
+        *token = value.toString();
+    }
+    if (tokens.developerToken.isEmpty() && tokens.musicUserToken.isEmpty()) {
         return std::nullopt;
     }
     return tokens;
@@ -140,7 +185,11 @@ std::optional<MusicTokens> MusicTokens::current()
     {
         QMutexLocker lock(&state().mutex);
         if (state().loaded) {
-            return state().tokens;
+            const MusicTokens& tokens = state().tokens;
+            if (tokens.developerToken.isEmpty() || tokens.musicUserToken.isEmpty()) {
+                return std::nullopt;
+            }
+            return tokens;
         }
     }
     return reload();
@@ -148,21 +197,65 @@ std::optional<MusicTokens> MusicTokens::current()
 
 std::optional<MusicTokens> MusicTokens::reload()
 {
-    FileResult result = readTokens();
-    if (!result.notice.isEmpty()) {
-        qWarning("%s", qPrintable(result.notice));
+    Found found = readTokens();
+    if (found.fileRefused) {
+        qWarning("%s", qPrintable(found.notice));
     }
     QMutexLocker lock(&state().mutex);
     state().loaded = true;
-    state().tokens = result.tokens;
-    state().notice = result.notice;
-    return result.tokens;
+    state().tokens = found.tokens;
+    state().notice = found.notice;
+    state().fileRefused = found.fileRefused;
+    if (found.tokens.developerToken.isEmpty() || found.tokens.musicUserToken.isEmpty()) {
+        return std::nullopt;
+    }
+    return found.tokens;
+}
+
+QString MusicTokens::availableDeveloperToken()
+{
+    current();
+    QMutexLocker lock(&state().mutex);
+    return state().tokens.developerToken;
 }
 
 QString MusicTokens::refusalNotice()
 {
     QMutexLocker lock(&state().mutex);
     return state().notice;
+}
+
+bool MusicTokens::fileRefused()
+{
+    QMutexLocker lock(&state().mutex);
+    return state().fileRefused;
+}
+
+void MusicTokens::storeMusicUserToken(const QString& musicUserToken)
+{
+    const QString path = filePath();
+    // What the file holds now is kept: a file that cannot be read as valid is left for its owner.
+    const FileResult existing = readFile(path);
+    if (!existing.notice.isEmpty()) {
+        throw StoreError(existing.notice.toStdString());
+    }
+    QJsonObject object;
+    if (existing.tokens && !existing.tokens->developerToken.isEmpty()) {
+        object.insert(QLatin1String("developerToken"), existing.tokens->developerToken);
+    }
+    object.insert(QLatin1String("musicUserToken"), musicUserToken);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        throw StoreError(QStringLiteral("The folder of %1 could not be made.").arg(path).toStdString());
+    }
+    const QByteArray bytes = QJsonDocument(object).toJson();
+    try {
+        AtomicFile::write(std::filesystem::path(QFile::encodeName(path).toStdString()),
+                          std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                    static_cast<std::size_t>(bytes.size())));
+    } catch (const AtomicFile::Error& error) {
+        throw StoreError(error.what());
+    }
+    reload();
 }
 
 } // namespace qf

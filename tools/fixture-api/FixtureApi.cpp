@@ -5,6 +5,7 @@
 #include "tools/fixture-api/CatalogRoutes.h"
 #include "tools/fixture-api/LibraryRoutes.h"
 #include "tools/fixture-api/MediaAssets.h"
+#include "tools/fixture-api/MusicKitScript.h"
 
 #include <algorithm>
 #include <cctype>
@@ -95,6 +96,9 @@ ApiResponse FixtureApi::route(const ApiRequest& request)
     }
     if (segments[0] == "artwork" || segments[0] == "previews") {
         return media(request, segments);
+    }
+    if (request.path == MusicKitScript::path) {
+        return MusicKitScript::handle(request, tokens.developer, tokens.user);
     }
     if (segments[0] != "v1" || segments.size() < 2) {
         throw ApiError::notFound();

@@ -60,7 +60,8 @@ TEST_F(MusicTokensTest, UnsafeOrBrokenFilesAreRefusedWithANotice)
     const Case cases[] = {
         {R"({"developerToken": "secret-d", "musicUserToken": "secret-u"})", ownerOnly | QFile::ReadGroup},
         {R"({"developerToken": "secret-d", "musicUserToken": "secret-u"})", ownerOnly | QFile::ReadOther},
-        {R"({"developerToken": "secret-d"})", ownerOnly},
+        {R"({"developerToken": "secret-d", "musicUserToken": ""})", ownerOnly},
+        {"{}", ownerOnly},
         {R"({"developerToken": "secret-d", "musicUserToken": "secret\r\nu"})", ownerOnly},
         {"not json", ownerOnly},
     };
@@ -99,12 +100,18 @@ TEST_F(MusicTokensTest, EnvironmentComesFirstAndAuthorizationRereads)
     EXPECT_EQ(MusicTokens::current(), (MusicTokens{"env-dev", "env-user"}));
 
     qunsetenv("QUILLFERN_DEVELOPER_TOKEN");
+    writeFile(R"({"developerToken": "dev"})", ownerOnly);
+    EXPECT_EQ(MusicTokens::reload(), (MusicTokens{"dev", "env-user"}));
+
     QFile::remove(MusicTokens::filePath());
     // Nothing changes until access is asked for again.
     EXPECT_EQ(MusicAuthorization::currentStatus(), MusicAuthorization::Status::authorized);
-    EXPECT_EQ(test::await(MusicAuthorization::request()), MusicAuthorization::Status::denied);
-    EXPECT_EQ(MusicAuthorization::currentStatus(), MusicAuthorization::Status::denied);
-    EXPECT_TRUE(MusicTokens::refusalNotice().isEmpty());
+    if (MusicTokens::reload(); !MusicTokens::availableDeveloperToken().isEmpty()) {
+        GTEST_SKIP() << "this build carries a developer token";
+    }
+    EXPECT_EQ(test::await(MusicAuthorization::request()), MusicAuthorization::Status::restricted);
+    EXPECT_EQ(MusicAuthorization::currentStatus(), MusicAuthorization::Status::restricted);
+    EXPECT_TRUE(MusicTokens::refusalNotice().contains("developer token"));
 }
 
 } // namespace

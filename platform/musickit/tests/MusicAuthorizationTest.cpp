@@ -1,0 +1,197 @@
+#include "platform/musickit/MusicAuthorization.h"
+#include "platform/musickit/MusicTokens.h"
+#include "tests/support/Await.h"
+#include "tests/support/FixtureServer.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qf {
+namespace {
+
+using namespace std::chrono_literals;
+using Status = MusicAuthorization::Status;
+
+// Debian's chromium, headless with a profile of its own, stands in for the user's browser.
+class HeadlessBrowser {
+public:
+    explicit HeadlessBrowser(QString profile) : profile(std::move(profile))
+    {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        // A process group of its own, so that its helper processes can be waited for.
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    }
+
+    ~HeadlessBrowser()
+    {
+        if (process.state() == QProcess::NotRunning) {
+            return;
+        }
+        const pid_t group = static_cast<pid_t>(process.processId());
+        process.terminate();
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished(30000);
+        }
+        // The browser's helpers end shortly after it; the profile folder is removed only once
+        // none of them can still write there.
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (::kill(-group, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    bool open(const QUrl& url)
+    {
+        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        if (chromium.isEmpty()) {
+            return false;
+        }
+        process.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                                 "--user-data-dir=" + profile, url.toString()});
+        return process.waitForStarted(30000);
+    }
+
+    QByteArray output() { return process.readAll(); }
+
+private:
+    QString profile;
+    QProcess process;
+};
+
+class MusicAuthorizationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qunsetenv("QUILLFERN_DEVELOPER_TOKEN");
+        qunsetenv("QUILLFERN_MUSIC_USER_TOKEN");
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        QDir().mkpath(config.path() + "/tolvane/Quillfern");
+        MusicTokens::reload();
+    }
+
+    void writeTokensFile(const QByteArray& content)
+    {
+        QFile file(MusicTokens::filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    }
+
+    // Signs in through a headless browser against the fixture account's stand-in for MusicKit JS;
+    // shows what the browser said when the answer is not the expected one.
+    Status signInWithBrowser(const QString& scriptQuery, Status expected)
+    {
+        HeadlessBrowser browser(profile.path());
+        QUrl script(fixture.baseUrl() + "/musickit/v3/musickit.js");
+        script.setQuery(scriptQuery);
+        // Generous: a cold browser start on a busy machine takes seconds, not minutes.
+        MusicAuthorization::setSignIn({[&](const QUrl& url) { return browser.open(url); }, 3min, script});
+        const Status status = test::await(MusicAuthorization::request());
+        if (status != expected) {
+            ADD_FAILURE() << "browser said: " << browser.output().right(4000).constData();
+        }
+        return status;
+    }
+
+    QTemporaryDir config;
+    QTemporaryDir profile;
+    test::FixtureServer fixture;
+};
+
+bool acceptsConnections(const QUrl& url)
+{
+    QTcpSocket socket;
+    QEventLoop loop;
+    QObject::connect(&socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20s, &loop, &QEventLoop::quit);
+    socket.connectToHost(url.host(), static_cast<quint16>(url.port()));
+    loop.exec();
+    return socket.state() == QAbstractSocket::ConnectedState;
+}
+
+TEST_F(MusicAuthorizationTest, WithoutADeveloperTokenAccessIsRestrictedAndNoSignInStarts)
+{
+    if (!MusicTokens::availableDeveloperToken().isEmpty()) {
+        GTEST_SKIP() << "this build carries a developer token";
+    }
+    int opened = 0;
+    MusicAuthorization::setSignIn({[&](const QUrl&) { return ++opened > 0; }, 5min, std::nullopt});
+    EXPECT_EQ(MusicAuthorization::currentStatus(), Status::restricted);
+    EXPECT_EQ(test::await(MusicAuthorization::request()), Status::restricted);
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(MusicAuthorization::refusalNotice().contains("QUILLFERN_DEVELOPER_TOKEN"));
+}
+
+TEST_F(MusicAuthorizationTest, ASignInWithoutAnAnswerIsDeniedAndItsServerStops)
+{
+    qputenv("QUILLFERN_DEVELOPER_TOKEN", "dev");
+    MusicTokens::reload();
+    QUrl page;
+    MusicAuthorization::setSignIn({[&](const QUrl& url) {
+                                       page = url;
+                                       return true;
+                                   },
+                                   100ms, std::nullopt});
+    EXPECT_EQ(test::await(MusicAuthorization::request()), Status::denied);
+    ASSERT_TRUE(page.isValid());
+    EXPECT_EQ(page.host(), "127.0.0.1");
+    EXPECT_FALSE(acceptsConnections(page));
+    EXPECT_EQ(MusicAuthorization::currentStatus(), Status::denied);
+    EXPECT_TRUE(MusicAuthorization::refusalNotice().isEmpty());
+    EXPECT_FALSE(QFile::exists(MusicTokens::filePath()));
+
+    MusicAuthorization::setSignIn({[](const QUrl&) { return false; }, 5min, std::nullopt});
+    EXPECT_EQ(test::await(MusicAuthorization::request()), Status::denied);
+    EXPECT_TRUE(MusicAuthorization::refusalNotice().contains("browser"));
+}
+
+TEST_F(MusicAuthorizationTest, SigningInInTheBrowserStoresTheTokenForItsOwnerOnly)
+{
+    writeTokensFile(R"({"developerToken": ")" + fixture.developerToken().toUtf8() + R"("})");
+    MusicTokens::reload();
+    EXPECT_NE(MusicAuthorization::currentStatus(), Status::authorized);
+
+    ASSERT_EQ(signInWithBrowser({}, Status::authorized), Status::authorized);
+    EXPECT_EQ(MusicAuthorization::currentStatus(), Status::authorized);
+    EXPECT_EQ(MusicTokens::current(), (MusicTokens{fixture.developerToken(), fixture.userToken()}));
+    QFile file(MusicTokens::filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_EQ(stored.value("developerToken").toString(), fixture.developerToken());
+    EXPECT_EQ(stored.value("musicUserToken").toString(), fixture.userToken());
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(MusicTokens::filePath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(MusicAuthorizationTest, ClosingApplesSignInWindowIsDenied)
+{
+    qputenv("QUILLFERN_DEVELOPER_TOKEN", fixture.developerToken().toUtf8());
+    MusicTokens::reload();
+    EXPECT_EQ(signInWithBrowser("authorize=reject", Status::denied), Status::denied);
+    EXPECT_FALSE(QFile::exists(MusicTokens::filePath()));
+}
+
+} // namespace
+} // namespace qf
