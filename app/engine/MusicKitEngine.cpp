@@ -5,6 +5,8 @@
 #include "core/Dates.h"
 #include "platform/musickit/Deadline.h"
 
+#include <QTimer>
+
 #include <malloc.h>
 
 #include <algorithm>
@@ -127,12 +129,14 @@ ApplicationMusicPlayer::ContainerLoader MusicKitEngine::containerLoader(std::wea
 
 MusicKitEngine::MusicKitEngine(std::shared_ptr<MusicService> service, Options options)
     : service_(std::move(service)), player_(options.player ? *options.player : ApplicationMusicPlayer::shared()),
-      playerLimit_(options.playerLimit), signposter_(options.signposter ? *options.signposter : Signposter::shared())
+      playerLimit_(options.playerLimit), signposter_(options.signposter ? *options.signposter : Signposter::shared()),
+      schedule_(std::move(options.schedule))
 {
-    debounce_.setSingleShot(true);
-    debounce_.setTimerType(Qt::PreciseTimer);
-    debounce_.setInterval(std::chrono::milliseconds(30));
-    connect(&debounce_, &QTimer::timeout, this, &MusicKitEngine::emitIfChanged);
+    if (!schedule_) {
+        schedule_ = [this](std::chrono::milliseconds delay, std::function<void()> check) {
+            QTimer::singleShot(delay, Qt::PreciseTimer, this, std::move(check));
+        };
+    }
 }
 
 MusicKitEngine::~MusicKitEngine()
@@ -357,7 +361,14 @@ void MusicKitEngine::observe()
     }
     observing_ = true;
     // A burst of notifications gives one check, 30 ms after its last one.
-    const auto restart = [this] { debounce_.start(); };
+    const auto restart = [this] {
+        const std::uint64_t notification = ++notifications_;
+        schedule_(std::chrono::milliseconds(30), [this, notification] {
+            if (notification == notifications_) {
+                emitIfChanged();
+            }
+        });
+    };
     connect(&player_.state(), &MusicPlayerState::changed, this, restart);
     connect(&player_.queue(), &MusicPlayerQueue::changed, this, restart);
 }

@@ -10,10 +10,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,6 +47,9 @@ public:
     // Tracks resolved and appended at a time by the background extension of a long queue.
     static constexpr std::size_t chunkSize = 200;
 
+    // Runs `check` once, `delay` from now, on the main thread.
+    using Schedule = std::function<void(std::chrono::milliseconds delay, std::function<void()> check)>;
+
     struct Options {
         // The shared player when absent.
         ApplicationMusicPlayer* player = nullptr;
@@ -55,6 +58,8 @@ public:
         std::chrono::milliseconds playerLimit{15000};
         // The shared signposter when absent.
         Signposter* signposter = nullptr;
+        // A single-shot timer when absent; tests pass their own to move time by hand.
+        Schedule schedule;
     };
 
     // On the shared player, which it lets list the songs of whole collections through the service.
@@ -110,7 +115,9 @@ private:
     ApplicationMusicPlayer& player_;
     std::chrono::milliseconds playerLimit_;
     Signposter& signposter_;
-    QTimer debounce_;
+    Schedule schedule_;
+    // Raised by every player notification: only the check armed by the newest one runs.
+    std::uint64_t notifications_ = 0;
     bool observing_ = false;
     mutable std::unordered_map<QString, Track> known_;
     std::optional<EngineReport> lastReported_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/MusicService.h"
+#include "app/engine/MusicKitEngine.h"
 #include "app/engine/PlaybackEngine.h"
 #include "core/Track.h"
 #include "core/Url.h"
@@ -14,10 +15,12 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qf::testing {
@@ -79,6 +82,32 @@ template <typename Done> bool spinUntil(Done done)
     }
     return true;
 }
+
+// Stands in for the music engine's timer: it keeps each check with its delay and runs it only when
+// the test says, so no wait depends on the machine's speed.
+struct ManualSchedule {
+    struct Armed {
+        std::chrono::milliseconds delay;
+        std::function<void()> check;
+    };
+
+    MusicKitEngine::Schedule function()
+    {
+        return [this](std::chrono::milliseconds delay, std::function<void()> check) {
+            armed.push_back({delay, std::move(check)});
+        };
+    }
+
+    // Runs the checks armed so far, oldest first.
+    void runAll()
+    {
+        for (Armed& due : std::exchange(armed, {})) {
+            due.check();
+        }
+    }
+
+    std::vector<Armed> armed;
+};
 
 inline Track catalogTrack(const std::string& id, double duration = 10)
 {

@@ -4,6 +4,10 @@
 #include "platform/audio/tests/ToneFiles.h"
 #include "platform/musickit/ManualPlayerClock.h"
 
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -18,16 +22,30 @@ using Tone = testing::ToneFiles::Tone;
 
 class EngineRouterTest : public ::testing::Test {
 protected:
-    EngineRouterTest()
+    // With manual checks the music engine reports what its player did only at checks.runAll().
+    explicit EngineRouterTest(bool manualChecks = false)
     {
         ApplicationMusicPlayer::Options options;
         options.clock = clock;
         player = std::make_unique<ApplicationMusicPlayer>(options);
-        MusicKitEngine::Options engineOptions;
-        engineOptions.player = player.get();
-        engineOptions.signposter = &signposter;
-        router = std::make_unique<EngineRouter>(std::make_shared<MusicKitEngine>(service, engineOptions),
-                                                std::make_shared<LocalEngine>(output, tap));
+        build(std::make_shared<MusicKitEngine>(service, engineOptions(manualChecks)),
+              std::make_shared<LocalEngine>(output, tap));
+    }
+
+    MusicKitEngine::Options engineOptions(bool manualChecks)
+    {
+        MusicKitEngine::Options options;
+        options.player = player.get();
+        options.signposter = &signposter;
+        if (manualChecks) {
+            options.schedule = checks.function();
+        }
+        return options;
+    }
+
+    void build(std::shared_ptr<MusicKitEngine> musicKit, std::shared_ptr<LocalEngine> localEngine)
+    {
+        router = std::make_unique<EngineRouter>(std::move(musicKit), std::move(localEngine));
         router->onSpontaneousChange = [this](const EngineReport& report) { reports.push_back(report); };
     }
 
@@ -54,6 +72,7 @@ protected:
     void settle() { QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(80))); }
 
     ToneFiles files;
+    ManualSchedule checks;
     std::shared_ptr<FakeMusicService> service = std::make_shared<FakeMusicService>();
     std::shared_ptr<ManualPlayerClock> clock = std::make_shared<ManualPlayerClock>();
     std::shared_ptr<ManualAudioOutput> output = std::make_shared<ManualAudioOutput>();
@@ -189,6 +208,137 @@ TEST_F(EngineRouterTest, AStoreLoadDuringAHandOverWinsAndOnlyOneEnginePlays)
         EXPECT_TRUE(reports.empty());
         perform(Command::Pause{});
     }
+}
+
+// Hand-overs, with the music engine's reports run by hand so that each step happens exactly
+// where the test puts it.
+class EngineRouterHandOverTest : public EngineRouterTest {
+protected:
+    EngineRouterHandOverTest() : EngineRouterTest(true) {}
+
+    // The music player runs out of songs, as when the user skips past the last one outside the
+    // app, and the music engine reports it.
+    void runOutOfSongs()
+    {
+        QCoro::waitFor(player->skipToNextEntry());
+        checks.runAll();
+    }
+
+    // Runs the event loop until everything already posted to it has run, a queued hand-over included.
+    void runPostedEvents()
+    {
+        bool reached = false;
+        QTimer::singleShot(0, router.get(), [&reached] { reached = true; });
+        ASSERT_TRUE(spinUntil([&] { return reached; }));
+    }
+
+    void expectNoHandOver(const std::optional<Track>& current, const std::vector<Track>& later)
+    {
+        EXPECT_EQ(router->report().current, current);
+        EXPECT_EQ(router->later(), later);
+        EXPECT_NE(router->localEngine()->report().status, PlaybackStatus::playing);
+    }
+};
+
+TEST_F(EngineRouterHandOverTest, OnlyARunThatPlayedIsHandedOverWhenItEnds)
+{
+    for (const bool played : {false, true}) {
+        SCOPED_TRACE(played ? "the run played" : "the run was loaded without playing");
+        reports.clear();
+        const Track next = local("next");
+        perform(Command::Load{catalogTrack("1"), {next}, played});
+        runOutOfSongs();
+        runPostedEvents();
+        if (played) {
+            ASSERT_TRUE(spinUntil([&] { return !reports.empty(); }));
+            EXPECT_EQ(reports.back().current, next);
+            EXPECT_EQ(reports.back().status, PlaybackStatus::playing);
+        } else {
+            ASSERT_EQ(reports.size(), 1U);
+            EXPECT_EQ(reports[0].status, PlaybackStatus::stopped);
+            expectNoHandOver(std::nullopt, {next});
+        }
+    }
+}
+
+TEST_F(EngineRouterHandOverTest, AStoreLoadStartedAfterTheRunEndedIsNotOverriddenByTheHandOver)
+{
+    perform(Command::Load{catalogTrack("1"), {local("next")}, true});
+    runOutOfSongs();
+    const Track chosen = catalogTrack("9");
+    const Track after = local("after");
+    const EngineReport loaded = perform(Command::Load{chosen, {after}, true});
+    runPostedEvents();
+    EXPECT_EQ(loaded.current, chosen);
+    expectNoHandOver(chosen, {after});
+    EXPECT_EQ(player->state().playbackStatus(), PlayerStatus::playing);
+}
+
+TEST_F(EngineRouterHandOverTest, ARunThatEndsWhileALoadIsRunningIsNotHandedOver)
+{
+    perform(Command::Load{catalogTrack("1", 2), {catalogTrack("2", 2)}, true});
+    // Resolving waits for the event loop, so the load stays running through the steps below.
+    service->delay = std::chrono::milliseconds(10);
+    const Track chosen = catalogTrack("9");
+    const Track after = local("after");
+    QCoro::Task<EngineReport> loading = router->perform(Command::Load{chosen, {after}, true});
+
+    // Meanwhile the old queue plays on to its end.
+    clock->advance(2.5);
+    checks.runAll();
+    clock->advance(2);
+    checks.runAll();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().status, PlaybackStatus::stopped);
+
+    EXPECT_EQ(QCoro::waitFor(std::move(loading)).current, chosen);
+    runPostedEvents();
+    expectNoHandOver(chosen, {after});
+}
+
+// A music engine whose next load waits until the test releases it and then reports playing, as an
+// engine might that does not fail a load a newer one overtook.
+class HeldLoadEngine : public MusicKitEngine {
+public:
+    using MusicKitEngine::MusicKitEngine;
+
+    QCoro::Task<EngineReport> perform(EngineCommand command) override
+    {
+        const auto* load = std::get_if<EngineCommand::Load>(&command.value);
+        if (load == nullptr || !holdNext) {
+            co_return co_await MusicKitEngine::perform(std::move(command));
+        }
+        holdNext = false;
+        const Track current = load->current;
+        co_await qCoro(&release, &QTimer::timeout);
+        co_return EngineReport{PlaybackStatus::playing, current, 0, std::nullopt, 0};
+    }
+
+    bool holdNext = false;
+    QTimer release;
+};
+
+TEST_F(EngineRouterHandOverTest, AnOvertakenLoadDoesNotMarkTheNewerRunAsPlayed)
+{
+    auto held = std::make_shared<HeldLoadEngine>(service, engineOptions(true));
+    build(held, router->localEngine());
+    held->holdNext = true;
+    QCoro::Task<EngineReport> overtaken = router->perform(Command::Load{catalogTrack("1"), {local("a")}, true});
+
+    // The newer run is loaded without playing, then the older load reports playing.
+    const Track newer = catalogTrack("2");
+    const Track next = local("next");
+    perform(Command::Load{newer, {next}, false});
+    held->release.setSingleShot(true);
+    held->release.start(0);
+    EXPECT_EQ(QCoro::waitFor(std::move(overtaken)).status, PlaybackStatus::playing);
+
+    reports.clear();
+    runOutOfSongs();
+    runPostedEvents();
+    ASSERT_EQ(reports.size(), 1U);
+    EXPECT_EQ(reports[0].status, PlaybackStatus::stopped);
+    expectNoHandOver(std::nullopt, {next});
 }
 
 TEST_F(EngineRouterTest, StagingGoesToTheMusicEngine)

@@ -50,12 +50,13 @@ protected:
         engine = makeEngine(std::chrono::milliseconds(5000));
     }
 
-    std::shared_ptr<MusicKitEngine> makeEngine(std::chrono::milliseconds limit)
+    std::shared_ptr<MusicKitEngine> makeEngine(std::chrono::milliseconds limit, MusicKitEngine::Schedule schedule = {})
     {
         MusicKitEngine::Options options;
         options.player = player.get();
         options.playerLimit = limit;
         options.signposter = &signposter;
+        options.schedule = std::move(schedule);
         auto made = std::make_shared<MusicKitEngine>(service, options);
         made->onSpontaneousChange = [this](const EngineReport& report) { spontaneous.push_back(report); };
         return made;
@@ -229,6 +230,31 @@ TEST_F(MusicKitEngineTest, ReportsATrackChangeOnceAfterTheBurst)
     ASSERT_TRUE(spinUntil([&] { return spontaneous.size() == 2; }));
     EXPECT_EQ(spontaneous[1].status, PlaybackStatus::stopped);
     EXPECT_EQ(spontaneous[1].current, std::nullopt);
+}
+
+TEST_F(MusicKitEngineTest, ABurstOfPlayerChangesIsCheckedOnceThirtyMillisecondsAfterItsLast)
+{
+    ManualSchedule checks;
+    engine = makeEngine(std::chrono::milliseconds(5000), checks.function());
+    perform(Command::Load{catalogTrack("1"), {catalogTrack("2")}, true});
+    checks.runAll();
+    spontaneous.clear();
+
+    player->pause();
+    QCoro::waitFor(player->skipToNextEntry());
+    ASSERT_GE(checks.armed.size(), 2U);
+    for (const ManualSchedule::Armed& armed : checks.armed) {
+        EXPECT_EQ(armed.delay, std::chrono::milliseconds(30));
+    }
+    EXPECT_TRUE(spontaneous.empty()) << "reported before the burst was over";
+    ManualSchedule::Armed last = checks.armed.back();
+    checks.armed.pop_back();
+    checks.runAll();
+    EXPECT_TRUE(spontaneous.empty()) << "a check armed before the last one reported";
+    last.check();
+    ASSERT_EQ(spontaneous.size(), 1U);
+    EXPECT_EQ(spontaneous[0].status, PlaybackStatus::paused);
+    EXPECT_EQ(spontaneous[0].current, catalogTrack("2"));
 }
 
 TEST_F(MusicKitEngineTest, APauseAndResumeOfTheSameTrackAreReported)
