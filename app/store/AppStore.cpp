@@ -41,6 +41,9 @@ QCoro::Task<std::optional<std::string>> failureOf(QCoro::Task<> write)
 AppStore::AppStore(Dependencies dependencies, QObject* parent)
     : QObject(parent), service_(std::move(dependencies.service)), makeEngine_(std::move(dependencies.makeEngine)),
       clock_(std::move(dependencies.clock)),
+      sleep_(dependencies.sleep
+                 ? std::move(dependencies.sleep)
+                 : [](const TaskHandle& handle, std::chrono::milliseconds duration) { return handle.sleep(duration); }),
       snapshotFolder_(dependencies.snapshotFolder.empty() ? defaultSnapshotFolder()
                                                           : std::move(dependencies.snapshotFolder)),
       random_(dependencies.randomSeed), writer_(snapshotFolder_)
@@ -184,7 +187,7 @@ void AppStore::searchCatalog(std::string query)
         searchTask_->cancel();
     }
     searchTask_ = launch([query = std::move(query)](QPointer<AppStore> self, TaskHandle handle) -> QCoro::Task<> {
-        co_await handle.sleep(50ms);
+        co_await self->sleep_(handle, 50ms);
         if (handle.isCancelled() || !self) {
             co_return;
         }
@@ -423,7 +426,7 @@ void AppStore::scheduleSave()
         saveTask_->cancel();
     }
     saveTask_ = launch([key](QPointer<AppStore> self, TaskHandle handle) -> QCoro::Task<> {
-        co_await handle.sleep(1000ms);
+        co_await self->sleep_(handle, 1000ms);
         if (handle.isCancelled() || !self) {
             co_return;
         }
@@ -490,7 +493,7 @@ TaskHandle AppStore::stageLikely(std::vector<Track> selection, std::int64_t row,
     }
     stageTask_ = launch(
         [selection = std::move(selection), row, shuffle](QPointer<AppStore> self, TaskHandle handle) -> QCoro::Task<> {
-            co_await handle.sleep(selection.empty() ? 1000ms : 150ms);
+            co_await self->sleep_(handle, selection.empty() ? 1000ms : 150ms);
             if (handle.isCancelled() || !self || self->engine().report().current) {
                 co_return;
             }

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@ class AppStore : public QObject {
 
 public:
     using PlaybackObserver = std::function<void(const PlaybackState&)>;
+    using Sleep = std::function<QCoro::Task<>(const TaskHandle& handle, std::chrono::milliseconds duration)>;
 
     struct Dependencies {
         std::shared_ptr<AppStoreService> service;
@@ -44,6 +46,9 @@ public:
         // Where snapshot files go; defaults to the caches folder.
         std::filesystem::path snapshotFolder;
         std::uint64_t randomSeed = 0;
+        // Waits out a debounce in one of the store's tasks; TaskHandle::sleep when absent. Tests pass
+        // their own to move time by hand.
+        Sleep sleep;
     };
 
     static constexpr std::size_t shuffleLimit = 5000;
@@ -112,6 +117,7 @@ private:
     std::unique_ptr<AppStoreEngine> engine_;
     std::unique_ptr<NowPlayingPublisher> nowPlaying_;
     std::function<double()> clock_;
+    Sleep sleep_;
     std::filesystem::path snapshotFolder_;
     RandomEngine random_;
     std::optional<TaskHandle> engineTail_;

@@ -122,22 +122,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ResumeCase{1.0, false, {"load 2 play"}}, ResumeCase{1.05, false, {"load 2 play", "seek 1.05"}},
                       ResumeCase{5.0, false, {"load 2 play", "seek 5.00"}}, ResumeCase{42.5, true, {"resume"}}));
 
-TEST(AppStoreSearch, TwoSearchesThirtyMillisecondsApartSendOnlyTheSecond)
+TEST(AppStoreSearch, ASearchWaitsFiftyMillisecondsAndOnlyTheLastOfABurstGoesOut)
 {
-    StoreRig rig;
-    const auto first = std::chrono::steady_clock::now();
+    StoreRig rig(true);
     rig.store->send(Action::SearchChanged{"moo"});
-    spin(30);
-    // A loaded machine may overrun the 50 ms debounce here; then both searches may rightly go out.
-    const bool withinDebounce = std::chrono::steady_clock::now() - first < std::chrono::milliseconds(50);
     rig.store->send(Action::SearchChanged{"moon"});
-    ASSERT_TRUE(waitUntil([&] { return !rig.service->searches.empty() && rig.service->searches.back() == "moon"; }));
-    spin(100);
-    EXPECT_EQ(rig.service->searches.back(), "moon");
-    if (withinDebounce) {
-        EXPECT_EQ(rig.service->searches, std::vector<std::string>{"moon"});
-        EXPECT_EQ(rig.service->suggestionCalls, 1);
-    }
+    ASSERT_TRUE(waitUntil([&] { return rig.sleeps.sleeping.size() == 2; }));
+    EXPECT_EQ(rig.sleeps.durations(), (std::vector<std::chrono::milliseconds>(2, std::chrono::milliseconds(50))));
+    EXPECT_TRUE(rig.service->searches.empty()) << "searched before the wait was over";
+
+    rig.sleeps.endAll();
+    ASSERT_TRUE(waitUntil([&] { return !rig.service->searches.empty() && rig.service->suggestionCalls == 1; }));
+    EXPECT_EQ(rig.service->searches, std::vector<std::string>{"moon"});
 }
 
 TEST(AppStoreSnapshots, OneDebouncedWriteWithTheLaterStateAndNoneWithoutAccount)
@@ -182,25 +178,28 @@ TEST(AppStoreSnapshots, AccountKeysThatCannotBeFileNamesAreRefused)
     EXPECT_EQ(path, std::filesystem::path("/cache/com.tolvane.quillfern/snapshot-am-us.plist"));
 }
 
-TEST(AppStoreStaging, TwoCallsWithinTheDebounceStageOnce)
+TEST(AppStoreStaging, StagingWaitsAndTwoCallsWithinTheWaitStageOnce)
 {
-    StoreRig rig;
-    rig.store->startAfterFirstFrame();
+    using std::chrono::milliseconds;
+    StoreRig rig(true);
     const std::vector<Track> table = songs(10, 6);
-    const auto first = std::chrono::steady_clock::now();
     rig.store->stageLikely(table, 1, false);
-    spin(50);
-    // A loaded machine may overrun the 150 ms debounce here; then the first call rightly stages too.
-    const bool withinDebounce = std::chrono::steady_clock::now() - first < std::chrono::milliseconds(150);
     const TaskHandle second = rig.store->stageLikely(table, 3, false);
+    ASSERT_TRUE(waitUntil([&] { return rig.sleeps.sleeping.size() == 2; }));
+    EXPECT_EQ(rig.sleeps.durations(), (std::vector<milliseconds>(2, milliseconds(150))));
+    rig.sleeps.endAll();
     ASSERT_TRUE(waitUntil([&] { return second.isFinished(); }));
-    ASSERT_FALSE(rig.engine->staged.empty());
-    if (withinDebounce) {
-        EXPECT_EQ(rig.engine->staged.size(), 1u);
-    }
+    ASSERT_EQ(rig.engine->staged.size(), 1u);
     EXPECT_EQ(rig.engine->staged.back().first.title(), "Song 3");
     // Only the leading run of catalog tracks goes to the music player.
     EXPECT_EQ(rig.engine->staged.back().second.size(), 2u);
+
+    // With no tracks to go by, the staging waits longer.
+    const TaskHandle guess = rig.store->stageLikely({}, -1, false);
+    ASSERT_TRUE(waitUntil([&] { return rig.sleeps.sleeping.size() == 1; }));
+    EXPECT_EQ(rig.sleeps.durations(), std::vector<milliseconds>{milliseconds(1000)});
+    rig.sleeps.endAll();
+    ASSERT_TRUE(waitUntil([&] { return guess.isFinished(); }));
 }
 
 TEST(AppStoreShuffle, KeepsAtMostFiveThousandAndLeadsWithAPlayableTrack)

@@ -10,12 +10,15 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qf::test {
@@ -174,10 +177,50 @@ public:
     std::optional<NowPlayingInfo> info;
 };
 
+// Stands in for the store's debounce waits: each wait is kept with its length and ends only when
+// the test ends it, so no test depends on the machine's speed. Every wait must be ended before the
+// store goes, or its task never finishes.
+struct ManualSleeps {
+    struct Sleeping {
+        std::chrono::milliseconds duration;
+        std::shared_ptr<QTimer> wake;
+    };
+
+    AppStore::Sleep function()
+    {
+        return [this](const TaskHandle&, std::chrono::milliseconds duration) -> QCoro::Task<> {
+            const auto wake = std::make_shared<QTimer>();
+            wake->setSingleShot(true);
+            sleeping.push_back({duration, wake});
+            co_await qCoro(wake.get(), &QTimer::timeout);
+        };
+    }
+
+    std::vector<std::chrono::milliseconds> durations() const
+    {
+        std::vector<std::chrono::milliseconds> all;
+        for (const Sleeping& sleep : sleeping) {
+            all.push_back(sleep.duration);
+        }
+        return all;
+    }
+
+    // Ends every wait so far, in the order they began; their tasks go on in later passes.
+    void endAll()
+    {
+        for (const Sleeping& sleep : std::exchange(sleeping, {})) {
+            sleep.wake->start(0);
+        }
+    }
+
+    std::vector<Sleeping> sleeping;
+};
+
 // A store over fakes, with its settings and snapshots in a folder of its own: the store tests run
 // twice at once (one run per event dispatcher), so nothing may be shared between runs.
 struct StoreRig {
-    StoreRig()
+    // With manual sleeps the store's debounces end only at sleeps.endAll().
+    explicit StoreRig(bool manualSleeps = false)
     {
         QStandardPaths::setTestModeEnabled(true);
         QCoreApplication::setOrganizationName("tolvane");
@@ -196,12 +239,16 @@ struct StoreRig {
         dependencies.clock = [this] { return now; };
         dependencies.snapshotFolder = folder;
         dependencies.randomSeed = 7;
+        if (manualSleeps) {
+            dependencies.sleep = sleeps.function();
+        }
         store = std::make_unique<AppStore>(std::move(dependencies));
     }
 
     std::shared_ptr<FakeService> service = std::make_shared<FakeService>();
     FakeEngine* engine = nullptr;
     FakeCenter center;
+    ManualSleeps sleeps;
     double now = 800'000'000;
     TempDir scratch;
     std::filesystem::path folder = scratch.path() / "com.tolvane.quillfern";
