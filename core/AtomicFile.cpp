@@ -46,6 +46,11 @@ void syncFolder(const std::filesystem::path& folder)
 
 void AtomicFile::write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
 {
+    write(path, std::span(&bytes, 1));
+}
+
+void AtomicFile::write(const std::filesystem::path& path, std::span<const std::span<const std::uint8_t>> pieces)
+{
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -54,7 +59,10 @@ void AtomicFile::write(const std::filesystem::path& path, std::span<const std::u
     }
     // Held until the file is closed, also when the process dies.
     ::flock(fd, LOCK_EX);
-    int error = writeAll(fd, bytes);
+    int error = 0;
+    for (std::size_t i = 0; i < pieces.size() && error == 0; ++i) {
+        error = writeAll(fd, pieces[i]);
+    }
     if (error == 0 && ::fsync(fd) != 0) {
         error = errno;
     }

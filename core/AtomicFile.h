@@ -20,6 +20,8 @@ struct AtomicFile {
     // The new file is readable by the user only. Throws Error; the previous file then stays as it was.
     // The temporary file is locked while it is written, so that a cleanup never takes it from a write.
     static void write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+    // The same for bytes given in consecutive pieces.
+    static void write(const std::filesystem::path& path, std::span<const std::span<const std::uint8_t>> pieces);
 
     // Removes from `folder` the temporary files that writes of files named `prefix`...`suffix` left
     // behind when their process died: those unchanged for `minimumAge` that no write holds. Never throws.

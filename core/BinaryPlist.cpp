@@ -487,11 +487,44 @@ public:
     // References are as wide as the number of distinct objects needs. That number is known only
     // once the tree is written, so the width is first taken from the count before sharing, and the
     // write is repeated in the rare case that sharing brings the number under a smaller width.
-    std::vector<std::uint8_t> serialize()
+    void serialize()
     {
-        std::vector<std::uint8_t> bytes = write(bytesFor(count.objects));
+        write(bytesFor(count.objects));
         if (bytesFor(offsets.size()) != refSize) {
-            bytes = write(bytesFor(offsets.size()));
+            write(bytesFor(offsets.size()));
+        }
+    }
+
+    // The bytes in order: this writer's own, with the ranges written on other threads in between.
+    std::vector<std::span<const std::uint8_t>> pieces() const
+    {
+        std::vector<std::span<const std::uint8_t>> list;
+        std::size_t from = 0;
+        for (const Insertion& insertion : insertions) {
+            list.emplace_back(out.data() + from, insertion.at - from);
+            for (const auto& part : insertion.parts) {
+                list.emplace_back(part->out.data(), part->out.size());
+            }
+            from = insertion.at;
+        }
+        list.emplace_back(out.data() + from, out.size() - from);
+        return list;
+    }
+
+    std::vector<std::uint8_t> take()
+    {
+        if (insertions.empty()) {
+            return out.take();
+        }
+        std::size_t size = 0;
+        for (const auto& piece : pieces()) {
+            size += piece.size();
+        }
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(size);
+        prefault(bytes.data(), size);
+        for (const auto& piece : pieces()) {
+            bytes.insert(bytes.end(), piece.begin(), piece.end());
         }
         return bytes;
     }
@@ -509,13 +542,21 @@ private:
     RecentValues numbers;
     std::vector<std::uint8_t> units; // a text in UTF-16, before it is written
     std::optional<std::uint32_t> nullObject, falseObject, trueObject;
+    // Ranges of a long list written on other threads, kept where they were written: they go between
+    // this writer's own bytes at `at`.
+    struct Insertion {
+        std::size_t at;
+        std::vector<std::unique_ptr<Writer>> parts;
+    };
+    std::vector<Insertion> insertions;
+    std::size_t insertedBytes = 0;
 
-    std::vector<std::uint8_t> write(int width)
+    void write(int width)
     {
         prepare(width);
         out.raw(magic.data(), magic.size());
         flatten(*root, 0);
-        const std::uint64_t tableOffset = out.size();
+        const std::uint64_t tableOffset = insertedBytes + out.size();
         const int offsetSize = bytesFor(offsets.back());
         for (std::uint64_t offset : offsets) {
             out.bigEndian(offset, offsetSize);
@@ -526,7 +567,6 @@ private:
         out.bigEndian(offsets.size(), 8);
         out.bigEndian(0, 8);
         out.bigEndian(tableOffset, 8);
-        return out.take();
     }
 
     void prepare(int width, bool part = false)
@@ -548,11 +588,13 @@ private:
         nullObject.reset();
         falseObject.reset();
         trueObject.reset();
+        insertions.clear();
+        insertedBytes = 0;
     }
 
     // A long deferred list is written in ranges on several threads, each range by a writer of its
-    // own; equal values in different ranges are then not shared. The ranges are moved in one after
-    // the other, so the objects keep the order a single writer gives them.
+    // own; equal values in different ranges are then not shared. The ranges stay in their writers'
+    // memory and are renumbered in place, in the order a single writer gives their objects.
     void writeInParts(const BinaryPlist::Deferred& list, std::size_t slots, std::size_t parts, int depth)
     {
         TreeCount share = count;
@@ -576,7 +618,7 @@ private:
 
         std::vector<std::size_t> byteBase(parts);
         std::vector<std::size_t> objectBase(parts);
-        std::size_t bytes = out.size();
+        std::size_t bytes = insertedBytes + out.size();
         std::size_t objects = offsets.size();
         for (std::size_t part = 0; part < parts; ++part) {
             byteBase[part] = bytes;
@@ -587,11 +629,9 @@ private:
         if (objects >= std::numeric_limits<std::uint32_t>::max()) {
             throw BinaryPlist::Error("The property list is too large.");
         }
-        out.grow(bytes - out.size());
         offsets.resize(objects);
         runInParts(parts, [&](std::size_t part) {
-            writers[part]->placeAt(out.data() + byteBase[part], byteBase[part], offsets.data() + objectBase[part],
-                                   objectBase[part]);
+            writers[part]->renumber(byteBase[part], offsets.data() + objectBase[part], objectBase[part]);
         });
         std::size_t slot = 0;
         for (std::size_t part = 0; part < parts; ++part) {
@@ -599,31 +639,33 @@ private:
                 setRef(slots, slot++, static_cast<std::uint32_t>(objectBase[part] + root));
             }
         }
+        insertedBytes = bytes - out.size();
+        insertions.push_back({out.size(), std::move(writers)});
     }
 
-    // Copies this range's objects to `target`, which lies at `byteBase` in the whole output, and
-    // renumbers them from `objectBase`: their offsets and every container's references move.
-    void placeAt(std::uint8_t* target, std::size_t byteBase, std::uint64_t* targetOffsets, std::size_t objectBase) const
+    // Places this range's objects at `byteBase` in the whole output, numbered from `objectBase`:
+    // their offsets are given there and every container's references move.
+    void renumber(std::size_t byteBase, std::uint64_t* placedOffsets, std::size_t objectBase)
     {
-        std::memcpy(target, out.data(), out.size());
+        std::uint8_t* bytes = out.data();
         const auto width = static_cast<std::size_t>(refSize);
         for (std::size_t object = 0; object < offsets.size(); ++object) {
             const std::size_t at = offsets[object];
-            targetOffsets[object] = byteBase + at;
-            const std::uint8_t marker = target[at];
+            placedOffsets[object] = byteBase + at;
+            const std::uint8_t marker = bytes[at];
             if (marker >> 4 != 0xA && marker >> 4 != 0xD) {
                 continue;
             }
             std::size_t pos = at + 1;
             std::uint64_t members = marker & 0x0F;
             if (members == 0x0F) {
-                const std::size_t size = std::size_t{1} << (target[pos] & 0x0F);
-                members = readBigEndian(target + pos + 1, size);
+                const std::size_t size = std::size_t{1} << (bytes[pos] & 0x0F);
+                members = readBigEndian(bytes + pos + 1, size);
                 pos += 1 + size;
             }
             const std::uint64_t refs = marker >> 4 == 0xD ? members * 2 : members;
             for (std::uint64_t i = 0; i < refs; ++i) {
-                std::uint8_t* ref = target + pos + i * width;
+                std::uint8_t* ref = bytes + pos + i * width;
                 storeBigEndian(ref, readBigEndian(ref, width) + objectBase, width);
             }
         }
@@ -632,7 +674,7 @@ private:
     // Numbers the object that is about to be written.
     std::uint32_t begin()
     {
-        offsets.push_back(out.size());
+        offsets.push_back(insertedBytes + out.size());
         return static_cast<std::uint32_t>(offsets.size() - 1);
     }
 
@@ -1388,7 +1430,17 @@ private:
 
 std::vector<std::uint8_t> BinaryPlist::write(const KeyedValue& root, std::span<const Deferred> deferred)
 {
-    return Writer(root, deferred).serialize();
+    Writer writer(root, deferred);
+    writer.serialize();
+    return writer.take();
+}
+
+void BinaryPlist::write(const KeyedValue& root, std::span<const Deferred> deferred,
+                        const std::function<void(std::span<const std::span<const std::uint8_t>>)>& consume)
+{
+    Writer writer(root, deferred);
+    writer.serialize();
+    consume(writer.pieces());
 }
 
 const BinaryPlist::Deferred* BinaryPlist::Deferred::find(std::span<const Deferred> lists, const KeyedValue& value)

@@ -38,6 +38,9 @@ struct BinaryPlist {
 
     // Throws Error when a string is not valid UTF-8 or the tree is nested too deeply.
     static std::vector<std::uint8_t> write(const KeyedValue& root, std::span<const Deferred> deferred = {});
+    // The same bytes handed to `consume` in consecutive pieces, without joining them into one buffer.
+    static void write(const KeyedValue& root, std::span<const Deferred> deferred,
+                      const std::function<void(std::span<const std::span<const std::uint8_t>>)>& consume);
 
     // Throws Error for anything that is not a well-formed binary property list; never reads outside `bytes`.
     static KeyedValue read(std::span<const std::uint8_t> bytes);

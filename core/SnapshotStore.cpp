@@ -4,6 +4,7 @@
 #include "core/BinaryPlist.h"
 
 #include <fcntl.h>
+#include <functional>
 #include <span>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -96,37 +97,54 @@ std::optional<Snapshot> SnapshotStore::read(const std::filesystem::path& file, s
     }
 }
 
-std::vector<std::uint8_t> SnapshotStore::encode(const Snapshot& snapshot)
+namespace {
+
+// Calls write(outline, deferred) with the songs left to be encoded one at a time as they are written:
+// the value tree of a whole library would cost more than writing it.
+template <class Write> auto writeSnapshot(const Snapshot& snapshot, Write write)
 {
     try {
-        // The songs are encoded one at a time as they are written: the value tree of a whole library
-        // would cost more than writing it.
         const KeyedValue outline = snapshot.encodeOutline();
         const std::vector<Track>& songs = snapshot.library.songs;
         const BinaryPlist::Deferred deferred[] = {
             {&outline.at("library").at("songs"), songs.size(), [&](std::size_t i) { return songs[i].encode(); }}};
-        return BinaryPlist::write(outline, deferred);
+        return write(outline, std::span<const BinaryPlist::Deferred>(deferred));
     } catch (const BinaryPlist::Error& error) {
-        throw Error(std::string("The snapshot could not be encoded: ") + error.what());
+        throw SnapshotStore::Error(std::string("The snapshot could not be encoded: ") + error.what());
     }
+}
+
+} // namespace
+
+std::vector<std::uint8_t> SnapshotStore::encode(const Snapshot& snapshot)
+{
+    return writeSnapshot(snapshot, [](const KeyedValue& outline, std::span<const BinaryPlist::Deferred> deferred) {
+        return BinaryPlist::write(outline, deferred);
+    });
 }
 
 void SnapshotStore::write(const Snapshot& snapshot, const std::filesystem::path& file)
 {
-    const std::vector<std::uint8_t> bytes = encode(snapshot);
-    if (file.has_parent_path()) {
-        std::error_code error;
-        std::filesystem::create_directories(file.parent_path(), error);
-        if (error) {
-            throw Error("The folder \"" + file.parent_path().string() + "\" could not be created: " + error.message() +
-                        ".");
+    // The song list is written on several threads, and its ranges go to the file without being
+    // joined into one buffer first.
+    const auto save = [&](std::span<const std::span<const std::uint8_t>> pieces) {
+        if (file.has_parent_path()) {
+            std::error_code error;
+            std::filesystem::create_directories(file.parent_path(), error);
+            if (error) {
+                throw Error("The folder \"" + file.parent_path().string() +
+                            "\" could not be created: " + error.message() + ".");
+            }
         }
-    }
-    try {
-        AtomicFile::write(file, bytes);
-    } catch (const AtomicFile::Error& error) {
-        throw Error(error.what());
-    }
+        try {
+            AtomicFile::write(file, pieces);
+        } catch (const AtomicFile::Error& error) {
+            throw Error(error.what());
+        }
+    };
+    writeSnapshot(snapshot, [&](const KeyedValue& outline, std::span<const BinaryPlist::Deferred> deferred) {
+        BinaryPlist::write(outline, deferred, save);
+    });
 }
 
 } // namespace qf
