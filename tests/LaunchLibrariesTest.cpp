@@ -8,6 +8,8 @@ namespace {
 // FFmpeg and SDL2 bring over a hundred libraries that the dynamic loader would map before main();
 // the program loads them from its audio module, found in its own folder, when sound is first
 // needed. Qt's OpenGL library serves only the MilkDrop child, which loads it with its own module.
+// Crash reports go out through Qt's network stack, so no second HTTP library (and OpenSSL with
+// it) is mapped at launch either.
 TEST(LaunchLibraries, LeaveFfmpegSdlAndOpenGLToTheModulesBesideTheProgram)
 {
     QProcess readelf;

@@ -18,7 +18,7 @@ QString AboutPanel::credits()
         "The display font Instrument Serif is by the Instrument Serif Project Authors, licensed under the SIL Open "
         "Font License 1.1.\n"
         "\n"
-        "Built with Qt, QCoro, FFmpeg, SDL2, TagLib, ICU, zlib, OpenSSL and cpp-httplib.");
+        "Built with Qt, QCoro, FFmpeg, SDL2, TagLib, ICU, zlib and OpenSSL.");
 }
 
 void AboutPanel::show(QWidget* parent)

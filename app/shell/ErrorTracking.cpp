@@ -130,14 +130,13 @@ void ErrorTracking::sendPendingReports()
 
 void ErrorTracking::sendPendingReports(const Client& client)
 {
-    // The upload must not hold up the launch; the process may end before it finishes.
-    std::thread([client] {
-        if (client.endpoint.empty()) {
-            PendingReports::prune(client.folder, PendingReports::keptLocally);
-        } else {
-            PendingReports::send(client.folder, client.endpoint, client.token);
-        }
-    }).detach();
+    // The upload must not hold up the launch: it runs on the event loop, which may stop before it
+    // finishes; the reports left then go with the next launch.
+    if (client.endpoint.empty()) {
+        std::thread([folder = client.folder] { PendingReports::prune(folder, PendingReports::keptLocally); }).detach();
+    } else {
+        PendingReports::send(client.folder, client.endpoint, client.token);
+    }
 }
 
 } // namespace qf

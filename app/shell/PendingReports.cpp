@@ -1,9 +1,11 @@
 #include "app/shell/PendingReports.h"
 
-#include <httplib.h>
-
+#include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 
 #include <algorithm>
 #include <charconv>
@@ -113,25 +115,15 @@ std::string PendingReports::json(const Report& report, std::string_view token)
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
 
-int PendingReports::send(const std::filesystem::path& folder, const std::string& endpoint, const std::string& token)
+QCoro::Task<int> PendingReports::send(std::filesystem::path folder, std::string endpoint, std::string token)
 {
     const auto reports = list(folder);
-    if (reports.empty()) {
-        return 0;
+    const QUrl url(QString::fromStdString(endpoint), QUrl::StrictMode);
+    const bool web = url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
+    if (reports.empty() || !url.isValid() || !web || url.host().isEmpty()) {
+        co_return 0;
     }
-    // The endpoint is "scheme://host[:port]" followed by the path reports go to.
-    const auto schemeEnd = endpoint.find("://");
-    const auto pathStart = endpoint.find('/', schemeEnd == std::string::npos ? 0 : schemeEnd + 3);
-    const std::string origin = endpoint.substr(0, pathStart);
-    const std::string target = pathStart == std::string::npos ? "/" : endpoint.substr(pathStart);
-    httplib::Client client(origin);
-    if (!client.is_valid()) {
-        return 0;
-    }
-    client.set_connection_timeout(5);
-    client.set_read_timeout(10);
-    client.set_follow_location(false);
-
+    QNetworkAccessManager network;
     int accepted = 0;
     std::error_code error;
     for (const auto& path : reports) {
@@ -141,16 +133,24 @@ int PendingReports::send(const std::filesystem::path& folder, const std::string&
             std::filesystem::remove(path, error);
             continue;
         }
-        const auto result = client.Post(target, json(*report, token), "application/json");
-        if (!result) {
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setTransferTimeout(10000);
+        const std::unique_ptr<QNetworkReply> reply(
+            network.post(request, QByteArray::fromStdString(json(*report, token))));
+        co_await qCoro(reply.get()).waitForFinished();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 0) {
+            // No answer at all: the rest would fare no better.
             break;
         }
-        if (result->status >= 200 && result->status < 300) {
+        if (status >= 200 && status < 300) {
             std::filesystem::remove(path, error);
             ++accepted;
         }
     }
-    return accepted;
+    co_return accepted;
 }
 
 void PendingReports::prune(const std::filesystem::path& folder, std::size_t keep)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -29,9 +31,10 @@ struct PendingReports {
     // Oldest first.
     static std::vector<std::filesystem::path> list(const std::filesystem::path& folder);
     static std::string json(const Report& report, std::string_view token);
-    // Posts each report to the endpoint and deletes it once accepted; unreadable reports are deleted,
-    // rejected ones kept for the next launch. Returns how many were accepted.
-    static int send(const std::filesystem::path& folder, const std::string& endpoint, const std::string& token);
+    // Posts each report to the endpoint, one after another on the calling thread's event loop, and
+    // deletes it once accepted; unreadable reports are deleted, rejected ones kept for the next
+    // launch. Completes with how many were accepted.
+    static QCoro::Task<int> send(std::filesystem::path folder, std::string endpoint, std::string token);
     // Deletes all but the newest reports.
     static void prune(const std::filesystem::path& folder, std::size_t keep);
 };

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -177,7 +178,7 @@ TEST(PendingReports, AcceptedReportsAreDeletedRejectedOnesKept)
         writeFile(folder / "notes.txt", "unrelated");
 
         ReportServer server(status);
-        const int accepted = PendingReports::send(folder, server.endpoint(), "phc_token");
+        const int accepted = QCoro::waitFor(PendingReports::send(folder, server.endpoint(), "phc_token"));
 
         const auto bodies = server.bodies();
         ASSERT_EQ(bodies.size(), 1u);
@@ -200,7 +201,7 @@ TEST(PendingReports, UnreachableEndpointKeepsReportsAndPruneKeepsTheNewest)
         writeFile(path, "signal 6 SIGABRT\ntime 1\nversion 1\n");
         fs::last_write_time(path, now - std::chrono::hours(10 - i));
     }
-    EXPECT_EQ(PendingReports::send(folder, "http://127.0.0.1:1/ingest", "t"), 0);
+    EXPECT_EQ(QCoro::waitFor(PendingReports::send(folder, "http://127.0.0.1:1/ingest", "t")), 0);
     EXPECT_EQ(PendingReports::list(folder).size(), 4u);
 
     PendingReports::prune(folder, 2);
@@ -232,11 +233,7 @@ TEST(ErrorTracking, StartingSendsNothingUntilTheInstanceOwnerAsks)
     EXPECT_TRUE(fs::exists(report));
 
     ErrorTracking::sendPendingReports(client);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (fs::exists(report) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_FALSE(fs::exists(report));
+    EXPECT_TRUE(QTest::qWaitFor([&report] { return !fs::exists(report); }, 20000));
     EXPECT_EQ(server.bodies().size(), 1u);
 }
 
