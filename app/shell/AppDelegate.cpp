@@ -89,10 +89,6 @@ void AppDelegate::showMainWindow()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    // A slow disk costs the restore, never a late first frame.
-    if (std::optional<Snapshot> snapshot = preload_.waitFor(150ms)) {
-        store_->send(Action::Restored{std::move(*snapshot)});
-    }
     AppCommands::Hooks hooks;
     hooks.showMain = [this] { showMainWindow(); };
     hooks.showAbout = [this] { AboutPanel::show(window_.get()); };
@@ -106,12 +102,6 @@ void AppDelegate::applicationDidFinishLaunching()
     const auto perform = [this](AppCommand command) { commands_->perform(command); };
 
     window_ = std::make_unique<MainWindow>();
-    uiStore_ = std::make_unique<AppUiStore>(*store_);
-    NowPlayingView::useMilkdrop(&MilkdropController::shared());
-    auto* root = new RootView(*uiStore_);
-    new RefreshScheduler(
-        *uiStore_, [root] { root->refresh(); }, root);
-    window_->setCentralWidget(root);
     window_->setMenuBar(MainMenu::build(MainMenu::table(),
                                         {perform, [this](AppCommand command) { return commands_->isChecked(command); }})
                             .release());
@@ -119,6 +109,18 @@ void AppDelegate::applicationDidFinishLaunching()
     if (!windowFrame_->restore()) {
         WindowPlacement::centre(*window_);
     }
+
+    // The snapshot has been decoding since before the application object; the views are the
+    // first to need it. A slow disk costs the restore, never a late first frame.
+    if (std::optional<Snapshot> snapshot = preload_.waitFor(150ms)) {
+        store_->send(Action::Restored{std::move(*snapshot)});
+    }
+    uiStore_ = std::make_unique<AppUiStore>(*store_);
+    NowPlayingView::useMilkdrop(&MilkdropController::shared());
+    auto* root = new RootView(*uiStore_);
+    new RefreshScheduler(
+        *uiStore_, [root] { root->refresh(); }, root);
+    window_->setCentralWidget(root);
     connect(
         window_.get(), &MainWindow::firstFrameDrawn, this,
         [this] {
