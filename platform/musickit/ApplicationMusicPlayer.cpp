@@ -3,6 +3,9 @@
 #include "platform/audio/AudioError.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/musickit/Deadline.h"
+#include "platform/musickit/MusicAPIClient.h"
+#include "platform/musickit/MusicCatalogResourceRequest.h"
+#include "platform/musickit/MusicKitError.h"
 #include "platform/musickit/SteadyPlayerClock.h"
 
 #include <QCoreApplication>
@@ -31,13 +34,34 @@ std::optional<MusicTrack> asTrack(const ApplicationMusicPlayer::QueueItem& item)
     return std::nullopt;
 }
 
+// The catalog song a library song without a preview of its own can borrow one from.
+const MusicItemID* catalogSongWanted(const ApplicationMusicPlayer::Entry& entry)
+{
+    const auto* song = std::get_if<Song>(&entry.item);
+    return song != nullptr && song->isLibrary && !song->previewURL && song->catalogID ? &*song->catalogID : nullptr;
+}
+
+// The catalog songs of the ids, in as few requests as the catalog allows; none when the lookup
+// failed. The client is shared so it outlives a player deleted mid-request.
+QCoro::Task<std::optional<std::vector<Song>>> catalogSongs(std::shared_ptr<MusicAPIClient> client,
+                                                           std::vector<MusicItemID> ids)
+{
+    try {
+        const auto request = MusicCatalogResourceRequest<Song>::memberOf(std::move(ids));
+        co_return (co_await request.response(*client)).items;
+    } catch (const MusicKitError&) {
+        co_return std::nullopt;
+    }
+}
+
 } // namespace
 
 ApplicationMusicPlayer::ApplicationMusicPlayer(Options options, QObject* parent)
     : QObject(parent), state_(*this), queue_(*this),
       clock_(options.clock ? std::move(options.clock) : std::make_shared<SteadyPlayerClock>()),
-      audioOutput_(std::move(options.audioOutput)), containerLoader_(std::move(options.containerLoader)),
-      containerLoadLimit_(options.containerLoadLimit), random_(options.seed)
+      audioOutput_(std::move(options.audioOutput)), catalog_(std::move(options.catalogClient)),
+      containerLoader_(std::move(options.containerLoader)), containerLoadLimit_(options.containerLoadLimit),
+      random_(options.seed)
 {}
 
 ApplicationMusicPlayer::~ApplicationMusicPlayer()
@@ -58,6 +82,8 @@ void ApplicationMusicPlayer::setQueue(std::vector<QueueItem> items, std::optiona
     ++queueGeneration_;
     clock_->cancelWake();
     stopPreview();
+    catalogPreviews_.clear();
+    catalogLookups_.clear();
     startingAt_ = std::move(startingAt);
     pending_.clear();
     bool holdsCollections = std::any_of(items.begin(), items.end(), [](const auto& item) { return !asTrack(item); });
@@ -253,6 +279,7 @@ void ApplicationMusicPlayer::makeEntries(const std::vector<MusicTrack>& tracks)
     if (entries.empty()) {
         return;
     }
+    lookUpCatalogPreviews(entries);
     auto start = std::find_if(entries.begin(), entries.end(), [this](const Entry& entry) {
         return startingAt_ && std::visit([](const auto& item) { return item.id; }, entry.item) == *startingAt_;
     });
@@ -347,6 +374,7 @@ void ApplicationMusicPlayer::replaceEntries(qsizetype first, qsizetype last, std
     if (first < 0 || first > last || last > size) {
         throw std::out_of_range("The range lies outside the queue.");
     }
+    lookUpCatalogPreviews(replacement);
     auto removed = static_cast<std::size_t>(last - first);
     auto added = replacement.size();
     entries.erase(entries.begin() + first, entries.begin() + last);
@@ -378,9 +406,11 @@ void ApplicationMusicPlayer::appendEntries(std::vector<MusicTrack> tracks)
         }
         return;
     }
+    const std::size_t first = queue_.entries_.size();
     for (auto& track : tracks) {
         queue_.entries_.emplace_back(std::move(track));
     }
+    lookUpCatalogPreviews(std::span<const Entry>(queue_.entries_).subspan(first));
     emit queue_.changed();
 }
 
@@ -388,10 +418,22 @@ void ApplicationMusicPlayer::beginPreview()
 {
     const Entry* entry = current();
     const Song* song = entry != nullptr ? std::get_if<Song>(&entry->item) : nullptr;
-    if (song == nullptr || !song->previewURL) {
+    if (song == nullptr) {
         return;
     }
-    preview_ = Preview{entry->id, std::make_unique<PreviewDownload>(network(), *song->previewURL), std::nullopt};
+    std::optional<QUrl> url = song->previewURL;
+    if (const MusicItemID* catalogID = catalogSongWanted(*entry)) {
+        if (catalogLookups_.contains(catalogID->rawValue)) {
+            // Held where it stands until the catalog answers, as while a preview downloads.
+            preview_ = Preview{entry->id, nullptr, std::nullopt};
+            return;
+        }
+        url = catalogPreviews_.value(catalogID->rawValue);
+    }
+    if (!url) {
+        return;
+    }
+    preview_ = Preview{entry->id, std::make_unique<PreviewDownload>(network(), *url), std::nullopt};
     connect(preview_->download.get(), &PreviewDownload::finished, this, &ApplicationMusicPlayer::previewDownloaded);
 }
 
@@ -431,6 +473,54 @@ void ApplicationMusicPlayer::previewFailed()
     scheduleEnd();
 }
 
+void ApplicationMusicPlayer::lookUpCatalogPreviews(std::span<const Entry> entries)
+{
+    std::vector<MusicItemID> ids;
+    for (const Entry& entry : entries) {
+        const MusicItemID* id = catalogSongWanted(entry);
+        if (id != nullptr && !catalogPreviews_.contains(id->rawValue) && !catalogLookups_.contains(id->rawValue)) {
+            catalogLookups_.insert(id->rawValue);
+            ids.push_back(*id);
+        }
+    }
+    if (!ids.empty()) {
+        // Runs on its own; the entries wait in beginPreview() meanwhile.
+        findCatalogPreviews(std::move(ids));
+    }
+}
+
+QCoro::Task<void> ApplicationMusicPlayer::findCatalogPreviews(std::vector<MusicItemID> ids)
+{
+    QPointer<ApplicationMusicPlayer> self(this);
+    const std::uint64_t generation = queueGeneration_;
+    const std::optional<std::vector<Song>> songs = co_await catalogSongs(catalog(), ids);
+    if (!self || generation != queueGeneration_) {
+        co_return;
+    }
+    for (const MusicItemID& id : ids) {
+        catalogLookups_.remove(id.rawValue);
+        catalogPreviews_.insert(id.rawValue, std::nullopt);
+    }
+    for (const Song& song : songs.value_or(std::vector<Song>{})) {
+        catalogPreviews_.insert(song.id.rawValue, song.previewURL);
+    }
+    catalogLookupEnded();
+}
+
+// The current entry may have waited for its catalog preview: it fetches it now, or plays on
+// silently from where it held.
+void ApplicationMusicPlayer::catalogLookupEnded()
+{
+    if (!preview_ || preview_->download) {
+        return;
+    }
+    preview_.reset();
+    beginPreview();
+    if (!preview_) {
+        previewFailed();
+    }
+}
+
 AudioPlayer& ApplicationMusicPlayer::audio()
 {
     if (!audio_) {
@@ -442,6 +532,17 @@ AudioPlayer& ApplicationMusicPlayer::audio()
         });
     }
     return *audio_;
+}
+
+std::shared_ptr<MusicAPIClient> ApplicationMusicPlayer::catalog()
+{
+    if (!catalog_) {
+        // A stuck lookup holds an entry no longer than a stuck preview download would.
+        catalog_ = std::make_shared<MusicAPIClient>(
+            MusicAPIClient::defaultBaseURL(),
+            MusicAPIClient::Limits{.timeout = std::chrono::milliseconds(PreviewDownload::timeLimitMs)});
+    }
+    return catalog_;
 }
 
 QNetworkAccessManager& ApplicationMusicPlayer::network()

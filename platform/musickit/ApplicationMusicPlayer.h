@@ -6,7 +6,9 @@
 #include "platform/musickit/PlayerClock.h"
 #include "platform/musickit/PreviewDownload.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <QCoro/QCoroTask>
 
@@ -15,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <variant>
 #include <vector>
@@ -25,11 +28,14 @@ namespace qf {
 
 class AudioOutput;
 class AudioPlayer;
+class MusicAPIClient;
 
 // The player that belongs to this application. Catalog streams cannot be played here, so an
 // entry whose song has a preview URL plays that preview, and any other entry plays silently: its
-// time runs on the clock over the song's duration. When the last entry ends the queue has run out:
-// stopped, no current entry. Main thread only.
+// time runs on the clock over the song's duration. Library songs carry no preview but may name
+// their catalog song: each run of entries the player makes looks those up in one catalog request
+// and plays their previews; a failed lookup leaves them silent. When the last entry ends the
+// queue has run out: stopped, no current entry. Main thread only.
 class ApplicationMusicPlayer : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +57,8 @@ public:
         std::shared_ptr<PlayerClock> clock;
         // Where previews sound; the sound device when absent.
         std::shared_ptr<AudioOutput> audioOutput;
+        // Looks up the catalog previews of library songs; a client of the default API root when absent.
+        std::shared_ptr<MusicAPIClient> catalogClient;
         ContainerLoader containerLoader;
         // A collection that takes longer to list its tracks fails the preparation.
         std::chrono::milliseconds containerLoadLimit{30000};
@@ -100,6 +108,7 @@ private:
     // absent while the entry plays silently.
     struct Preview {
         QString entryId;
+        // None while the catalog preview of a library song is still being looked up.
         std::unique_ptr<PreviewDownload> download;
         // Set once the audio layer has opened the file.
         std::optional<std::uint64_t> token;
@@ -119,6 +128,10 @@ private:
     void stopPreview();
     void previewDownloaded();
     void previewFailed();
+    void lookUpCatalogPreviews(std::span<const Entry> entries);
+    QCoro::Task<void> findCatalogPreviews(std::vector<MusicItemID> ids);
+    void catalogLookupEnded();
+    std::shared_ptr<MusicAPIClient> catalog();
     AudioPlayer& audio();
     QNetworkAccessManager& network();
     void entryEnded(double date);
@@ -132,6 +145,12 @@ private:
     // Made at the first preview, so a player that never meets one opens no sound device.
     std::unique_ptr<AudioPlayer> audio_;
     std::unique_ptr<QNetworkAccessManager> network_;
+    std::shared_ptr<MusicAPIClient> catalog_;
+    // The catalog previews of the queue's library songs by catalog id; none when the catalog has
+    // no preview or the lookup failed.
+    QHash<QString, std::optional<QUrl>> catalogPreviews_;
+    // Catalog ids being looked up; an entry waiting for one holds its position meanwhile.
+    QSet<QString> catalogLookups_;
     std::optional<Preview> preview_;
     ContainerLoader containerLoader_;
     std::chrono::milliseconds containerLoadLimit_;

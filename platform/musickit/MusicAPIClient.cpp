@@ -283,12 +283,12 @@ QCoro::Task<MusicPage> MusicAPIClient::getItems(QUrl first, int maximumItems, st
     co_return result;
 }
 
-QCoro::Task<QJsonArray> MusicAPIClient::getByIDs(QString path, std::vector<MusicItemID> ids)
+QCoro::Task<QJsonArray> MusicAPIClient::getByIDs(QString path, std::vector<MusicItemID> ids, std::size_t idsPerRequest)
 {
     QJsonArray result;
-    for (std::size_t start = 0; start < ids.size(); start += pageSize) {
+    for (std::size_t start = 0; start < ids.size(); start += idsPerRequest) {
         QStringList group;
-        for (std::size_t index = start; index < std::min(ids.size(), start + pageSize); ++index) {
+        for (std::size_t index = start; index < std::min(ids.size(), start + idsPerRequest); ++index) {
             group.append(QString::fromLatin1(QUrl::toPercentEncoding(ids[index].rawValue)));
         }
         // Commas inside an id are encoded, so only the separators stay literal.

@@ -91,9 +91,9 @@ public:
     QCoro::Task<MusicPage> getItems(QUrl first, int maximumItems, std::shared_ptr<MusicPageTrail> trail,
                                     bool notFoundIsEmpty = false, int pagesOf = pageSize);
 
-    // The resources of the given ids under path ("/v1/..."), asked in groups of pageSize ids in
-    // the order given; ids the server does not know are left out, and a 404 is an empty group.
-    QCoro::Task<QJsonArray> getByIDs(QString path, std::vector<MusicItemID> ids);
+    // The resources of the given ids under path ("/v1/..."), asked in groups of idsPerRequest ids
+    // in the order given; ids the server does not know are left out, and a 404 is an empty group.
+    QCoro::Task<QJsonArray> getByIDs(QString path, std::vector<MusicItemID> ids, std::size_t idsPerRequest = pageSize);
 
     // The storefront (country code) of the account, asked once per client.
     QCoro::Task<QString> storefront();

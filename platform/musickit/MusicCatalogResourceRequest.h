@@ -7,7 +7,7 @@
 namespace qf {
 
 // A request for catalog songs, albums, artists, playlists or stations by id in the account's
-// storefront. Ids the catalog does not know are left out.
+// storefront, in as few requests as the type allows. Ids the catalog does not know are left out.
 template <typename Item> struct MusicCatalogResourceRequest {
     std::vector<MusicItemID> ids;
 
@@ -25,7 +25,7 @@ template <typename Item> struct MusicCatalogResourceRequest {
         const QString storefront = MusicAPIClient::segment(MusicItemID{code});
         const QString path =
             QLatin1String("/v1/catalog/") + storefront + QLatin1Char('/') + MusicItemTraits<Item>::path;
-        const QJsonArray data = co_await client.getByIDs(path, members);
+        const QJsonArray data = co_await client.getByIDs(path, members, MusicItemTraits<Item>::catalogIDsPerRequest);
         result.items = decodeAll<Item>(data);
         co_return result;
     }

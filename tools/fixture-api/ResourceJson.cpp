@@ -88,8 +88,7 @@ QJsonObject ResourceJson::songAttributes(const DemoAccount::Song& song) const
             {"genreNames", QJsonArray{text(album.genre), "Music"}},
             {"releaseDate", releaseDate(album, song.album)},
             {"hasLyrics", false},
-            {"artwork", artwork(album.id)},
-            {"previews", QJsonArray{QJsonObject{{"url", text(origin + "/previews/" + song.id + ".wav")}}}}};
+            {"artwork", artwork(album.id)}};
 }
 
 QJsonObject ResourceJson::librarySong(std::uint32_t index) const
@@ -157,6 +156,8 @@ QJsonObject ResourceJson::song(std::uint32_t index) const
     const auto& song = account.songs[index];
     auto attributes = songAttributes(song);
     attributes.insert("isrc", QStringLiteral("QFX%1").arg(index, 9, 10, QLatin1Char('0')));
+    // Only catalog songs have previews; a library song names its catalog song in playParams.
+    attributes.insert("previews", QJsonArray{QJsonObject{{"url", text(origin + "/previews/" + song.id + ".wav")}}});
     attributes.insert("playParams", playParams(song.id, "song", false));
     return resource(song.id, "songs", catalogHref("songs", song.id), attributes);
 }

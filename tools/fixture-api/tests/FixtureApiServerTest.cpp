@@ -99,10 +99,16 @@ TEST(FixtureApiServer, pagingCoversEveryLibrarySongOnceAndLibrarySongsResolveInT
     const auto attributes = song["attributes"].toObject();
     EXPECT_TRUE(attributes["artwork"]["url"].toString().contains("{w}x{h}"));
     EXPECT_GT(attributes["durationInMillis"].toInteger(), 0);
-    const auto catalogId = attributes["playParams"]["catalogId"].toString().toStdString();
+    EXPECT_FALSE(attributes.contains("previews"));
+    const auto playParams = attributes["playParams"];
+    EXPECT_EQ(playParams["id"], song["id"]);
+    EXPECT_EQ(playParams["kind"], "song");
+    EXPECT_EQ(playParams["isLibrary"], true);
+    const auto catalogId = playParams["catalogId"].toString().toStdString();
     const auto catalog = api.get("/v1/catalog/us/songs/" + catalogId)["data"][0];
     EXPECT_EQ(name(catalog), name(song));
     EXPECT_EQ(catalog["type"].toString(), "songs");
+    EXPECT_FALSE(catalog["attributes"]["previews"][0]["url"].toString().isEmpty());
 
     const auto byIds = api.get("/v1/me/library/songs?ids=" + songs[3]["id"].toString().toStdString() + ",i.unknown," +
                                songs[1]["id"].toString().toStdString())["data"]
