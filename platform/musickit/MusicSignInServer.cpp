@@ -76,6 +76,16 @@ MusicSignInServer::MusicSignInServer(Page page, QObject* parent)
     connect(&timeLimit_, &QTimer::timeout, this, [this] { finish({}); });
 }
 
+MusicSignInServer::~MusicSignInServer()
+{
+    // Open connections (a browser opens some ahead of use) go first and tell nobody: their
+    // signals would otherwise reach this server while its members are already gone.
+    for (QTcpSocket* socket : server_.findChildren<QTcpSocket*>()) {
+        socket->disconnect(this);
+        delete socket;
+    }
+}
+
 bool MusicSignInServer::listen(std::chrono::milliseconds timeLimit)
 {
     if (finished_ || !server_.listen(QHostAddress::LocalHost, 0)) {

@@ -38,6 +38,7 @@ public:
     static constexpr int maximumConnections = 16;
 
     explicit MusicSignInServer(Page page, QObject* parent = nullptr);
+    ~MusicSignInServer() override;
 
     // Starts listening for at most timeLimit; false when no loopback port could be bound.
     bool listen(std::chrono::milliseconds timeLimit);

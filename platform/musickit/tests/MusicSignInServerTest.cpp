@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 
 namespace qf {
 namespace {
@@ -37,6 +38,13 @@ public:
         }
         answer += socket.readAll();
         return answer;
+    }
+
+    // Sends without waiting for an answer.
+    void write(const QByteArray& bytes)
+    {
+        socket.write(bytes);
+        socket.flush();
     }
 
     bool isConnected() const { return socket.state() == QAbstractSocket::ConnectedState; }
@@ -163,6 +171,21 @@ TEST_F(MusicSignInServerTest, TheUserGivingUpEndsItWithoutAToken)
     ASSERT_TRUE(waitFor(finished));
     EXPECT_EQ(finished.takeFirst().at(0).toString(), "");
     EXPECT_FALSE(server.isListening());
+}
+
+TEST(MusicSignInServerLifetimeTest, GoesAwayWithConnectionsStillOpen)
+{
+    auto server = std::make_unique<MusicSignInServer>(
+        MusicSignInServer::Page{QStringLiteral("dev"), QUrl(QStringLiteral("https://example.com/m.js")), {}});
+    ASSERT_TRUE(server->listen(10min));
+    RawConnection idle(static_cast<quint16>(server->pageUrl().port()));
+    RawConnection started(static_cast<quint16>(server->pageUrl().port()));
+    started.write("GET / HTTP/1.1\r\n");
+    // Connections are taken in order: once a later one is answered, the first two are held.
+    EXPECT_EQ(statusOf(RawConnection(static_cast<quint16>(server->pageUrl().port())).send("GET / HTTP/1.1\r\n\r\n")),
+              404);
+    server.reset();
+    EXPECT_EQ(idle.send({}), QByteArray());
 }
 
 TEST(MusicSignInServerTimeTest, TheTimeLimitEndsItWithoutAToken)
