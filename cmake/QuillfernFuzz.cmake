@@ -49,8 +49,10 @@ function(qf_fuzzer name source dictionary)
   endif()
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/corpus/${name} ${CMAKE_BINARY_DIR}/findings)
   add_test(NAME ${name} COMMAND ${name} ${arguments} ${CMAKE_BINARY_DIR}/corpus/${name} ${CMAKE_BINARY_DIR}/seeds/${name})
-  # A slow input fails only past a minute, far beyond any input here even on a busy machine.
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED fuzz_seeds LABELS fuzz TIMEOUT 900)
+  # A slow input fails only past a minute, far beyond any input here even on a busy machine; the
+  # test itself may run as long as it was asked to fuzz, plus time to start and to write its corpus.
+  math(EXPR test_timeout "${QF_FUZZ_SECONDS} + 900")
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED fuzz_seeds LABELS fuzz TIMEOUT ${test_timeout})
 endfunction()
 
 qf_fuzzer(BinaryPlistFuzz core/fuzz/BinaryPlistFuzz.cpp core/fuzz/plist.dict qf_core)
