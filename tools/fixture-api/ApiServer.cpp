@@ -60,6 +60,9 @@ ApiServer::ApiServer(const FixtureOptions& options) : server(std::make_unique<ht
         faults.add(rule);
     }
     server->set_payload_max_length(maxBodyBytes);
+    // A response goes out as headers and body in two writes; with Nagle the body waits for the
+    // client's delayed acknowledgement (40 ms) on every kept-alive connection.
+    server->set_tcp_nodelay(true);
     boundPort = options.port == 0 ? server->bind_to_any_port(host) : options.port;
     if (boundPort <= 0 || (options.port != 0 && !server->bind_to_port(host, options.port))) {
         throw Error("Could not listen on " + host + " port " + std::to_string(options.port) + ".");
