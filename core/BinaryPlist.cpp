@@ -4,6 +4,7 @@
 #include "core/Unicode.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <exception>
@@ -176,7 +177,7 @@ std::uint64_t mix(std::uint64_t x)
 // than they save.
 std::size_t partsFor(std::size_t count)
 {
-    constexpr std::size_t perPart = 2048;
+    constexpr std::size_t perPart = 1024;
     constexpr std::size_t maxParts = 8;
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     return std::max<std::size_t>(1, std::min({count / perPart, cores, maxParts}));
@@ -919,10 +920,10 @@ public:
 
     // Decodes consecutive ranges of `nodes` on threads, each through a reader of its own.
     void forEachPart(std::span<const Node> nodes, std::size_t parts,
-                     const std::function<void(std::size_t, std::span<const Node>)>& decode)
+                     const std::function<void(std::size_t, std::size_t, std::span<const Node>)>& decode)
     {
         if (parts <= 1) {
-            decode(0, nodes);
+            decode(0, 0, nodes);
             return;
         }
         const std::uint64_t valueShare = valueBudget / parts;
@@ -939,7 +940,7 @@ public:
             for (std::size_t i = first; i < last; ++i) {
                 range.push_back(Node(readers[part].get(), nodes[i].index_, nodes[i].depth_));
             }
-            decode(part, range);
+            decode(part, first, range);
         });
         for (const auto& reader : readers) {
             valueBudget -= valueShare - reader->valueBudget;
@@ -967,7 +968,7 @@ public:
         return text ? std::move(*text) : value(node).asString();
     }
 
-    std::vector<Node> elements(const Node& node)
+    std::vector<Node> elements(const Node& node, bool claimed = true)
     {
         std::uint64_t pos = position(node.index_, node.depth_);
         const std::uint8_t marker = bytes[pos - 1];
@@ -981,13 +982,11 @@ public:
         }
         std::vector<Node> children;
         children.reserve(count);
-        const std::lock_guard guard(claims->lock);
         for (std::uint64_t i = 0; i < count; ++i) {
-            const std::uint64_t child = readRef(pos + i * refSize);
-            if (isContainer(child, node.depth_ + 1)) {
-                claimLocked(child);
+            children.push_back(Node(this, readRef(pos + i * refSize), node.depth_ + 1));
+            if (claimed) {
+                claimIfContainer(children.back());
             }
-            children.push_back(Node(this, child, node.depth_ + 1));
         }
         return children;
     }
@@ -1085,10 +1084,10 @@ private:
     std::uint64_t valueBudget = 0;
     std::uint64_t byteBudget = 0;
     std::vector<bool> onPath;
-    // The containers handed out so far, shared with the readers this one lends work to.
+    // The containers handed out so far, one bit each, shared with the readers this one lends work to.
     struct Claims {
-        std::mutex lock;
-        std::vector<bool> claimed;
+        std::once_flag made;
+        std::unique_ptr<std::atomic<std::uint64_t>[]> words;
     };
     std::shared_ptr<Claims> claims = std::make_shared<Claims>();
 
@@ -1103,24 +1102,25 @@ private:
         return kind == 0xA || kind == 0xD;
     }
 
+public:
     // The writer never shares an array or a dictionary, while a list that names one record many
     // times would decode to many times the file's size: each container is read at most once.
-    void claim(std::uint64_t index)
+    void claimIfContainer(const Node& node)
     {
-        const std::lock_guard guard(claims->lock);
-        claimLocked(index);
+        if (isContainer(node.index_, node.depth_)) {
+            claim(node.index_);
+        }
     }
 
-    void claimLocked(std::uint64_t index)
+private:
+    void claim(std::uint64_t index)
     {
-        std::vector<bool>& claimed = claims->claimed;
-        if (claimed.empty()) {
-            claimed.assign(objectCount, false);
-        }
-        if (claimed[index]) {
+        std::call_once(claims->made,
+                       [&] { claims->words = std::make_unique<std::atomic<std::uint64_t>[]>(objectCount / 64 + 1); });
+        const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+        if (claims->words[index / 64].fetch_or(bit, std::memory_order_relaxed) & bit) {
             damaged("an array or dictionary is referred to twice");
         }
-        claimed[index] = true;
     }
 
     // Checks that `size` bytes starting at `pos` lie inside the object area.
@@ -1502,16 +1502,26 @@ std::optional<BinaryPlist::Node> BinaryPlist::Node::find(std::string_view key) c
     return reader_->member(*this, key);
 }
 
+std::vector<BinaryPlist::Node> BinaryPlist::Node::unclaimedElements() const
+{
+    return reader_->elements(*this, false);
+}
+
+void BinaryPlist::Node::claim() const
+{
+    reader_->claimIfContainer(*this);
+}
+
 std::size_t BinaryPlist::Node::partsFor(std::size_t count)
 {
     return qf::partsFor(count);
 }
 
 void BinaryPlist::Node::forEachPart(std::span<const Node> nodes, std::size_t parts,
-                                    const std::function<void(std::size_t, std::span<const Node>)>& decode)
+                                    const std::function<void(std::size_t, std::size_t, std::span<const Node>)>& decode)
 {
     if (nodes.empty()) {
-        decode(0, nodes);
+        decode(0, 0, nodes);
         return;
     }
     nodes.front().reader_->forEachPart(nodes, parts, decode);

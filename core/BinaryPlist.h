@@ -2,6 +2,7 @@
 
 #include "core/KeyedValue.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -62,24 +63,31 @@ struct BinaryPlist {
         std::optional<Node> find(std::string_view key) const;
         Node at(std::string_view key) const; // a missing key throws DecodingError::keyNotFound
 
-        // `T::decode` of each node, in order. A long list is decoded in consecutive ranges on threads
-        // of their own, each range through a reader of its own that shares the checks of this one:
-        // containers are still claimed once, and the budgets are shared out between the readers. The
-        // error of the first failing range is the one thrown.
-        template <class T> static std::vector<T> decodeEach(std::span<const Node> nodes)
+        // `T::decode` of the first `limit` elements of this array, in order; every element is checked
+        // as asArray checks them. A long list is decoded in consecutive ranges on threads of their
+        // own, each range through a reader of its own that shares the checks of this one: containers
+        // are still claimed once, and the budgets are shared out between the readers. The error of
+        // the first failing range is the one thrown.
+        template <class T> std::vector<T> decodeEach(std::size_t limit) const
         {
-            std::vector<std::vector<T>> parts(partsFor(nodes.size()));
-            forEachPart(nodes, parts.size(), [&](std::size_t part, std::span<const Node> range) {
-                parts[part].reserve(range.size());
+            const std::vector<Node> nodes = unclaimedElements();
+            const std::size_t count = std::min(limit, nodes.size());
+            std::vector<std::vector<T>> parts(partsFor(count));
+            forEachPart(nodes, parts.size(), [&](std::size_t part, std::size_t first, std::span<const Node> range) {
                 for (const Node& node : range) {
-                    parts[part].push_back(T::decode(node));
+                    node.claim();
+                }
+                const std::size_t decoded = first < count ? std::min(range.size(), count - first) : 0;
+                parts[part].reserve(decoded);
+                for (std::size_t i = 0; i < decoded; ++i) {
+                    parts[part].push_back(T::decode(range[i]));
                 }
             });
             if (parts.size() == 1) {
                 return std::move(parts.front());
             }
             std::vector<T> all;
-            all.reserve(nodes.size());
+            all.reserve(count);
             for (std::vector<T>& part : parts) {
                 std::move(part.begin(), part.end(), std::back_inserter(all));
             }
@@ -91,8 +99,12 @@ struct BinaryPlist {
         Node(Reader* reader, std::uint64_t index, int depth) : reader_(reader), index_(index), depth_(depth) {}
 
         static std::size_t partsFor(std::size_t count);
+        // The elements of this array before asArray's check that no container among them is named
+        // twice; claim() makes that check for one of them.
+        std::vector<Node> unclaimedElements() const;
+        void claim() const;
         static void forEachPart(std::span<const Node> nodes, std::size_t parts,
-                                const std::function<void(std::size_t, std::span<const Node>)>& decode);
+                                const std::function<void(std::size_t, std::size_t, std::span<const Node>)>& decode);
 
         Reader* reader_;
         std::uint64_t index_;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
-#include <span>
 #include <vector>
 
 namespace qf {
@@ -26,12 +25,12 @@ struct KeyedLists {
     template <class T, class Value>
     static std::vector<T> decode(const Value& value, std::size_t limit = std::numeric_limits<std::size_t>::max())
     {
-        const auto& array = value.asArray();
-        const std::size_t count = std::min(limit, array.size());
         // Values read in place may decode a long list on several threads.
-        if constexpr (requires { Value::template decodeEach<T>(std::span(array).first(count)); }) {
-            return Value::template decodeEach<T>(std::span(array).first(count));
+        if constexpr (requires { value.template decodeEach<T>(limit); }) {
+            return value.template decodeEach<T>(limit);
         } else {
+            const auto& array = value.asArray();
+            const std::size_t count = std::min(limit, array.size());
             std::vector<T> items;
             items.reserve(count);
             for (std::size_t i = 0; i < count; ++i) {

@@ -257,9 +257,9 @@ std::uint64_t bigEndian(const Bytes& bytes, std::size_t at, std::size_t size)
     return value;
 }
 
-// Points every element of the array of `count` elements at the array's first element, as a hostile
-// file would: one record named many times.
-void shareFirstElement(Bytes& bytes, std::uint64_t count)
+// Points every element of the array of `count` elements, from `from` on, at the array's first
+// element, as a hostile file would: one record named many times.
+void shareFirstElement(Bytes& bytes, std::uint64_t count, std::uint64_t from = 1)
 {
     const std::size_t trailer = bytes.size() - 32;
     const std::size_t offsetSize = bytes[trailer + 6];
@@ -276,7 +276,7 @@ void shareFirstElement(Bytes& bytes, std::uint64_t count)
             continue;
         }
         const std::size_t refs = at + 2 + size;
-        for (std::uint64_t element = 1; element < count; ++element) {
+        for (std::uint64_t element = from; element < count; ++element) {
             std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(refs), refSize,
                         bytes.begin() + static_cast<std::ptrdiff_t>(refs + element * refSize));
         }
@@ -299,15 +299,20 @@ TEST_F(SnapshotStoreTest, AListNamingOneRecordManyTimesIsRefused)
     EXPECT_THROW(BinaryPlist::read(bytes), BinaryPlist::Error);
 }
 
-// A library long enough to be decoded in ranges on several threads reads back whole and in order,
-// and one bad record in its last range still refuses the file.
+// A library long enough to be decoded in ranges on several threads reads back whole and in order;
+// one record named in two ranges, or one bad record in the last range, still refuses the file.
 TEST_F(SnapshotStoreTest, ALargeLibraryReadsBackInOrderAndOneBadRecordRefusesIt)
 {
     snapshot = test::sampleSnapshot(20000);
-    save(file, SnapshotStore::encode(snapshot));
+    Bytes bytes = SnapshotStore::encode(snapshot);
+    save(file, bytes);
     const std::optional<Snapshot> read = SnapshotStore::read(file, account, snapshot.savedAt);
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, snapshot);
+
+    shareFirstElement(bytes, 20000, 19999);
+    save(file, bytes);
+    EXPECT_FALSE(SnapshotStore::read(file, account, snapshot.savedAt));
 
     const KeyedValue tree = snapshot.encode();
     EXPECT_TRUE(readTree(tree));
