@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 #include <sys/mman.h>
+#include <system_error>
 #include <thread>
 
 namespace qf {
@@ -198,7 +199,11 @@ void runInParts(std::size_t parts, const std::function<void(std::size_t)>& work)
     {
         std::vector<std::jthread> threads;
         for (std::size_t part = 1; part < parts; ++part) {
-            threads.emplace_back(run, part);
+            try {
+                threads.emplace_back(run, part);
+            } catch (const std::system_error&) {
+                run(part); // without a thread to spare, the part is done here
+            }
         }
         run(0);
     }
@@ -217,27 +222,15 @@ void storeBigEndian(std::uint8_t* at, std::uint64_t value, std::size_t size)
     }
 }
 
-// Readies the pages of a fresh buffer before it is written: faulting pages in one at a time costs far
-// more than filling them, and a large library's output spans thousands of pages. Its whole 2 MB
-// stretches are asked to be huge pages, and the small pages before the first of them, where writing
-// starts, are mapped in one call.
-void prefault(void* data, std::size_t size)
+// Maps the pages of a fresh table in one call: faulting pages in one at a time costs far more than
+// filling them.
+void populate(void* data, std::size_t size)
 {
-    if (size == 0) {
-        return;
-    }
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
-    const std::uintptr_t firstHuge = (start + huge - 1) & ~(huge - 1);
-    const std::uintptr_t lastHuge = (start + size) & ~(huge - 1);
-    if (lastHuge > firstHuge) {
-        ::madvise(reinterpret_cast<void*>(firstHuge), lastHuge - firstHuge, MADV_HUGEPAGE);
-    }
     constexpr std::uintptr_t page = 4096;
-    const std::uintptr_t firstPage = start & ~(page - 1);
-    const std::uintptr_t smallEnd = lastHuge > firstHuge ? firstHuge : (start + size + page - 1) & ~(page - 1);
-    if (smallEnd > firstPage) {
-        ::madvise(reinterpret_cast<void*>(firstPage), smallEnd - firstPage, MADV_POPULATE_WRITE);
+    const auto start = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size + page - 1) & ~(page - 1);
+    if (size > 0) {
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
     }
 }
 
@@ -266,7 +259,7 @@ public:
         const std::size_t sets = std::min(maxSets, std::bit_ceil(std::max<std::size_t>(values, 16)));
         entries.clear();
         entries.reserve(sets * ways);
-        prefault(entries.data(), entries.capacity() * sizeof(Entry));
+        populate(entries.data(), entries.capacity() * sizeof(Entry));
         entries.resize(sets * ways);
         mask = sets - 1;
     }
@@ -361,13 +354,65 @@ struct TreeCount {
     }
 };
 
+// Memory of its own for a large buffer, aligned to huge pages and asked to be backed by them: a large
+// library's output spans thousands of small pages, each faulted in at a cost far above filling it.
+// It is unmapped when done, so the request touches nothing else in the process.
+class PageBuffer {
+public:
+    static constexpr std::size_t hugePage = std::size_t{2} << 20;
+
+    PageBuffer() = default;
+    explicit PageBuffer(std::size_t size) : capacity_((size + hugePage - 1) / hugePage * hugePage)
+    {
+        length = capacity_ + hugePage;
+        mapping = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED) {
+            mapping = nullptr;
+            throw std::bad_alloc();
+        }
+        const auto start = (reinterpret_cast<std::uintptr_t>(mapping) + hugePage - 1) & ~(hugePage - 1);
+        data_ = reinterpret_cast<std::uint8_t*>(start);
+        ::madvise(data_, capacity_, MADV_HUGEPAGE);
+    }
+    PageBuffer(PageBuffer&& other) noexcept { swap(other); }
+    PageBuffer& operator=(PageBuffer&& other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+    ~PageBuffer()
+    {
+        if (mapping) {
+            ::munmap(mapping, length);
+        }
+    }
+
+    std::uint8_t* data() const { return data_; }
+    std::size_t capacity() const { return capacity_; }
+
+private:
+    void* mapping = nullptr;
+    std::size_t length = 0;
+    std::uint8_t* data_ = nullptr;
+    std::size_t capacity_ = 0;
+
+    void swap(PageBuffer& other) noexcept
+    {
+        std::swap(mapping, other.mapping);
+        std::swap(length, other.length);
+        std::swap(data_, other.data_);
+        std::swap(capacity_, other.capacity_);
+    }
+};
+
 // Appends to a byte buffer through a pointer. Its capacity is reserved once from an estimate and
-// only grows when the estimate falls short; memory is touched as it is written. A sink that is only
-// copied from, never taken, keeps its bytes in memory aligned to huge pages, which a vector's
-// memory seldom is.
+// only grows when the estimate falls short. A large buffer lives in memory of its own; a small one in
+// a vector, which is handed over whole when the bytes are taken.
 class ByteSink {
 public:
-    explicit ByteSink(std::size_t capacity, bool copiedFrom = false) : copiedFrom(copiedFrom) { reserve(capacity); }
+    explicit ByteSink(std::size_t capacity) { reserve(capacity); }
 
     std::size_t size() const { return used; }
     const std::uint8_t* data() const { return base; }
@@ -405,19 +450,18 @@ public:
 
     std::vector<std::uint8_t> take()
     {
+        if (pages.data()) {
+            return std::vector<std::uint8_t>(base, base + used);
+        }
         bytes.resize(used);
         return std::move(bytes);
     }
 
 private:
-    struct Free {
-        void operator()(std::uint8_t* memory) const { std::free(memory); }
-    };
-    static constexpr std::size_t hugePage = std::size_t{2} << 20;
+    static constexpr std::size_t large = std::size_t{1} << 20;
 
-    bool copiedFrom;
     std::vector<std::uint8_t> bytes;
-    std::unique_ptr<std::uint8_t, Free> aligned;
+    PageBuffer pages;
     std::uint8_t* base = nullptr;
     std::size_t capacity = 0;
     std::size_t ready = 0; // bytes that may be written: a vector's are cleared first
@@ -425,23 +469,18 @@ private:
 
     void reserve(std::size_t wanted)
     {
-        if (copiedFrom) {
-            const std::size_t size = (wanted + hugePage - 1) / hugePage * hugePage;
-            std::unique_ptr<std::uint8_t, Free> memory(static_cast<std::uint8_t*>(std::aligned_alloc(hugePage, size)));
-            if (!memory) {
-                throw std::bad_alloc();
-            }
-            prefault(memory.get(), size);
+        if (wanted >= large) {
+            PageBuffer memory(wanted);
             if (used > 0) {
-                std::memcpy(memory.get(), base, used);
+                std::memcpy(memory.data(), base, used);
             }
-            aligned = std::move(memory);
-            base = aligned.get();
-            capacity = ready = size;
+            pages = std::move(memory);
+            bytes = {};
+            base = pages.data();
+            capacity = ready = pages.capacity();
             return;
         }
         bytes.reserve(wanted);
-        prefault(bytes.data(), bytes.capacity());
         base = bytes.data();
         capacity = bytes.capacity();
         ready = bytes.size();
@@ -451,16 +490,40 @@ private:
     {
         if (size > capacity - used) {
             reserve(std::max(capacity * 2, used + size));
-            if (copiedFrom) {
+            if (pages.data()) {
                 return;
             }
         }
         // In steps, so that only about as much as is written gets cleared first.
-        constexpr std::size_t step = std::size_t{1} << 20;
+        constexpr std::size_t step = std::size_t{1} << 16;
         bytes.resize(std::min(capacity, used + std::max(size, step)));
         base = bytes.data();
         ready = bytes.size();
     }
+};
+
+// The byte offsets of the objects written, in the order they are numbered.
+class OffsetList {
+public:
+    explicit OffsetList(std::size_t capacity = 0) : entries(capacity * sizeof(std::uint64_t)) {}
+
+    std::size_t size() const { return entries.size() / sizeof(std::uint64_t); }
+    std::uint64_t operator[](std::size_t index) const
+    {
+        std::uint64_t offset;
+        std::memcpy(&offset, entries.data() + index * sizeof offset, sizeof offset);
+        return offset;
+    }
+    void push(std::uint64_t offset) { std::memcpy(entries.grow(sizeof offset), &offset, sizeof offset); }
+    // Room for `count` more, which the returned writer fills.
+    std::uint8_t* extend(std::size_t count) { return entries.grow(count * sizeof(std::uint64_t)); }
+    static void set(std::uint8_t* at, std::size_t index, std::uint64_t offset)
+    {
+        std::memcpy(at + index * sizeof offset, &offset, sizeof offset);
+    }
+
+private:
+    ByteSink entries;
 };
 
 // Writes objects in the order they are numbered, each as it is first met, and fills a container's
@@ -523,7 +586,6 @@ public:
         }
         std::vector<std::uint8_t> bytes;
         bytes.reserve(size);
-        prefault(bytes.data(), size);
         for (const auto& piece : pieces()) {
             bytes.insert(bytes.end(), piece.begin(), piece.end());
         }
@@ -538,7 +600,7 @@ private:
     TreeCount count;
     int refSize = 0;
     ByteSink out{0};
-    std::vector<std::uint64_t> offsets;
+    OffsetList offsets;
     RecentValues texts;
     RecentValues numbers;
     std::vector<std::uint8_t> units; // a text in UTF-16, before it is written
@@ -558,9 +620,11 @@ private:
         out.raw(magic.data(), magic.size());
         flatten(*root, 0);
         const std::uint64_t tableOffset = insertedBytes + out.size();
-        const int offsetSize = bytesFor(offsets.back());
-        for (std::uint64_t offset : offsets) {
-            out.bigEndian(offset, offsetSize);
+        const int offsetSize = bytesFor(offsets[offsets.size() - 1]);
+        std::uint8_t* table = out.grow(offsets.size() * static_cast<std::size_t>(offsetSize));
+        for (std::size_t object = 0; object < offsets.size(); ++object) {
+            storeBigEndian(table + object * static_cast<std::size_t>(offsetSize), offsets[object],
+                           static_cast<std::size_t>(offsetSize));
         }
         out.bigEndian(0, 6);
         out.byte(static_cast<std::uint8_t>(offsetSize));
@@ -576,11 +640,8 @@ private:
         // Each object's header, number and offset fit in 18 bytes; a text takes at most two bytes
         // of UTF-16 for each byte of UTF-8.
         out = ByteSink(headerSize + count.objects * 18 + count.refs * static_cast<std::size_t>(refSize) +
-                           count.payloadBytes * 2 + trailerSize,
-                       part);
-        offsets.clear();
-        offsets.reserve(count.objects);
-        prefault(offsets.data(), offsets.capacity() * sizeof(std::uint64_t));
+                       count.payloadBytes * 2 + trailerSize);
+        offsets = OffsetList(count.objects);
         // A range's tables are kept small: they are fresh memory on each write, and what repeats
         // within a range is mostly its keys.
         const std::size_t remembered = part ? 2048 : count.objects;
@@ -630,9 +691,10 @@ private:
         if (objects >= std::numeric_limits<std::uint32_t>::max()) {
             throw BinaryPlist::Error("The property list is too large.");
         }
-        offsets.resize(objects);
+        std::uint8_t* placed = offsets.extend(objects - offsets.size());
+        const std::size_t firstPlaced = objectBase.front();
         runInParts(parts, [&](std::size_t part) {
-            writers[part]->renumber(byteBase[part], offsets.data() + objectBase[part], objectBase[part]);
+            writers[part]->renumber(byteBase[part], placed, objectBase[part] - firstPlaced, objectBase[part]);
         });
         std::size_t slot = 0;
         for (std::size_t part = 0; part < parts; ++part) {
@@ -645,14 +707,14 @@ private:
     }
 
     // Places this range's objects at `byteBase` in the whole output, numbered from `objectBase`:
-    // their offsets are given there and every container's references move.
-    void renumber(std::size_t byteBase, std::uint64_t* placedOffsets, std::size_t objectBase)
+    // their offsets go to `placed` from `placedFrom` on, and every container's references move.
+    void renumber(std::size_t byteBase, std::uint8_t* placed, std::size_t placedFrom, std::size_t objectBase)
     {
         std::uint8_t* bytes = out.data();
         const auto width = static_cast<std::size_t>(refSize);
         for (std::size_t object = 0; object < offsets.size(); ++object) {
             const std::size_t at = offsets[object];
-            placedOffsets[object] = byteBase + at;
+            OffsetList::set(placed, placedFrom + object, byteBase + at);
             const std::uint8_t marker = bytes[at];
             if (marker >> 4 != 0xA && marker >> 4 != 0xD) {
                 continue;
@@ -675,7 +737,7 @@ private:
     // Numbers the object that is about to be written.
     std::uint32_t begin()
     {
-        offsets.push_back(insertedBytes + out.size());
+        offsets.push(insertedBytes + out.size());
         return static_cast<std::uint32_t>(offsets.size() - 1);
     }
 
