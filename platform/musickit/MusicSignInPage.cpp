@@ -36,17 +36,18 @@ const char* const signInScript = R"js("use strict";
       return;
     }
     answered = true;
+    document.getElementById("signin").hidden = true;
     post("cancel", {}).catch(function () {});
     show("Apple Music was not connected. You can close this page.");
   }
 
-  async function signIn() {
+  // Apple's sign-in opens in a window of its own, which browsers allow only in answer to a click.
+  async function authorize() {
+    const button = document.getElementById("signin");
+    button.disabled = true;
+    show("Signing in...");
     let token;
     try {
-      await MusicKit.configure({
-        developerToken: setting("quillfern-developer-token"),
-        app: { name: "Quillfern", build: setting("quillfern-app-build") },
-      });
       token = await MusicKit.getInstance().authorize();
     } catch (error) {
       giveUp();
@@ -57,6 +58,7 @@ const char* const signInScript = R"js("use strict";
       return;
     }
     answered = true;
+    button.hidden = true;
     try {
       const response = await post("token", { musicUserToken: token });
       show(response.ok ? "Apple Music is connected. You can close this page and go back to Quillfern."
@@ -66,12 +68,31 @@ const char* const signInScript = R"js("use strict";
     }
   }
 
-  window.addEventListener("pagehide", giveUp);
-  if (window.MusicKit) {
-    signIn();
-  } else {
-    document.addEventListener("musickitloaded", signIn, { once: true });
+  async function configure() {
+    try {
+      await MusicKit.configure({
+        developerToken: setting("quillfern-developer-token"),
+        app: { name: "Quillfern", build: setting("quillfern-app-build") },
+      });
+    } catch (error) {
+      giveUp();
+      return;
+    }
+    const button = document.getElementById("signin");
+    button.addEventListener("click", authorize, { once: true });
+    button.disabled = false;
+    show("Sign in with your Apple ID to connect Apple Music to Quillfern.");
   }
+
+  window.addEventListener("pagehide", giveUp);
+  // MusicKit JS that cannot be loaded ends the sign-in at once.
+  window.addEventListener("error", function (event) {
+    if (event.target && event.target.id === "musickit") {
+      giveUp();
+    }
+  }, true);
+  // This script runs before MusicKit JS, which announces itself once it is ready.
+  document.addEventListener("musickitloaded", configure, { once: true });
 })();
 )js";
 
@@ -99,9 +120,10 @@ QByteArray MusicSignInPage::html(const QString& developerToken, const QUrl& scri
 </head>
 <body>
 <h1>Quillfern</h1>
-<p id="status">Signing in to Apple Music...</p>
+<p id="status">Loading MusicKit...</p>
+<p><button id="signin" type="button" disabled>Sign in with Apple Music</button></p>
 <script src="signin.js"></script>
-<script src="%3"></script>
+<script id="musickit" src="%3"></script>
 </body>
 </html>
 )html")

@@ -7,9 +7,10 @@
 namespace qf {
 
 // The one page of the browser sign-in and its script. The page carries the developer token and
-// loads MusicKit JS; the script configures MusicKit, asks it to authorize, and posts the
-// music-user token it gets to "token" beside the page, or reports to "cancel" that the user gave up
-// or left. The token is only ever in a request body, and no text of the page shows it.
+// loads MusicKit JS; the script configures MusicKit and, when the user presses the button "signin",
+// asks it to authorize, then posts the music-user token it gets to "token" beside the page, or
+// reports to "cancel" that MusicKit failed, the user gave up or left. The token is only ever in a
+// request body, and no text of the page shows it.
 struct MusicSignInPage {
     static QByteArray html(const QString& developerToken, const QUrl& scriptUrl, const QString& appBuild);
     static QByteArray script();

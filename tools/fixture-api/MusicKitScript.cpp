@@ -24,6 +24,13 @@ const char* const standIn = R"js("use strict";
           return userToken;
         },
       };
+      // The user presses the sign-in page's button once MusicKit is ready.
+      setTimeout(function () {
+        const button = document.getElementById("signin");
+        if (button) {
+          button.click();
+        }
+      }, 0);
       return instance;
     },
     getInstance: function () {

@@ -110,7 +110,8 @@ TEST_F(MusicSignInServerTest, ServesThePageUnderItsSecretOnTheLoopbackOnly)
     EXPECT_TRUE(page.contains("\r\nCache-Control: no-store\r\n"));
     EXPECT_TRUE(page.contains("\r\nContent-Security-Policy: default-src 'none'; script-src 'self' "
                               "https://js-cdn.music.apple.com;"));
-    EXPECT_TRUE(page.contains(R"(<script src="https://js-cdn.music.apple.com/musickit/v3/musickit.js">)"));
+    EXPECT_TRUE(
+        page.contains(R"(<script id="musickit" src="https://js-cdn.music.apple.com/musickit/v3/musickit.js">)"));
     EXPECT_TRUE(page.contains(R"(content="dev&quot;&lt;token&gt;")"));
     const QByteArray script = RawConnection(port()).send("GET /" + secret() + "/signin.js HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(statusOf(script), 200);
