@@ -9,6 +9,8 @@
 #include <mutex>
 #include <system_error>
 
+#include <malloc.h>
+
 namespace qf {
 
 struct SnapshotWriter::Queue {
@@ -61,8 +63,16 @@ struct SnapshotWriter::Queue {
             jobs.pop_front();
             lock.unlock();
             job.run();
-            if (job.written) {
+            const bool wrote = job.written != nullptr;
+            if (wrote) {
                 job.written->set_value();
+            }
+            // Drops the job's copy of the state before the memory goes back.
+            job = {};
+            if (wrote) {
+                // Encoding a large library on several threads leaves tens of MiB free in their
+                // heaps, which the allocator would otherwise keep for the life of the process.
+                ::malloc_trim(0);
             }
             lock.lock();
         }
