@@ -319,6 +319,17 @@ TEST_F(SnapshotStoreTest, ALargeLibraryReadsBackInOrderAndOneBadRecordRefusesIt)
     EXPECT_FALSE(readTree(edited(tree, {"library", "songs", "19990", "title"}, KeyedValue(7))));
 }
 
+// Sharing brings 5000 songs under 65536 objects, though their count before sharing is above it: the
+// ranges are written again with narrower references.
+TEST_F(SnapshotStoreTest, ALibraryWrittenInRangesTakesTheNarrowestReferences)
+{
+    snapshot = test::sampleSnapshot(5000);
+    const Bytes bytes = SnapshotStore::encode(snapshot);
+    EXPECT_EQ(bytes[bytes.size() - 32 + 7], 2);
+    save(file, bytes);
+    EXPECT_EQ(SnapshotStore::read(file, account, snapshot.savedAt), snapshot);
+}
+
 // A large file refused by its first checks is not read whole: it is mapped lazily, so only the
 // pages read are brought in. The file is sparse and new, so no page of it is cached beforehand.
 TEST_F(SnapshotStoreTest, ARefusedLargeFileIsNotReadWhole)
