@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <cctype>
 #include <thread>
 
@@ -11,6 +13,10 @@ namespace {
 
 // Request bodies are small JSON objects; anything larger is refused before it is read.
 constexpr std::size_t maxBodyBytes = 1 << 20;
+
+// A delayed answer holds its thread while it waits, and a keep-alive connection holds one between
+// requests: enough threads that concurrent clients each wait their own delay instead of queueing.
+constexpr std::size_t servingThreads = 64;
 
 ApiRequest exchange(const httplib::Request& request)
 {
@@ -54,7 +60,8 @@ void reply(const ApiResponse& response, httplib::Response& target)
 
 } // namespace
 
-ApiServer::ApiServer(const FixtureOptions& options) : server(std::make_unique<httplib::Server>()), host(options.host)
+ApiServer::ApiServer(const FixtureOptions& options)
+    : server(std::make_unique<httplib::Server>()), host(options.host), latency(options.latency)
 {
     for (const auto& rule : options.faults) {
         faults.add(rule);
@@ -63,9 +70,21 @@ ApiServer::ApiServer(const FixtureOptions& options) : server(std::make_unique<ht
     // A response goes out as headers and body in two writes; with Nagle the body waits for the
     // client's delayed acknowledgement (40 ms) on every kept-alive connection.
     server->set_tcp_nodelay(true);
+    server->new_task_queue = [] { return new httplib::ThreadPool(servingThreads); };
+    // cpp-httplib listens with a backlog of 5: a client that opens many connections at once would
+    // have the extra handshakes dropped and retried a second later, so the backlog is raised.
+    socket_t listening = INVALID_SOCKET;
+    server->set_socket_options([&listening](socket_t socket) {
+        httplib::default_socket_options(socket);
+        listening = socket;
+    });
     boundPort = options.port == 0 ? server->bind_to_any_port(host) : options.port;
     if (boundPort <= 0 || (options.port != 0 && !server->bind_to_port(host, options.port))) {
         throw Error("Could not listen on " + host + " port " + std::to_string(options.port) + ".");
+    }
+    server->set_socket_options(httplib::default_socket_options);
+    if (listening != INVALID_SOCKET) {
+        ::listen(listening, SOMAXCONN);
     }
     api = std::make_unique<FixtureApi>(DemoAccount::generate(options.seed, options.songs),
                                        FixtureApi::Tokens{options.developerToken, options.userToken}, origin());
@@ -76,8 +95,8 @@ ApiServer::ApiServer(const FixtureOptions& options) : server(std::make_unique<ht
         }
         log.record(request.method, request.target);
         const auto outcome = faults.apply(request.target);
-        if (outcome.delay.count() > 0) {
-            std::this_thread::sleep_for(outcome.delay);
+        if (const auto delay = latency + outcome.delay; delay.count() > 0) {
+            std::this_thread::sleep_for(delay);
         }
         reply(outcome.response ? *outcome.response : api->handle(exchange(request)), response);
     };

@@ -5,6 +5,7 @@
 #include "tools/fixture-api/FixtureOptions.h"
 #include "tools/fixture-api/RequestLog.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -17,8 +18,9 @@ struct Response;
 namespace qf::fixture {
 
 // The HTTP side of the fixture account: binds a loopback port, applies the injected faults and
-// hands every request to FixtureApi. Every request is logged; GET /__requests lists the log and
-// DELETE /__requests empties it, neither of them logged nor subject to faults.
+// hands every request to FixtureApi, each answer after the configured latency. Every request is
+// logged; GET /__requests lists the log and DELETE /__requests empties it, neither of them logged
+// nor subject to faults or latency.
 class ApiServer {
 public:
     struct Error : std::runtime_error {
@@ -44,6 +46,7 @@ private:
     FaultRules faults;
     RequestLog log;
     std::string host;
+    std::chrono::milliseconds latency;
     int boundPort = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "tools/fixture-api/FaultRules.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -24,6 +25,8 @@ struct FixtureOptions {
     std::string developerToken = "demo-developer-token";
     std::string userToken = "demo-user-token";
     std::optional<std::string> localFolder;
+    // Added to every answer, as a real connection's round trip; requests wait theirs side by side.
+    std::chrono::milliseconds latency{0};
     std::vector<FaultRules::Rule> faults;
     bool help = false;
 

@@ -1,6 +1,7 @@
 // A full library load of 20,000 songs from the fixture account on loopback, with 2,000 local
-// files that match library songs: the whole load as the caller sees it, the longest stretch the
-// calling (main) thread went without running its event loop meanwhile, and the matching alone.
+// files that match library songs: the whole load as the caller sees it, with every answer at once
+// and 150 ms late as on a real connection, the longest stretch the calling (main) thread went
+// without running its event loop meanwhile, and the matching alone.
 
 #include "app/data/MusicService.h"
 #include "platform/musickit/MusicTokens.h"
@@ -20,7 +21,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <map>
+#include <memory>
 #include <thread>
 
 namespace qf {
@@ -57,12 +61,13 @@ std::vector<MediaLibrary::Item> matchingLocalItems(const fixture::DemoAccount& a
 }
 
 struct Fixture {
-    Fixture()
+    explicit Fixture(std::chrono::milliseconds latency)
     {
         std::signal(SIGPIPE, SIG_IGN);
         fixture::FixtureOptions options;
         options.port = 0;
         options.songs = librarySongs;
+        options.latency = latency;
         server = std::make_unique<fixture::ApiServer>(options);
         serving = std::thread([this] { server->run(); });
         qputenv("QUILLFERN_DEVELOPER_TOKEN", QByteArray::fromStdString(options.developerToken));
@@ -97,10 +102,15 @@ Library load(MusicService& service)
     return test::await(std::move(task));
 }
 
-Fixture& fixtureOnce()
+// One server for each latency, made on first use.
+Fixture& fixtureOnce(std::chrono::milliseconds latency = {})
 {
-    static Fixture fixture;
-    return fixture;
+    static std::map<std::chrono::milliseconds, std::unique_ptr<Fixture>> fixtures;
+    std::unique_ptr<Fixture>& fixture = fixtures[latency];
+    if (!fixture) {
+        fixture = std::make_unique<Fixture>(latency);
+    }
+    return *fixture;
 }
 
 // Watches the calling thread's event loop with a 1 ms timer: the longest gap between two turns,
@@ -143,7 +153,7 @@ private:
 
 void BM_LoadLibrary(benchmark::State& state)
 {
-    Fixture& fixture = fixtureOnce();
+    Fixture& fixture = fixtureOnce(std::chrono::milliseconds(state.range(0)));
     qint64 longestGap = 0;
     int gapsOverAFrame = 0;
     std::size_t matched = 0;
@@ -171,7 +181,13 @@ void BM_LoadLibrary(benchmark::State& state)
     state.counters["main_longest_gap_ms"] = static_cast<double>(longestGap);
     state.counters["main_gaps_over_16ms"] = static_cast<double>(gapsOverAFrame);
 }
-BENCHMARK(BM_LoadLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_LoadLibrary)
+    ->ArgName("latency_ms")
+    ->Arg(0)
+    ->Arg(150)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 
 // The same watch over an idle main thread for as long as a load takes: on a busy machine the
 // scheduler alone leaves gaps, and this shows how large.

@@ -282,6 +282,35 @@ TEST(FixtureApiServer, injectsFailuresStatusesMalformedBodiesRedirectsAndDelays)
     EXPECT_EQ(api.send("GET", "/v1/me/library/songs?limit=1").status, 200);
 }
 
+// Requests on their own connections each wait the latency side by side: all of them have arrived
+// before the first answer goes out, more of them than the server's default thread count.
+TEST(FixtureApiServer, latencyDelaysEveryAnswerWithoutQueueingConcurrentRequests)
+{
+    constexpr auto latency = std::chrono::milliseconds(3000);
+    FixtureServer server({"--latency-ms", QString::number(latency.count())});
+    constexpr int clients = 24;
+    std::atomic<int> answered = 0;
+    std::atomic<int> tooEarly = 0;
+    // Joined on every way out, before the server stops.
+    std::vector<std::jthread> threads;
+    for (int client = 0; client < clients; ++client) {
+        threads.emplace_back([&] {
+            const auto start = std::chrono::steady_clock::now();
+            const auto reply = Api(server).send("GET", "/v1/me/library/songs?limit=1");
+            tooEarly += reply.status != 200 || std::chrono::steady_clock::now() - start < latency;
+            ++answered;
+        });
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (server.requests().size() < clients && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(answered, 0) << "requests waited for earlier answers before they were taken";
+    EXPECT_EQ(server.requests().size(), static_cast<std::size_t>(clients));
+    threads.clear();
+    EXPECT_EQ(tooEarly, 0);
+}
+
 TEST(FixtureApiServer, searchSuggestionsHomeAndRelationshipsAnswerInTheWebApiShapes)
 {
     FixtureServer server;

@@ -28,13 +28,16 @@ TEST(FixtureOptions, readsEveryOptionAndKeepsRedirectUrlsWhole)
                                                 "--fail",
                                                 "x",
                                                 "--malformed",
-                                                "y"});
+                                                "y",
+                                                "--latency-ms",
+                                                "150"});
     EXPECT_EQ(options.port, 0);
     EXPECT_EQ(options.host, "::1");
     EXPECT_EQ(options.seed, 9u);
     EXPECT_EQ(options.songs, 50000u);
     EXPECT_EQ(options.developerToken, "d");
     EXPECT_EQ(options.userToken, "u");
+    EXPECT_EQ(options.latency, std::chrono::milliseconds(150));
     ASSERT_EQ(options.faults.size(), 5u);
     EXPECT_EQ(options.faults[0].pattern, "ratings");
     EXPECT_EQ(options.faults[0].status, 503);
@@ -51,6 +54,7 @@ TEST(FixtureOptions, refusesBadCommandLines)
         {"--songs", "50001"},      {"--songs", "-1"},
         {"--fail", "("},           {"--status", "x=99"},
         {"--status", "nocode"},    {"--delay-ms", "x=-5"},
+        {"--latency-ms", "-1"},    {"--latency-ms", "60001"},
         {"--developer-token", ""}, {"--seed"},
         {"--unknown", "1"},        {"stray"},
     };
