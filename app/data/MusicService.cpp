@@ -51,49 +51,29 @@ struct LoadState {
     bool failed = false;
 };
 
-// Every item of one library request, batch by batch, each turned into what the load keeps by
-// `keep`. The next batch is asked for before the current one is turned, so that the work overlaps
-// the request.
+// Every item of one library list, each turned into what the load keeps by `keep` as its page
+// arrives. Once a sibling list has failed, the next page to arrive stops it.
 template <typename Item, typename Keep>
-QCoro::Task<std::vector<std::invoke_result_t<Keep&, Item&&>>>
-loadAll(MusicAPIClient& api, std::shared_ptr<LoadState> state, int batchSize, Keep keep)
+QCoro::Task<std::vector<std::invoke_result_t<Keep&, Item&&>>> loadAll(MusicAPIClient& api,
+                                                                      std::shared_ptr<LoadState> state, Keep keep)
 {
-    using Kept = std::invoke_result_t<Keep&, Item&&>;
-    try {
-        MusicLibraryRequest<Item> request;
-        request.limit = batchSize;
-        MusicItemCollection<Item> batch = co_await request.response(api);
-        std::vector<Kept> kept;
-        for (;;) {
-            std::optional<QCoro::Task<std::optional<MusicItemCollection<Item>>>> next;
-            if (batch.hasNextBatch()) {
-                if (state->failed) {
-                    throw LoadCancelled{};
-                }
-                // Runs until its request is on its way; it no longer needs this batch then.
-                next.emplace(batch.nextBatch(api, batchSize));
-            }
-            kept.reserve(kept.size() + batch.items.size());
-            for (Item& item : batch.items) {
-                kept.push_back(keep(std::move(item)));
-            }
-            batch.items.clear();
-            if (!next) {
-                break;
-            }
-            std::optional<MusicItemCollection<Item>> following = co_await std::move(*next);
-            if (!following) {
-                break;
-            }
-            batch = std::move(*following);
+    // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
+    const auto keepUnlessStopped = [state, keep](Item&& item) {
+        if (state->failed) {
+            throw LoadCancelled{};
         }
-        co_return kept;
+        return keep(std::move(item));
+    };
+    std::vector<std::invoke_result_t<Keep&, Item&&>> kept;
+    try {
+        kept = co_await MusicLibraryRequest<Item>::all(api, keepUnlessStopped);
     } catch (const LoadCancelled&) {
         throw;
     } catch (...) {
         state->failed = true;
         throw;
     }
+    co_return kept;
 }
 
 template <typename Item> Item asIs(Item&& item)
@@ -277,13 +257,13 @@ QCoro::Task<Library> MusicService::decodeLibrary()
     auto state = std::make_shared<LoadState>();
     // The scan needs nothing from the requests, so it runs while they are on their way.
     QFuture<std::vector<Track>> localScan = startLocalScan();
-    // All four start at once; each runs until its first request is in flight. Songs are mapped
-    // batch by batch while the next batch is on its way.
+    // All four start at once and share the client's pages in flight; songs are mapped page by
+    // page as their pages arrive.
     QCoro::Task<std::vector<Track>> songsTask =
-        loadAll<Song>(api, state, libraryBatch, [](Song&& song) { return track(song, true); });
-    QCoro::Task<std::vector<Album>> albumsTask = loadAll<Album>(api, state, libraryBatch, asIs<Album>);
-    QCoro::Task<std::vector<Artist>> artistsTask = loadAll<Artist>(api, state, libraryBatch, asIs<Artist>);
-    QCoro::Task<std::vector<Playlist>> playlistsTask = loadAll<Playlist>(api, state, libraryBatch, asIs<Playlist>);
+        loadAll<Song>(api, state, [](Song&& song) { return track(song, true); });
+    QCoro::Task<std::vector<Album>> albumsTask = loadAll<Album>(api, state, asIs<Album>);
+    QCoro::Task<std::vector<Artist>> artistsTask = loadAll<Artist>(api, state, asIs<Artist>);
+    QCoro::Task<std::vector<Playlist>> playlistsTask = loadAll<Playlist>(api, state, asIs<Playlist>);
     Outcome<std::vector<Track>> songs = co_await settle(std::move(songsTask));
     Outcome<std::vector<Album>> albums = co_await settle(std::move(albumsTask));
     Outcome<std::vector<Artist>> artists = co_await settle(std::move(artistsTask));

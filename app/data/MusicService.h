@@ -63,9 +63,6 @@ public:
         bool operator==(const Suggestions&) const = default;
     };
 
-    // Pages of the library requests.
-    static constexpr int libraryBatch = 1000;
-
     // The items of the local music library; called on a background thread.
     using LocalItems = std::function<std::vector<MediaLibrary::Item>()>;
 

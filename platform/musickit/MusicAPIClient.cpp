@@ -29,19 +29,6 @@ struct ReplyDeleter {
     }
 };
 
-QString pageKey(QUrl url)
-{
-    QUrlQuery query(url);
-    query.removeAllQueryItems(QStringLiteral("limit"));
-    url.setQuery(query);
-    return url.adjusted(QUrl::NormalizePathSegments).toString(QUrl::FullyEncoded);
-}
-
-QString listPath(const QUrl& url)
-{
-    return url.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash).path(QUrl::FullyEncoded);
-}
-
 } // namespace
 
 std::optional<QUrl> MusicAPIClient::defaultBaseURL()
@@ -66,10 +53,15 @@ std::optional<QUrl> MusicAPIClient::defaultBaseURL()
 MusicAPIClient::MusicAPIClient(std::optional<QUrl> baseURL) : MusicAPIClient(std::move(baseURL), Limits{}) {}
 
 MusicAPIClient::MusicAPIClient(std::optional<QUrl> baseURL, Limits limits)
-    : baseURL_(std::move(baseURL)), limits_(limits)
+    : baseURL_(std::move(baseURL)), limits_(limits), pageSlots_(limits.pagesInFlight)
 {
-    network_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    network_.setCookieJar(nullptr);
+    const int managers = std::max(1, (limits_.pagesInFlight + connectionsPerManager - 1) / connectionsPerManager);
+    for (int index = 0; index < managers; ++index) {
+        auto network = std::make_unique<QNetworkAccessManager>();
+        network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        network->setCookieJar(nullptr);
+        managers_.push_back(Manager{std::move(network), 0});
+    }
 }
 
 QUrl MusicAPIClient::url(const QString& path, const QUrlQuery& query) const
@@ -153,7 +145,10 @@ QCoro::Task<MusicDataResponse> MusicAPIClient::send(QNetworkRequest request, QBy
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setTransferTimeout(static_cast<int>(limits_.timeout.count()));
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network_.sendCustomRequest(request, method, body));
+    Manager& manager = *std::min_element(managers_.begin(), managers_.end(),
+                                         [](const Manager& a, const Manager& b) { return a.inFlight < b.inFlight; });
+    ++manager.inFlight;
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager.network->sendCustomRequest(request, method, body));
     bool timedOut = false;
     bool tooLarge = false;
     QNetworkReply* raw = reply.get();
@@ -177,6 +172,7 @@ QCoro::Task<MusicDataResponse> MusicAPIClient::send(QNetworkRequest request, QBy
         co_await raw;
     }
     deadline.stop();
+    --manager.inFlight;
 
     if (tooLarge) {
         throw MusicKitError::malformed(QStringLiteral("it is too large"));
@@ -227,60 +223,6 @@ QCoro::Task<std::optional<QJsonObject>> MusicAPIClient::getObject(QUrl url, bool
         throw MusicKitError::malformed(QStringLiteral("not a JSON object"));
     }
     co_return document.object();
-}
-
-QCoro::Task<MusicPage> MusicAPIClient::getItems(QUrl first, int maximumItems, std::shared_ptr<MusicPageTrail> trail,
-                                                bool notFoundIsEmpty, int pagesOf)
-{
-    MusicPage result;
-    std::optional<QUrl> next = first;
-    bool isFirst = true;
-    while (next && result.data.size() < maximumItems) {
-        const QString key = pageKey(*next);
-        if (trail->visited.contains(key)) {
-            throw MusicKitError::malformed(QStringLiteral("a page link leads back to an earlier page"));
-        }
-        if (trail->pages >= limits_.maximumPages) {
-            throw MusicKitError(MusicKitError::Kind::tooManyPages,
-                                QStringLiteral("Apple Music sent more pages than the player reads."));
-        }
-        trail->visited.insert(key);
-        ++trail->pages;
-
-        QUrl page = *next;
-        QUrlQuery query(page);
-        query.removeAllQueryItems(QStringLiteral("limit"));
-        const int size = static_cast<int>(std::min<qsizetype>(pagesOf, maximumItems - result.data.size()));
-        query.addQueryItem(QStringLiteral("limit"), QString::number(size));
-        page.setQuery(query);
-
-        const std::optional<QJsonObject> object = co_await getObject(page, isFirst && notFoundIsEmpty);
-        if (!object) {
-            co_return result;
-        }
-        isFirst = false;
-        const QJsonValue data = object->value(QLatin1String("data"));
-        if (!data.isUndefined() && !data.isArray()) {
-            throw MusicKitError::malformed(QStringLiteral("\"data\" is not a list"));
-        }
-        for (const QJsonValue& item : data.toArray()) {
-            result.data.append(item);
-        }
-        const QJsonValue link = object->value(QLatin1String("next"));
-        if (link.isString()) {
-            next = pageLink(link.toString());
-            // The next page continues the same list: a link to another path is another kind of item.
-            if (listPath(*next) != listPath(first)) {
-                throw MusicKitError::malformed(QStringLiteral("a page link leads to another kind of item"));
-            }
-        } else if (link.isUndefined() || link.isNull()) {
-            next.reset();
-        } else {
-            throw MusicKitError::malformed(QStringLiteral("\"next\" is not text"));
-        }
-    }
-    result.next = next;
-    co_return result;
 }
 
 QCoro::Task<QJsonArray> MusicAPIClient::getByIDs(QString path, std::vector<MusicItemID> ids, std::size_t idsPerRequest)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/musickit/MusicItemID.h"
+#include "platform/musickit/RequestSlots.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -12,6 +13,8 @@
 #include <QUrlQuery>
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,7 +52,14 @@ public:
         // ends a server that never stops sending pages.
         int maximumPages = 100000;
         qint64 maximumReplyBytes = 32 * 1024 * 1024;
+        // Pages of getAllPages lists asked for at once, across the client: a real connection
+        // answers a page in 100 to 300 ms, so a large library is read many pages side by side.
+        int pagesInFlight = 16;
     };
+
+    // Takes one page's items with the page's place in the list (0 for the first); may throw,
+    // which fails the read.
+    using PageTaker = std::function<void(std::size_t index, QJsonArray data)>;
 
     static constexpr int pageSize = 100;
 
@@ -90,6 +100,14 @@ public:
     // empty list when notFoundIsEmpty.
     QCoro::Task<MusicPage> getItems(QUrl first, int maximumItems, std::shared_ptr<MusicPageTrail> trail,
                                     bool notFoundIsEmpty = false, int pagesOf = pageSize);
+    // Every page of a list, from first (no offset of its own) on, in pages of pageSize, each handed
+    // to take as it arrives, so possibly out of order. When the first page is full and its
+    // "meta.total" tells the list's length, the pages after it are asked for side by side by
+    // their "offset" (at most pagesInFlight at once), and the list goes on by "next" links past
+    // the last of them; otherwise every page follows the one before by its "next" link. Every
+    // page passes the checks getItems makes. The first failure fails the read once the pages
+    // already on their way are back, with no page asked for after it.
+    QCoro::Task<> getAllPages(QUrl first, std::shared_ptr<MusicPageTrail> trail, PageTaker take);
 
     // The resources of the given ids under path ("/v1/..."), asked in groups of idsPerRequest ids
     // in the order given; ids the server does not know are left out, and a 404 is an empty group.
@@ -101,9 +119,31 @@ public:
     QCoro::Task<QString> fetchStorefront();
 
 private:
+    struct PageRun;
+    // Qt opens at most this many HTTP/1.1 connections to one host for an access manager.
+    static constexpr int connectionsPerManager = 6;
+
+    // Counts a page on the trail; fails for a page seen before or past maximumPages.
+    void enterPage(MusicPageTrail& trail, const QUrl& page) const;
+    // A page's checked "next" link, which must stay on first's list; none at the end.
+    std::optional<QUrl> nextLink(const QJsonObject& page, const QUrl& first) const;
+    // One page of pageSize items of a getAllPages list, sent once one of its slots is free.
+    QCoro::Task<QJsonObject> getPage(QUrl url, MusicPageTrail& trail);
+    // Pages 1 to end - 1 of first's list, side by side; the last one's "next" link.
+    QCoro::Task<std::optional<QUrl>> getPagesAt(QUrl first, std::size_t end, MusicPageTrail& trail,
+                                                const PageTaker& take);
+    QCoro::Task<> pageWorker(QUrl first, PageRun& run, MusicPageTrail& trail, const PageTaker& take);
+
     std::optional<QUrl> baseURL_;
     Limits limits_;
-    QNetworkAccessManager network_;
+    struct Manager {
+        std::unique_ptr<QNetworkAccessManager> network;
+        int inFlight = 0;
+    };
+    // Enough managers that pagesInFlight requests each have a connection of their own; a request
+    // goes to the one with the fewest in flight.
+    std::vector<Manager> managers_;
+    RequestSlots pageSlots_;
     std::optional<QString> storefront_;
 };
 

@@ -2,7 +2,9 @@
 
 #include "platform/musickit/MusicItemCollection.h"
 
+#include <iterator>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace qf {
@@ -32,6 +34,41 @@ template <typename Item> struct MusicLibraryRequest {
         const QUrl first = client.url(path);
         const std::shared_ptr<MusicPageTrail> trail = std::make_shared<MusicPageTrail>();
         co_return co_await MusicItemCollection<Item>::fetch(client, first, count, trail);
+    }
+
+    // Every library item of this kind in the library's order, each turned by keep as its page
+    // arrives; the pages are read side by side where the server allows it
+    // (MusicAPIClient::getAllPages). A failure of any page fails the whole read.
+    template <typename Keep>
+    static QCoro::Task<std::vector<std::invoke_result_t<Keep&, Item&&>>> all(MusicAPIClient& client, Keep keep)
+    {
+        using Kept = std::invoke_result_t<Keep&, Item&&>;
+        const QUrl first = client.url(QLatin1String("/v1/me/library/") + MusicItemTraits<Item>::path);
+        std::vector<std::vector<Kept>> pages;
+        // Named, not temporaries inside the co_await: GCC 12 destroys such temporaries twice.
+        MusicAPIClient::PageTaker take = [&pages, &keep](std::size_t index, const QJsonArray& data) {
+            if (pages.size() <= index) {
+                pages.resize(index + 1);
+            }
+            std::vector<Kept>& kept = pages[index];
+            kept.reserve(static_cast<std::size_t>(data.size()));
+            for (const QJsonValue& value : data) {
+                kept.push_back(keep(MusicItemTraits<Item>::decode(value)));
+            }
+        };
+        std::shared_ptr<MusicPageTrail> trail = std::make_shared<MusicPageTrail>();
+        co_await client.getAllPages(first, std::move(trail), std::move(take));
+        std::size_t count = 0;
+        for (const std::vector<Kept>& page : pages) {
+            count += page.size();
+        }
+        std::vector<Kept> items;
+        items.reserve(count);
+        for (std::vector<Kept>& page : pages) {
+            std::move(page.begin(), page.end(), std::back_inserter(items));
+            std::vector<Kept>().swap(page);
+        }
+        co_return items;
     }
 };
 

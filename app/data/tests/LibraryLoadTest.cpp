@@ -25,10 +25,12 @@ std::string songJSON(int index)
            R"(", "artistName": "Artist", "albumName": "Album", "durationInMillis": 200000}})";
 }
 
-// A paged list of `total` items at the offset and limit the client asks for.
-void serveList(httplib::Server& server, const std::string& path, std::function<int()> count, std::string (*item)(int))
+// A paged list of `total` items at the offset and limit the client asks for; with `told`, each
+// page carries the list's length as the web API does.
+void serveList(httplib::Server& server, const std::string& path, std::function<int()> count, std::string (*item)(int),
+               bool told = false)
 {
-    server.Get(path, [path, count, item](const httplib::Request& request, httplib::Response& response) {
+    server.Get(path, [path, count, item, told](const httplib::Request& request, httplib::Response& response) {
         const int total = count();
         const int offset = request.has_param("offset") ? std::stoi(request.get_param_value("offset")) : 0;
         const int limit = request.has_param("limit") ? std::stoi(request.get_param_value("limit")) : 25;
@@ -38,7 +40,8 @@ void serveList(httplib::Server& server, const std::string& path, std::function<i
             data += (data.empty() ? "" : ",") + item(index);
         }
         const std::string next = end < total ? R"(, "next": ")" + path + "?offset=" + std::to_string(end) + "\"" : "";
-        response.set_content(R"({"data": [)" + data + "]" + next + "}", LoopbackServer::jsonType);
+        const std::string meta = told ? R"(, "meta": {"total": )" + std::to_string(total) + "}" : "";
+        response.set_content(R"({"data": [)" + data + "]" + meta + next + "}", LoopbackServer::jsonType);
     });
 }
 
@@ -64,27 +67,17 @@ std::function<int()> fixed(int count)
     return [count] { return count; };
 }
 
-void serveLibrary(httplib::Server& server, int songs, int others)
+void serveLibrary(httplib::Server& server, int songs, int others, bool told = false)
 {
-    serveList(server, "/v1/me/library/songs", fixed(songs), songJSON);
-    serveList(server, "/v1/me/library/albums", fixed(others > 0 ? others + 1 : 0), albumJSON);
-    serveList(server, "/v1/me/library/artists", fixed(others), artistJSON);
-    serveList(server, "/v1/me/library/playlists", fixed(others), playlistJSON);
+    serveList(server, "/v1/me/library/songs", fixed(songs), songJSON, told);
+    serveList(server, "/v1/me/library/albums", fixed(others > 0 ? others + 1 : 0), albumJSON, told);
+    serveList(server, "/v1/me/library/artists", fixed(others), artistJSON, told);
+    serveList(server, "/v1/me/library/playlists", fixed(others), playlistJSON, told);
 }
 
-class LibraryLoadTest : public ::testing::Test {
-protected:
-    void SetUp() override { test::useTestTokens(); }
-};
-
-TEST_F(LibraryLoadTest, LoadsEveryPageInOrder)
+// The library serveLibrary(2500, 2) describes.
+void expectWholeLibrary(const Library& library, const MusicService& service)
 {
-    LoopbackServer server;
-    serveLibrary(server.server(), 2500, 2);
-    MusicService service(server.baseURL(), {});
-
-    const Library library = await(service.loadLibrary());
-
     ASSERT_EQ(library.songs.size(), 2500u);
     for (std::size_t index = 0; index < library.songs.size(); ++index) {
         ASSERT_EQ(library.songs[index].ref(), ItemRef::library("i." + std::to_string(index)));
@@ -99,17 +92,39 @@ TEST_F(LibraryLoadTest, LoadsEveryPageInOrder)
     ASSERT_EQ(library.playlists.size(), 2u);
     EXPECT_TRUE(library.playlists[1].isEditable());
     EXPECT_EQ(library.playlists[1].subtitle(), "Playlist");
+}
 
-    std::vector<int> offsets;
-    for (const LoopbackServer::Received& received : server.received()) {
-        if (received.path == "/v1/me/library/songs") {
-            const auto offset = received.params.find("offset");
-            offsets.push_back(offset == received.params.end() ? 0 : std::stoi(offset->second));
+class LibraryLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::useTestTokens(); }
+};
+
+// Pages that tell the list's length are asked for side by side, the others one after another;
+// the library is the same either way.
+TEST_F(LibraryLoadTest, LoadsEveryPageInOrder)
+{
+    for (const bool told : {false, true}) {
+        SCOPED_TRACE(told ? "with totals" : "without totals");
+        LoopbackServer server;
+        serveLibrary(server.server(), 2500, 2, told);
+        MusicService service(server.baseURL(), {});
+        const Library library = await(service.loadLibrary());
+        expectWholeLibrary(library, service);
+
+        std::vector<int> offsets;
+        for (const LoopbackServer::Received& received : server.received()) {
+            if (received.path == "/v1/me/library/songs") {
+                const auto offset = received.params.find("offset");
+                offsets.push_back(offset == received.params.end() ? 0 : std::stoi(offset->second));
+            }
         }
-    }
-    ASSERT_EQ(offsets.size(), 25u);
-    for (std::size_t page = 0; page < offsets.size(); ++page) {
-        EXPECT_EQ(offsets[page], static_cast<int>(page) * 100);
+        if (told) {
+            std::sort(offsets.begin(), offsets.end());
+        }
+        ASSERT_EQ(offsets.size(), 25u);
+        for (std::size_t page = 0; page < offsets.size(); ++page) {
+            EXPECT_EQ(offsets[page], static_cast<int>(page) * 100);
+        }
     }
 }
 

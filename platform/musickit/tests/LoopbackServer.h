@@ -53,6 +53,9 @@ public:
         });
         // A reply goes out in two writes; without this each waits for a delayed acknowledgement.
         server_.set_tcp_nodelay(true);
+        // A kept-alive connection holds a thread: enough for every connection a client opens to
+        // read pages side by side, so that none waits for another's keep-alive to run out.
+        server_.new_task_queue = [] { return new httplib::ThreadPool(32); };
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) {
