@@ -515,7 +515,7 @@ public:
         return offset;
     }
     void push(std::uint64_t offset) { std::memcpy(entries.grow(sizeof offset), &offset, sizeof offset); }
-    // Room for `count` more, which the returned writer fills.
+    // Room for `count` more, filled through the pointer returned.
     std::uint8_t* extend(std::size_t count) { return entries.grow(count * sizeof(std::uint64_t)); }
     static void set(std::uint8_t* at, std::size_t index, std::uint64_t offset)
     {
@@ -541,7 +541,7 @@ public:
     }
 
     // A writer of one range of a long list, for a thread of its own: its objects are numbered from 0
-    // and placed from byte 0 until the lending writer moves them into place.
+    // and placed from byte 0 until the lending writer renumbers them for their place in the whole.
     Writer(std::span<const BinaryPlist::Deferred> deferred, int refSize, const TreeCount& share)
         : root(nullptr), deferred(deferred), count(share)
     {
