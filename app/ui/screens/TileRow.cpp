@@ -3,14 +3,19 @@
 #include "app/ui/frame/Theme.h"
 #include "app/ui/frame/Tile.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace qf {
 
 TileRow::TileRow(UiStore& store, qreal side, int spacing, Qt::Alignment alignment, QWidget* parent)
-    : QScrollArea(parent), store_(store), side_(side), alignment_(alignment), strip_(new QWidget()),
+    : QScrollArea(parent), store_(store), side_(side), spacing_(spacing), alignment_(alignment), strip_(new QWidget()),
       tiles_(new QHBoxLayout(strip_))
 {
     setFrameShape(QFrame::NoFrame);
@@ -26,6 +31,7 @@ TileRow::TileRow(UiStore& store, qreal side, int spacing, Qt::Alignment alignmen
     tiles_->setSpacing(spacing);
     tiles_->addStretch(1);
     setWidget(strip_);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &TileRow::makeTilesInView);
 }
 
 void TileRow::setItems(const std::vector<Collection>& items)
@@ -38,11 +44,25 @@ void TileRow::setItems(const std::vector<Collection>& items)
         delete item->widget();
         delete item;
     }
-    int position = 0;
-    for (const Collection& collection : items_)
-        tiles_->insertWidget(position++, new Tile(collection, store_, side_, strip_), 0, alignment_);
+    made_ = 0;
     horizontalScrollBar()->setValue(0);
+    makeTilesInView();
     updateGeometry();
+}
+
+void TileRow::makeTilesInView()
+{
+    // Until the row is shown its width is not known; no screen shows more than its own width.
+    int shown = viewport()->width();
+    if (!isVisible()) {
+        for (const QScreen* screen : QGuiApplication::screens())
+            shown = std::max(shown, screen->availableGeometry().width());
+    }
+    const int end = horizontalScrollBar()->value() + shown - tiles_->contentsMargins().left();
+    const auto inView = static_cast<std::size_t>(std::max(0.0, std::ceil(end / (side_ + spacing_)))) + 1;
+    const std::size_t wanted = std::min(items_.size(), inView);
+    for (; made_ < wanted; ++made_)
+        tiles_->insertWidget(static_cast<int>(made_), new Tile(items_[made_], store_, side_, strip_), 0, alignment_);
 }
 
 void TileRow::setInset(int inset)
@@ -53,6 +73,12 @@ void TileRow::setInset(int inset)
 QSize TileRow::sizeHint() const
 {
     return {QScrollArea::sizeHint().width(), strip_->sizeHint().height()};
+}
+
+void TileRow::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    makeTilesInView();
 }
 
 void TileRow::wheelEvent(QWheelEvent* event)

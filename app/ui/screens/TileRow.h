@@ -13,7 +13,9 @@ namespace qf {
 class UiStore;
 
 // A row of collection tiles that scrolls sideways without visible scroll bars: a Home shelf or
-// the collections of a search section. The tiles are made again only when the list changes.
+// the collections of a search section. The tiles are made again only when the list changes, and
+// only as far as the row shows: the rest are made as it is widened or scrolled, so a long shelf
+// costs its first frame, and its covers, only what is seen.
 class TileRow : public QScrollArea {
     Q_OBJECT
 
@@ -29,14 +31,20 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Makes the tiles up to the first one past the row's visible end.
+    void makeTilesInView();
+
     UiStore& store_;
     qreal side_;
+    int spacing_;
     Qt::Alignment alignment_;
     QWidget* strip_;
     QHBoxLayout* tiles_;
     std::vector<Collection> items_;
+    std::size_t made_ = 0;
 };
 
 } // namespace qf

@@ -1,0 +1,52 @@
+#include "app/ui/screens/TileRow.h"
+#include "app/ui/frame/Tile.h"
+#include "app/ui/screens/tests/ScreenFixtures.h"
+#include "app/ui/testing/RecordingStore.h"
+
+#include <QCoreApplication>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+std::vector<std::string> tileTitles(const TileRow& row)
+{
+    std::vector<std::string> titles;
+    for (const Tile* tile : row.widget()->findChildren<Tile*>())
+        titles.push_back(tile->item().title());
+    return titles;
+}
+
+TEST(TileRow, MakesTheTilesItShowsAndTheRestAsItScrolls)
+{
+    RecordingStore store;
+    TileRow row(store, 160, 24, Qt::AlignTop);
+    row.resize(600, 260);
+    row.show();
+    std::vector<Collection> items;
+    std::vector<std::string> titles;
+    for (int i = 0; i < 60; ++i) {
+        titles.push_back("Shelf " + std::to_string(i));
+        items.push_back(test::collection(titles.back()));
+    }
+    row.setItems(items);
+    QCoreApplication::processEvents();
+    // 600 pixels show four tiles of 160 with 24 between them; one more stands ready.
+    EXPECT_EQ(tileTitles(row), std::vector<std::string>(titles.begin(), titles.begin() + 5));
+
+    for (std::size_t step = 0; step < 4 * titles.size() && tileTitles(row).size() < titles.size(); ++step) {
+        row.horizontalScrollBar()->setValue(row.horizontalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(tileTitles(row).size(), titles.size()) << tileTitles(row).back();
+    EXPECT_EQ(tileTitles(row), titles);
+
+    // A new list starts again from its first tiles.
+    row.setItems({items.begin(), items.begin() + 2});
+    EXPECT_EQ(tileTitles(row), std::vector<std::string>(titles.begin(), titles.begin() + 2));
+}
+
+} // namespace
+} // namespace qf
