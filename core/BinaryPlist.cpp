@@ -174,12 +174,13 @@ std::uint64_t mix(std::uint64_t x)
     return x;
 }
 
-// How many threads share a long list: below a few thousand records the threads would cost more
-// than they save.
+// How many threads share a long list: below a thousand records the threads would cost more than
+// they save, and past four the fresh memory each one needs costs more than its share of the work
+// saves, the more so on a busy machine.
 std::size_t partsFor(std::size_t count)
 {
     constexpr std::size_t perPart = 1024;
-    constexpr std::size_t maxParts = 8;
+    constexpr std::size_t maxParts = 4;
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     return std::max<std::size_t>(1, std::min({count / perPart, cores, maxParts}));
 }
