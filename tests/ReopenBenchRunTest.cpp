@@ -20,7 +20,7 @@ TEST(ReopenBenchRun, ReopenLoadsTheCoversTwiceAndOpensTheHomeTiles)
     EXPECT_GT(result.value(QLatin1String("covers")).toInt(), 0);
     EXPECT_EQ(result.value(QLatin1String("coversLoaded")).toInt(), result.value(QLatin1String("covers")).toInt());
     EXPECT_GT(result.value(QLatin1String("msAlbumGrid")).toDouble(), 0);
-    EXPECT_GE(result.value(QLatin1String("tilesBlankWhileCached")).toInt(), 0);
+    EXPECT_EQ(result.value(QLatin1String("tilesBlankWhileCached")).toInt(), 0);
     EXPECT_GE(result.value(QLatin1String("homeTiles")).toInt(), 0);
     EXPECT_LE(result.value(QLatin1String("homeTiles")).toInt(), 5);
 }

@@ -3,11 +3,12 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPromise>
-#include <QThreadPool>
 
 #include <qcoro/qcorofuture.h>
 
+#include <atomic>
 #include <memory>
 
 namespace qf {
@@ -18,28 +19,64 @@ ArtworkLoader& ArtworkLoader::shared()
     return *instance;
 }
 
+// One download and decode under way, shared by every caller of its URL.
+struct ArtworkLoader::Fetch {
+    QFuture<std::optional<QImage>> future;
+    // Callers still waiting that have not stopped.
+    int wanted = 0;
+    // Set once nobody wants the result; read by the decoding thread.
+    std::shared_ptr<std::atomic<bool>> givenUp = std::make_shared<std::atomic<bool>>(false);
+    QPointer<QNetworkReply> reply;
+};
+
 ArtworkLoader::ArtworkLoader()
 {
     cache_.setMaxCost(cacheCostLimit);
+    decoders_.setMaxThreadCount(decodeThreads);
 }
 
-QCoro::Task<std::optional<QImage>> ArtworkLoader::image(QUrl url, int maxPixels)
+ArtworkLoader::~ArtworkLoader() = default;
+
+QCoro::Task<std::optional<QImage>> ArtworkLoader::image(QUrl url, int maxPixels, std::stop_token stop)
 {
     if (const QImage* cached = cache_.object(url)) {
         co_return *cached;
     }
-    auto pending = inFlight_.find(url);
-    if (pending == inFlight_.end()) {
-        pending = inFlight_.insert(url, fetch(url, maxPixels));
+    if (stop.stop_requested()) {
+        co_return std::nullopt;
     }
-    const QFuture<std::optional<QImage>> future = *pending;
+    std::shared_ptr<Fetch> pending = inFlight_.value(url);
+    if (!pending || *pending->givenUp) {
+        pending = fetch(url, maxPixels);
+        inFlight_.insert(url, pending);
+    }
+    ++pending->wanted;
+    const std::stop_callback giveUp(stop, [pending] { release(*pending); });
+    const QFuture<std::optional<QImage>> future = pending->future;
     std::optional<QImage> bitmap = co_await future;
-    inFlight_.remove(url);
+    if (inFlight_.value(url) == pending) {
+        inFlight_.remove(url);
+    }
     if (!bitmap) {
         co_return std::nullopt;
     }
     cache_.insert(url, new QImage(*bitmap), bitmap->bytesPerLine() * bitmap->height());
+    if (stop.stop_requested()) {
+        co_return std::nullopt;
+    }
     co_return bitmap;
+}
+
+void ArtworkLoader::release(Fetch& fetch)
+{
+    if (--fetch.wanted > 0 || fetch.future.isFinished()) {
+        return;
+    }
+    *fetch.givenUp = true;
+    // Still downloading: the reply ends now and its callers get no image.
+    if (fetch.reply) {
+        fetch.reply->abort();
+    }
 }
 
 std::optional<QImage> ArtworkLoader::cached(const QUrl& url) const
@@ -50,11 +87,12 @@ std::optional<QImage> ArtworkLoader::cached(const QUrl& url) const
     return std::nullopt;
 }
 
-QFuture<std::optional<QImage>> ArtworkLoader::fetch(const QUrl& url, int maxPixels)
+std::shared_ptr<ArtworkLoader::Fetch> ArtworkLoader::fetch(const QUrl& url, int maxPixels)
 {
+    auto made = std::make_shared<Fetch>();
     auto promise = std::make_shared<QPromise<std::optional<QImage>>>();
     promise->start();
-    QFuture<std::optional<QImage>> future = promise->future();
+    made->future = promise->future();
     const auto finish = [promise](std::optional<QImage> bitmap) {
         promise->addResult(std::move(bitmap));
         promise->finish();
@@ -62,27 +100,29 @@ QFuture<std::optional<QImage>> ArtworkLoader::fetch(const QUrl& url, int maxPixe
     // Artwork comes from the web; any other scheme could reach local files or other services.
     if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) {
         finish(std::nullopt);
-        return future;
+        return made;
     }
     QNetworkRequest request(url);
     request.setTransferTimeout(downloadTimeoutMs);
     QNetworkReply* reply = network_.get(request);
+    made->reply = reply;
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > maximumDownloadBytes) {
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, finish, maxPixels] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, finish, maxPixels, givenUp = made->givenUp] {
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
+        if (reply->error() != QNetworkReply::NoError || *givenUp) {
             finish(std::nullopt);
             return;
         }
         QByteArray data = reply->readAll();
-        QThreadPool::globalInstance()->start(
-            [data = std::move(data), finish, maxPixels] { finish(decode(data, maxPixels)); });
+        decoders_.start([data = std::move(data), finish, maxPixels, givenUp] {
+            finish(*givenUp ? std::nullopt : decode(data, maxPixels));
+        });
     });
-    return future;
+    return made;
 }
 
 std::optional<QImage> ArtworkLoader::decode(const QByteArray& data, int maxPixels)

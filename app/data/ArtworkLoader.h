@@ -5,11 +5,14 @@
 #include <QHash>
 #include <QImage>
 #include <QNetworkAccessManager>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace qf {
 
@@ -23,14 +26,20 @@ public:
     static constexpr int maximumSourceSide = 16384;
     static constexpr qint64 maximumDownloadBytes = 32 * 1024 * 1024;
     static constexpr int downloadTimeoutMs = 15000;
+    // Decodes run on a small pool of their own, so a burst of covers leaves the other cores to
+    // drawing instead of queueing on every one of them.
+    static constexpr int decodeThreads = 2;
 
     static ArtworkLoader& shared();
 
     ArtworkLoader();
+    ~ArtworkLoader();
     ArtworkLoader(const ArtworkLoader&) = delete;
     ArtworkLoader& operator=(const ArtworkLoader&) = delete;
 
-    QCoro::Task<std::optional<QImage>> image(QUrl url, int maxPixels);
+    // A caller that no longer wants the image requests a stop: it then gets no image, and once
+    // every caller of a URL has stopped, a download not yet decoded is given up (nothing cached).
+    QCoro::Task<std::optional<QImage>> image(QUrl url, int maxPixels, std::stop_token stop = {});
     // The image already in memory for the URL, without waiting; views read it to show a known
     // cover in their first frame.
     std::optional<QImage> cached(const QUrl& url) const;
@@ -40,11 +49,15 @@ public:
     static std::optional<QImage> decode(const QByteArray& data, int maxPixels);
 
 private:
-    QFuture<std::optional<QImage>> fetch(const QUrl& url, int maxPixels);
+    struct Fetch;
+
+    std::shared_ptr<Fetch> fetch(const QUrl& url, int maxPixels);
+    static void release(Fetch& fetch);
 
     QNetworkAccessManager network_;
+    QThreadPool decoders_;
     QCache<QUrl, QImage> cache_;
-    QHash<QUrl, QFuture<std::optional<QImage>>> inFlight_;
+    QHash<QUrl, std::shared_ptr<Fetch>> inFlight_;
 };
 
 } // namespace qf

@@ -105,6 +105,40 @@ TEST(ArtworkLoader, ConcurrentRequestsShareOneDownloadAndTheCacheAnswersLater)
     EXPECT_EQ(loader.cached(url)->cacheKey(), cached->cacheKey());
 }
 
+TEST(ArtworkLoader, AStoppedCallerGetsNothingAndADownloadNobodyWantsIsGivenUp)
+{
+    ArtworkServer server;
+    ArtworkLoader loader;
+    const QUrl url = server.url("/cover/300x300.png");
+
+    // One of two callers stops: the shared download goes on for the other.
+    std::stop_source leaving;
+    auto left = loader.image(url, 300, leaving.get_token());
+    auto staying = loader.image(url, 300);
+    leaving.request_stop();
+    EXPECT_FALSE(QCoro::waitFor(left));
+    EXPECT_TRUE(QCoro::waitFor(staying));
+    EXPECT_EQ(server.downloads.load(), 1);
+
+    // The only caller stops while the download runs: it ends without an image and caches nothing,
+    // so the next request downloads again.
+    const QUrl other = server.url("/cover/200x200.png");
+    std::stop_source stop;
+    auto stopped = loader.image(other, 300, stop.get_token());
+    stop.request_stop();
+    EXPECT_FALSE(QCoro::waitFor(stopped));
+    EXPECT_FALSE(loader.cached(other));
+    EXPECT_TRUE(QCoro::waitFor(loader.image(other, 300)));
+    ASSERT_TRUE(loader.cached(other));
+
+    // A caller that stopped before asking starts nothing.
+    std::stop_source early;
+    early.request_stop();
+    const int before = server.downloads.load();
+    EXPECT_FALSE(QCoro::waitFor(loader.image(server.url("/cover/100x100.png"), 300, early.get_token())));
+    EXPECT_EQ(server.downloads.load(), before);
+}
+
 TEST(ArtworkLoader, TheCacheIsBoundedByDecodedBytes)
 {
     ArtworkServer server;

@@ -31,18 +31,6 @@ bool hasCommandModifier(Qt::KeyboardModifiers modifiers)
     return modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
 }
 
-// Fills the square with the image, keeping its aspect ratio and cutting the overflow.
-void drawFilling(QPainter& painter, const QRect& square, const QImage& image)
-{
-    const QSizeF filled = QSizeF(image.size()).scaled(QSizeF(square.size()), Qt::KeepAspectRatioByExpanding);
-    QRectF target(QPointF(), filled);
-    target.moveCenter(QRectF(square).center());
-    painter.save();
-    painter.setClipRect(square);
-    painter.drawImage(target, image);
-    painter.restore();
-}
-
 } // namespace
 
 TileGrid::TileGrid(UiStore& store, QWidget* parent)
@@ -64,10 +52,19 @@ TileGrid::TileGrid(UiStore& store, ArtworkLoader& loader, Clock clock, QWidget* 
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setCursor(Qt::PointingHandCursor);
     scrolling_->setDuration(scrollMilliseconds);
+    coverTimer_.setSingleShot(true);
+    connect(&coverTimer_, &QTimer::timeout, this, [this] {
+        if (startCovers())
+            viewport()->update();
+    });
     relayout();
 }
 
-TileGrid::~TileGrid() = default;
+TileGrid::~TileGrid()
+{
+    for (Slot& slot : slots_)
+        slot.load.request_stop();
+}
 
 void TileGrid::setItems(std::vector<Collection> items)
 {
@@ -79,7 +76,7 @@ void TileGrid::setItems(std::vector<Collection> items)
     // Every slot is reused: a tile that keeps its artwork keeps its cover, any other waits for its own.
     for (Slot& slot : slots_) {
         slot.index = -1;
-        ++slot.token;
+        dropLoad(slot);
     }
     relayout();
     viewport()->update();
@@ -195,7 +192,7 @@ void TileGrid::placeSlots()
             placed[static_cast<std::size_t>(slot.index - first)] = true;
         } else if (slot.index >= 0) {
             slot.index = -1;
-            ++slot.token;
+            dropLoad(slot);
         }
     }
     std::size_t free = 0;
@@ -209,23 +206,66 @@ void TileGrid::placeSlots()
         slots_[free].index = index;
         showTile(free, items_[static_cast<std::size_t>(index)]);
     }
+    startCovers();
 }
 
 void TileGrid::showTile(std::size_t slotNumber, const Collection& item)
 {
     Slot& slot = slots_[slotNumber];
+    slot.picture = QPixmap();
     std::optional<std::string> artworkTemplate;
     if (item.artwork())
         artworkTemplate = item.artwork()->urlTemplate();
     if (artworkTemplate == slot.artworkTemplate && !slot.cover.isNull())
         return;
     slot.artworkTemplate = std::move(artworkTemplate);
-    ++slot.token;
+    dropLoad(slot);
     const std::optional<QUrl> url = coverUrl(item);
     slot.cover = url ? loader_.cached(*url).value_or(QImage()) : QImage();
-    if (!url || !slot.cover.isNull())
-        return;
-    loadCover(QPointer<TileGrid>(this), slotNumber, slot.token, *url);
+    if (url && slot.cover.isNull())
+        slot.waiting = url;
+}
+
+void TileGrid::dropLoad(Slot& slot)
+{
+    ++slot.token;
+    slot.waiting.reset();
+    slot.load.request_stop();
+}
+
+bool TileGrid::startCovers()
+{
+    const auto now = clock_();
+    const bool flinging = pace_.isFlinging(now);
+    bool fromMemory = false;
+    bool stillWaiting = false;
+    for (std::size_t number = 0; number < slots_.size(); ++number) {
+        Slot& slot = slots_[number];
+        if (!slot.waiting)
+            continue;
+        if (std::optional<QImage> cached = loader_.cached(*slot.waiting)) {
+            slot.cover = std::move(*cached);
+            slot.picture = QPixmap();
+            slot.waiting.reset();
+            fromMemory = true;
+        } else if (flinging) {
+            stillWaiting = true;
+        } else {
+            const QUrl url = *std::exchange(slot.waiting, std::nullopt);
+            slot.load = std::stop_source();
+            loadCover(QPointer<TileGrid>(this), number, slot.token, url, slot.load.get_token());
+        }
+    }
+    if (stillWaiting) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(pace_.settlesAt() - now);
+        coverTimer_.start(std::max(wait, std::chrono::milliseconds(1)));
+    }
+    return fromMemory;
+}
+
+QRect TileGrid::viewportRect(int index) const
+{
+    return layout_.rectFor(index).translated(0, -verticalScrollBar()->value()).adjusted(-1, -1, 1, 1);
 }
 
 std::optional<QUrl> TileGrid::coverUrl(const Collection& item) const
@@ -241,13 +281,16 @@ std::optional<QUrl> TileGrid::coverUrl(const Collection& item) const
     return url;
 }
 
-QCoro::Task<> TileGrid::loadCover(QPointer<TileGrid> grid, std::size_t slot, std::uint64_t token, QUrl url)
+QCoro::Task<> TileGrid::loadCover(QPointer<TileGrid> grid, std::size_t slot, std::uint64_t token, QUrl url,
+                                  std::stop_token stop)
 {
-    std::optional<QImage> image = co_await grid->loader_.image(url, coverPixels);
-    if (!grid || grid->slots_[slot].token != token)
+    std::optional<QImage> image = co_await grid->loader_.image(url, coverPixels, stop);
+    if (!grid || stop.stop_requested() || grid->slots_[slot].token != token)
         co_return;
-    grid->slots_[slot].cover = image.value_or(QImage());
-    grid->viewport()->update();
+    Slot& shown = grid->slots_[slot];
+    shown.cover = image.value_or(QImage());
+    shown.picture = QPixmap();
+    grid->viewport()->update(grid->viewportRect(shown.index));
 }
 
 void TileGrid::paintEvent(QPaintEvent* event)
@@ -255,49 +298,28 @@ void TileGrid::paintEvent(QPaintEvent* event)
     placeSlots();
     QPainter painter(viewport());
     painter.fillRect(event->rect(), Theme::canvas());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const TilePicture::Look look = TilePicture::Look::current(viewport()->devicePixelRatioF());
     const QPoint scroll(0, verticalScrollBar()->value());
-    for (const Slot& slot : slots_) {
+    for (Slot& slot : slots_) {
         if (slot.index < 0)
             continue;
         const QPoint origin = layout_.rectFor(slot.index).topLeft() - scroll;
-        if (event->rect().intersects(QRect(origin, QSize(TileLayout::cover + 2, TileLayout::itemHeight + 2))))
-            paintTile(painter, slot, origin);
+        if (!event->rect().intersects(QRect(origin, QSize(TileLayout::cover + 2, TileLayout::itemHeight + 2))))
+            continue;
+        if (slot.picture.isNull() || slot.look != look) {
+            slot.picture = TilePicture::draw(items_[static_cast<std::size_t>(slot.index)], slot.cover, look);
+            slot.look = look;
+        }
+        painter.drawPixmap(origin, slot.picture);
+        if (selected_ == slot.index) {
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(Theme::accent(), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(origin, QSizeF(TileLayout::cover, TileLayout::cover)), 3, 3);
+            painter.restore();
+        }
     }
-}
-
-void TileGrid::paintTile(QPainter& painter, const Slot& slot, QPoint origin) const
-{
-    const Collection& item = items_[static_cast<std::size_t>(slot.index)];
-    const QRect cover(origin, QSize(TileLayout::cover, TileLayout::cover));
-    painter.fillRect(cover, Theme::raised());
-    if (!slot.cover.isNull())
-        drawFilling(painter, cover, slot.cover);
-    painter.setPen(QPen(Theme::hairline(), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(cover).adjusted(0.5, 0.5, -0.5, -0.5));
-    if (selected_ == slot.index) {
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Theme::accent(), 2));
-        painter.drawRoundedRect(QRectF(cover), 3, 3);
-        painter.restore();
-    }
-
-    const QFont titleFont = Theme::Fonts::system(12);
-    const QFont subtitleFont = Theme::Fonts::system(11);
-    const QRect titleLine(origin.x(), origin.y() + 156, TileLayout::cover, 15);
-    const QRect subtitleLine(origin.x(), origin.y() + 177, TileLayout::cover, 14);
-    painter.setFont(titleFont);
-    painter.setPen(Theme::text());
-    painter.drawText(
-        titleLine, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetrics(titleFont).elidedText(QString::fromStdString(item.title()), Qt::ElideRight, titleLine.width()));
-    painter.setFont(subtitleFont);
-    painter.setPen(Theme::muted());
-    painter.drawText(subtitleLine, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(subtitleFont)
-                         .elidedText(QString::fromStdString(item.subtitle()), Qt::ElideRight, subtitleLine.width()));
 }
 
 bool TileGrid::viewportEvent(QEvent* event)
@@ -308,9 +330,11 @@ bool TileGrid::viewportEvent(QEvent* event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
-void TileGrid::scrollContentsBy(int, int)
+void TileGrid::scrollContentsBy(int dx, int dy)
 {
-    viewport()->update();
+    pace_.moved(verticalScrollBar()->value(), clock_());
+    // Only the strip that scrolls in is painted; the rest moves as it is.
+    viewport()->scroll(dx, dy);
 }
 
 void TileGrid::showEvent(QShowEvent* event)

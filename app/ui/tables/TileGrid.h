@@ -1,11 +1,16 @@
 #pragma once
 
+#include "app/ui/tables/ScrollPace.h"
 #include "app/ui/tables/TileLayout.h"
+#include "app/ui/tables/TilePicture.h"
 #include "core/Collection.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
+#include <QTimer>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -14,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -26,8 +32,10 @@ class ArtworkLoader;
 class UiStore;
 
 // The library's albums, artists or playlists as a grid of square covers with two lines of text.
-// Only the visible tiles are painted, each in one of a few reusable slots; a slot keeps its cover
-// while the artwork stays the same and drops a late cover once it shows another tile. A click or
+// Only the visible tiles are painted, each in one of a few reusable slots that keeps its tile drawn
+// as a picture; a slot keeps its cover while the artwork stays the same and stops its cover's load
+// once it shows another tile. Covers of tiles that a fling only carries past are not loaded: they
+// load once the scroll slows down, unless the loader's memory already has them. A click or
 // Return on the type-selected tile opens a collection, typing selects the first tile whose title
 // begins with the typed text, the context menu plays or shuffles an album or playlist.
 class TileGrid : public QAbstractScrollArea {
@@ -80,16 +88,28 @@ private:
         int index = -1;
         std::optional<std::string> artworkTemplate;
         QImage cover;
+        // The cover to load once the grid stops flinging.
+        std::optional<QUrl> waiting;
+        // Stops the running load when the slot stops waiting for it.
+        std::stop_source load;
         // Bumped whenever the slot stops waiting for a load, so a late cover is dropped.
         std::uint64_t token = 0;
+        // The tile as drawn with `look`; null until drawn again.
+        QPixmap picture;
+        TilePicture::Look look;
     };
 
     void relayout();
     void placeSlots();
     void showTile(std::size_t slot, const Collection& item);
-    void paintTile(QPainter& painter, const Slot& slot, QPoint origin) const;
+    static void dropLoad(Slot& slot);
+    // Gives waiting slots a cover the loader now holds and, unless the grid is flinging, starts
+    // their loads. True when a cover came from the loader's memory.
+    bool startCovers();
+    QRect viewportRect(int index) const;
     std::optional<QUrl> coverUrl(const Collection& item) const;
-    static QCoro::Task<> loadCover(QPointer<TileGrid> grid, std::size_t slot, std::uint64_t token, QUrl url);
+    static QCoro::Task<> loadCover(QPointer<TileGrid> grid, std::size_t slot, std::uint64_t token, QUrl url,
+                                   std::stop_token stop);
 
     UiStore& store_;
     ArtworkLoader& loader_;
@@ -104,6 +124,9 @@ private:
     std::vector<Slot> slots_;
     std::optional<int> pressed_;
     QPropertyAnimation* scrolling_;
+    ScrollPace pace_;
+    // Looks at the waiting covers again when a fling may have ended.
+    QTimer coverTimer_;
 };
 
 } // namespace qf

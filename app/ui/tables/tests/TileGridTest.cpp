@@ -191,13 +191,82 @@ TEST(TileGridCovers, ACachedCoverShowsAtOnceAndAReusedSlotDropsALateOne)
     EXPECT_TRUE(grid.coverAt(1).isNull());
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.load() == 2; }));
 
-    // The late tile's slot now shows another tile without artwork; the late cover must not land there.
+    // The late tile's slot now shows another tile without artwork: its load stops, so the late
+    // cover never lands there and, wanted by nobody any more, is not kept either.
     grid.setItems({album("Cached", red), album("Plain")});
+    EXPECT_TRUE(grid.coverAt(1).isNull());
     server.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loader.cached(url(late)).has_value(); }));
+    ASSERT_TRUE(QCoro::waitFor(loader.image(url(late), TileGrid::coverPixels)));
+    EXPECT_EQ(server.requests.load(), 3);
     QCoreApplication::processEvents();
     EXPECT_TRUE(grid.coverAt(1).isNull());
     EXPECT_EQ(grid.coverAt(0).pixelColor(0, 0), QColor(255, 0, 0));
+}
+
+TEST(TileGridCovers, AFlingLoadsOnlyTheCoversWhereItStops)
+{
+    test::CoverServer server;
+    ArtworkLoader loader;
+    RecordingStore store;
+    auto now = std::chrono::steady_clock::time_point(1h);
+    TileGrid grid(store, loader, [&now] { return now; });
+    grid.resize(1000, 600);
+    std::vector<Collection> albums;
+    for (int n = 0; n < 200; ++n)
+        albums.push_back(album("Album " + std::to_string(n),
+                               server.coverTemplate(QString::number(n, 16).rightJustified(6, u'0').toStdString())));
+    grid.setItems(albums);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_EQ(grid.tileLayout().columns, 5);
+
+    // At rest the visible rows 0 to 2 load at once.
+    EXPECT_EQ(grid.blankWhileCached(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.coverAt(14).isNull(); }));
+    EXPECT_EQ(server.requests.load(), 15);
+
+    // 6000 pixels a second from an 8 ms clock down to rows 22 to 25: nothing loads on the way.
+    for (int position = 48; position <= 4800; position += 48) {
+        now += 8ms;
+        grid.verticalScrollBar()->setValue(position);
+        EXPECT_EQ(grid.blankWhileCached(), 0);
+    }
+    EXPECT_TRUE(grid.coverAt(110).isNull());
+
+    // Once the fling has stopped, the tiles it stopped on load, and only they.
+    now += ScrollPace::window;
+    EXPECT_EQ(grid.blankWhileCached(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.coverAt(110).isNull() && !grid.coverAt(129).isNull(); }));
+    EXPECT_EQ(server.requests.load(), 35);
+    EXPECT_FALSE(
+        loader.cached(QUrl(QString::fromStdString(albums[60].artwork()->url(TileGrid::coverPixels)->relative()))));
+}
+
+TEST(ScrollPace, OnlyASteadyFastScrollIsAFling)
+{
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        const char* name;
+        int stepPixels;
+        std::chrono::milliseconds every;
+        int steps;
+        bool flinging;
+    };
+    for (const Case& c : {Case{"6000 px/s", 48, 8ms, 20, true}, Case{"1000 px/s", 8, 8ms, 20, false},
+                          Case{"one page jump", 600, 8ms, 1, false}, Case{"two quick jumps", 300, 8ms, 2, true},
+                          Case{"wheel notches", 143, 100ms, 5, false}}) {
+        ScrollPace pace;
+        Clock::time_point at(1h);
+        int position = 0;
+        for (int step = 0; step < c.steps; ++step) {
+            at += c.every;
+            position += c.stepPixels;
+            pace.moved(position, at);
+        }
+        EXPECT_EQ(pace.isFlinging(at), c.flinging) << c.name;
+        // Still for a while, no view flings.
+        EXPECT_FALSE(pace.isFlinging(pace.settlesAt())) << c.name;
+    }
 }
 
 } // namespace
