@@ -245,7 +245,10 @@ QCoro::Task<Library> MusicService::loadLibrary()
 {
     auto body = [this]() -> QCoro::Task<Library> {
         Library library = co_await decodeLibrary();
-        malloc_trim(0);
+        // The memory the pages left free goes back to the system once the library is on its way:
+        // trimming every heap takes a few hundred milliseconds the caller need not wait for.
+        QMetaObject::invokeMethod(
+            workerContext_.get(), [] { malloc_trim(0); }, Qt::QueuedConnection);
         co_return library;
     };
     co_return co_await onWorker(body);
