@@ -212,7 +212,7 @@ void TileGrid::placeSlots()
 void TileGrid::showTile(std::size_t slotNumber, const Collection& item)
 {
     Slot& slot = slots_[slotNumber];
-    slot.picture = QPixmap();
+    slot.drawn = false;
     std::optional<std::string> artworkTemplate;
     if (item.artwork())
         artworkTemplate = item.artwork()->urlTemplate();
@@ -245,7 +245,7 @@ bool TileGrid::startCovers()
             continue;
         if (std::optional<QImage> cached = loader_.cached(*slot.waiting)) {
             slot.cover = std::move(*cached);
-            slot.picture = QPixmap();
+            slot.drawn = false;
             slot.waiting.reset();
             fromMemory = true;
         } else if (flinging) {
@@ -289,7 +289,7 @@ QCoro::Task<> TileGrid::loadCover(QPointer<TileGrid> grid, std::size_t slot, std
         co_return;
     Slot& shown = grid->slots_[slot];
     shown.cover = image.value_or(QImage());
-    shown.picture = QPixmap();
+    shown.drawn = false;
     grid->viewport()->update(grid->viewportRect(shown.index));
 }
 
@@ -306,9 +306,10 @@ void TileGrid::paintEvent(QPaintEvent* event)
         const QPoint origin = layout_.rectFor(slot.index).topLeft() - scroll;
         if (!event->rect().intersects(QRect(origin, QSize(TileLayout::cover + 2, TileLayout::itemHeight + 2))))
             continue;
-        if (slot.picture.isNull() || slot.look != look) {
-            slot.picture = TilePicture::draw(items_[static_cast<std::size_t>(slot.index)], slot.cover, look);
+        if (!slot.drawn || slot.look != look) {
+            TilePicture::draw(slot.picture, items_[static_cast<std::size_t>(slot.index)], slot.cover, look);
             slot.look = look;
+            slot.drawn = true;
         }
         painter.drawPixmap(origin, slot.picture);
         if (selected_ == slot.index) {
@@ -330,11 +331,10 @@ bool TileGrid::viewportEvent(QEvent* event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
-void TileGrid::scrollContentsBy(int dx, int dy)
+void TileGrid::scrollContentsBy(int, int)
 {
     pace_.moved(verticalScrollBar()->value(), clock_());
-    // Only the strip that scrolls in is painted; the rest moves as it is.
-    viewport()->scroll(dx, dy);
+    viewport()->update();
 }
 
 void TileGrid::showEvent(QShowEvent* event)

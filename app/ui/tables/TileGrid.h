@@ -94,9 +94,10 @@ private:
         std::stop_source load;
         // Bumped whenever the slot stops waiting for a load, so a late cover is dropped.
         std::uint64_t token = 0;
-        // The tile as drawn with `look`; null until drawn again.
+        // The tile as drawn with `look`, valid while `drawn`.
         QPixmap picture;
         TilePicture::Look look;
+        bool drawn = false;
     };
 
     void relayout();

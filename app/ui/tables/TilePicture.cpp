@@ -12,20 +12,39 @@ namespace qf {
 
 namespace {
 
+// Qt spreads a blend over more than about a hundred rows across helper threads and waits for them,
+// which costs far more than a thin line or a cover saves; so covers are cut to the square before
+// they are drawn (no clipping) and the vertical edges of the hairline go in short pieces.
+constexpr qreal rowsPerPiece = 60;
+
 // The cover scaled once, smoothly, to fill the square at the device's resolution keeping its
-// aspect ratio; the overflow is cut when drawn.
+// aspect ratio, the overflow cut off.
 void drawFilling(QPainter& painter, const QRect& square, const QImage& image, qreal ratio)
 {
-    const QSizeF filled = QSizeF(image.size()).scaled(QSizeF(square.size()), Qt::KeepAspectRatioByExpanding);
-    const QSize pixels(std::max(qRound(filled.width() * ratio), 1), std::max(qRound(filled.height() * ratio), 1));
-    QImage scaled = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    scaled.setDevicePixelRatio(ratio);
-    QRectF target(QPointF(), filled);
-    target.moveCenter(QRectF(square).center());
-    painter.save();
-    painter.setClipRect(square);
-    painter.drawImage(target.topLeft(), scaled);
-    painter.restore();
+    const QSize side(qRound(square.width() * ratio), qRound(square.height() * ratio));
+    const QSize filled = image.size().scaled(side, Qt::KeepAspectRatioByExpanding).expandedTo(QSize(1, 1));
+    const QImage scaled = image.scaled(filled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage cut =
+        scaled.copy(QRect(QPoint((filled.width() - side.width()) / 2, (filled.height() - side.height()) / 2), side));
+    cut.setDevicePixelRatio(ratio);
+    painter.drawImage(square.topLeft(), cut);
+}
+
+void fillColumn(QPainter& painter, const QRectF& column, const QColor& colour, qreal ratio)
+{
+    const qreal piece = rowsPerPiece / ratio;
+    for (qreal top = column.top(); top < column.bottom(); top += piece)
+        painter.fillRect(QRectF(column.left(), top, column.width(), std::min(piece, column.bottom() - top)), colour);
+}
+
+// A one-pixel line inside the square's edge.
+void drawHairline(QPainter& painter, const QRect& square, const QColor& colour, qreal ratio)
+{
+    const qreal side = square.width();
+    painter.fillRect(QRectF(0, 0, side, 1), colour);
+    painter.fillRect(QRectF(0, side - 1, side, 1), colour);
+    fillColumn(painter, QRectF(0, 1, 1, side - 2), colour, ratio);
+    fillColumn(painter, QRectF(side - 1, 1, 1, side - 2), colour, ratio);
 }
 
 } // namespace
@@ -35,9 +54,11 @@ TilePicture::Look TilePicture::Look::current(qreal ratio)
     return {Theme::hairline().rgba(), Theme::muted().rgba(), ratio};
 }
 
-QPixmap TilePicture::draw(const Collection& item, const QImage& cover, const Look& look)
+void TilePicture::draw(QPixmap& picture, const Collection& item, const QImage& cover, const Look& look)
 {
-    QPixmap picture(QSize(qCeil(TileLayout::cover * look.ratio), qCeil(TileLayout::itemHeight * look.ratio)));
+    const QSize pixels(qCeil(TileLayout::cover * look.ratio), qCeil(TileLayout::itemHeight * look.ratio));
+    if (picture.size() != pixels)
+        picture = QPixmap(pixels);
     picture.setDevicePixelRatio(look.ratio);
     picture.fill(Theme::canvas());
     QPainter painter(&picture);
@@ -45,9 +66,7 @@ QPixmap TilePicture::draw(const Collection& item, const QImage& cover, const Loo
     painter.fillRect(square, Theme::raised());
     if (!cover.isNull())
         drawFilling(painter, square, cover, look.ratio);
-    painter.setPen(QPen(QColor::fromRgba(look.hairline), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(square).adjusted(0.5, 0.5, -0.5, -0.5));
+    drawHairline(painter, square, QColor::fromRgba(look.hairline), look.ratio);
 
     const QFont titleFont = Theme::Fonts::system(12);
     const QFont subtitleFont = Theme::Fonts::system(11);
@@ -63,7 +82,6 @@ QPixmap TilePicture::draw(const Collection& item, const QImage& cover, const Loo
     painter.drawText(subtitleLine, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(subtitleFont)
                          .elidedText(QString::fromStdString(item.subtitle()), Qt::ElideRight, subtitleLine.width()));
-    return picture;
 }
 
 } // namespace qf

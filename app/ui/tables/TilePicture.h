@@ -23,8 +23,9 @@ struct TilePicture {
         bool operator==(const Look&) const = default;
     };
 
-    // `cover` may be null: the placeholder shows.
-    static QPixmap draw(const Collection& item, const QImage& cover, const Look& look);
+    // Draws into `picture`, reusing its pixels when their size fits. `cover` may be null: the
+    // placeholder shows.
+    static void draw(QPixmap& picture, const Collection& item, const QImage& cover, const Look& look);
 };
 
 } // namespace qf

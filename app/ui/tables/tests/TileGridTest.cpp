@@ -186,6 +186,13 @@ TEST(TileGridCovers, ACachedCoverShowsAtOnceAndAReusedSlotDropsALateOne)
     ASSERT_TRUE(QCoro::waitFor(loader.image(url(red), TileGrid::coverPixels)));
 
     grid.setItems({album("Cached", red), album("Late", late)});
+    // The first paint already shows the cached cover, filling its square inside the hairline.
+    const QImage painted = grid.viewport()->grab().toImage();
+    const QRect square(grid.tileLayout().rectFor(0).topLeft(), QSize(TileLayout::cover, TileLayout::cover));
+    EXPECT_EQ(painted.pixelColor(square.center()), QColor(255, 0, 0));
+    EXPECT_EQ(painted.pixelColor(square.topLeft() + QPoint(1, 1)), QColor(255, 0, 0));
+    EXPECT_NE(painted.pixelColor(square.topLeft()), QColor(255, 0, 0));
+    EXPECT_NE(painted.pixelColor(square.bottomRight()), QColor(255, 0, 0));
     EXPECT_EQ(grid.coverAt(0).pixelColor(0, 0), QColor(255, 0, 0));
     EXPECT_EQ(grid.blankWhileCached(), 0);
     EXPECT_TRUE(grid.coverAt(1).isNull());
