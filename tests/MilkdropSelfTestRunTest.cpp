@@ -37,7 +37,10 @@ TEST(MilkdropSelfTestRun, TheChildDrawsFromTheRingWhileALocalFilePlays)
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     }
-    const FixtureServer server;
+    // The dummy audio driver of these runs opens one output at a time, and the account's staged
+    // song would hold it paused with its catalog preview; with the catalog lookup failing that song
+    // stays silent and the local file gets the output.
+    const FixtureServer server({QStringLiteral("--fail"), QStringLiteral("/v1/catalog/[a-z]+/songs")});
     const QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString music = folder.filePath(QStringLiteral("Music"));
