@@ -14,7 +14,8 @@ add_subdirectory(platform/image)
 # The web API decoder, the page-link check and the tokens file, without the player and audio layers.
 add_library(qf_fuzz_musickit STATIC platform/musickit/MusicItemDecoder.cpp platform/musickit/MusicKitError.cpp
                                     platform/musickit/Artwork.cpp platform/musickit/MusicTokens.cpp
-                                    platform/musickit/MusicAPIClient.cpp)
+                                    platform/musickit/MusicAPIClient.cpp platform/musickit/MusicAPIClientPaging.cpp
+                                    platform/musickit/RequestSlots.cpp)
 # The fuzz build carries no developer token.
 configure_file(platform/musickit/MusicKitBuildConfig.h.in
                ${CMAKE_BINARY_DIR}/generated/platform/musickit/MusicKitBuildConfig.h @ONLY)
@@ -28,6 +29,7 @@ target_link_libraries(qf_fuzz_milkdrop PUBLIC qf_core Qt6::Network QCoro::Core Q
 # Clang 14 cannot build coroutines with coverage and UndefinedBehaviorSanitizer together; these files'
 # parsing code keeps AddressSanitizer and coverage.
 set_source_files_properties(app/engine/milkdrop/MilkdropPresetPack.cpp platform/musickit/MusicAPIClient.cpp
+                            platform/musickit/MusicAPIClientPaging.cpp
                             PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
 
 add_executable(FuzzSeeds core/fuzz/FuzzSeeds.cpp)

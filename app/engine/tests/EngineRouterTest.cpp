@@ -4,9 +4,10 @@
 #include "platform/audio/tests/ToneFiles.h"
 #include "platform/musickit/ManualPlayerClock.h"
 
+#include <QPromise>
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorofuture.h>
 
 #include <gtest/gtest.h>
 
@@ -310,12 +311,13 @@ public:
         }
         holdNext = false;
         const Track current = load->current;
-        co_await qCoro(&release, &QTimer::timeout);
+        release.start();
+        co_await release.future();
         co_return EngineReport{PlaybackStatus::playing, current, 0, std::nullopt, 0};
     }
 
     bool holdNext = false;
-    QTimer release;
+    QPromise<void> release;
 };
 
 TEST_F(EngineRouterHandOverTest, AnOvertakenLoadDoesNotMarkTheNewerRunAsPlayed)
@@ -329,8 +331,7 @@ TEST_F(EngineRouterHandOverTest, AnOvertakenLoadDoesNotMarkTheNewerRunAsPlayed)
     const Track newer = catalogTrack("2");
     const Track next = local("next");
     perform(Command::Load{newer, {next}, false});
-    held->release.setSingleShot(true);
-    held->release.start(0);
+    held->release.finish();
     EXPECT_EQ(QCoro::waitFor(std::move(overtaken)).status, PlaybackStatus::playing);
 
     reports.clear();

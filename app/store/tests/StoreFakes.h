@@ -6,11 +6,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QPromise>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
@@ -183,16 +184,16 @@ public:
 struct ManualSleeps {
     struct Sleeping {
         std::chrono::milliseconds duration;
-        std::shared_ptr<QTimer> wake;
+        std::shared_ptr<QPromise<void>> wake;
     };
 
     AppStore::Sleep function()
     {
         return [this](const TaskHandle&, std::chrono::milliseconds duration) -> QCoro::Task<> {
-            const auto wake = std::make_shared<QTimer>();
-            wake->setSingleShot(true);
+            const auto wake = std::make_shared<QPromise<void>>();
+            wake->start();
             sleeping.push_back({duration, wake});
-            co_await qCoro(wake.get(), &QTimer::timeout);
+            co_await wake->future();
         };
     }
 
@@ -209,7 +210,7 @@ struct ManualSleeps {
     void endAll()
     {
         for (const Sleeping& sleep : std::exchange(sleeping, {})) {
-            sleep.wake->start(0);
+            sleep.wake->finish();
         }
     }
 
