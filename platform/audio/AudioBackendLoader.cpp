@@ -1,6 +1,7 @@
 #include "platform/audio/AudioBackendLoader.h"
 
 #include "platform/audio/AudioBackend.h"
+#include "platform/process/ProgramModules.h"
 
 #include <dlfcn.h>
 
@@ -67,14 +68,7 @@ AudioBackendLoader::Result AudioBackendLoader::load(const std::vector<std::strin
 
 std::vector<std::string> AudioBackendLoader::candidates()
 {
-    std::vector<std::string> paths;
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        paths.push_back((program.parent_path() / QF_AUDIO_BACKEND_NAME).string());
-    }
-    paths.emplace_back(QF_AUDIO_BACKEND_PATH);
-    return paths;
+    return programModuleCandidates(QF_AUDIO_BACKEND_NAME, QF_AUDIO_BACKEND_PATH);
 }
 
 } // namespace qf

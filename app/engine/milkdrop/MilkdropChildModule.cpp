@@ -2,6 +2,7 @@
 
 #include "app/engine/milkdrop/MilkdropChild.h"
 #include "app/engine/milkdrop/MilkdropController.h"
+#include "platform/process/ProgramModules.h"
 
 #include <dlfcn.h>
 
@@ -45,14 +46,7 @@ MilkdropChildModule::Result MilkdropChildModule::load(const std::vector<std::str
 
 std::vector<std::string> MilkdropChildModule::candidates()
 {
-    std::vector<std::string> paths;
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        paths.push_back((program.parent_path() / QF_MILKDROP_CHILD_MODULE_NAME).string());
-    }
-    paths.emplace_back(QF_MILKDROP_CHILD_MODULE_PATH);
-    return paths;
+    return programModuleCandidates(QF_MILKDROP_CHILD_MODULE_NAME, QF_MILKDROP_CHILD_MODULE_PATH);
 }
 
 } // namespace qf

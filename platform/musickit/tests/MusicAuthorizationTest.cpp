@@ -1,5 +1,6 @@
 #include "platform/musickit/MusicAuthorization.h"
 #include "platform/musickit/MusicTokens.h"
+#include "platform/musickit/tests/OwnTokensFolder.h"
 #include "tests/support/Await.h"
 #include "tests/support/FixtureServer.h"
 
@@ -81,10 +82,7 @@ class MusicAuthorizationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qunsetenv("QUILLFERN_DEVELOPER_TOKEN");
-        qunsetenv("QUILLFERN_MUSIC_USER_TOKEN");
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        QDir().mkpath(config.path() + "/tolvane/Quillfern");
+        test::useOwnTokensFolder(config);
         MusicTokens::reload();
     }
 

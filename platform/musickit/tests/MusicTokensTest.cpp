@@ -1,5 +1,6 @@
 #include "platform/musickit/MusicTokens.h"
 #include "platform/musickit/MusicAuthorization.h"
+#include "platform/musickit/tests/OwnTokensFolder.h"
 #include "tests/support/Await.h"
 
 #include <QDir>
@@ -20,13 +21,7 @@ namespace {
 
 class MusicTokensTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        qunsetenv("QUILLFERN_DEVELOPER_TOKEN");
-        qunsetenv("QUILLFERN_MUSIC_USER_TOKEN");
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        QDir().mkpath(config.path() + "/tolvane/Quillfern");
-    }
+    void SetUp() override { test::useOwnTokensFolder(config); }
 
     void writeFile(const QByteArray& content, QFile::Permissions permissions)
     {
