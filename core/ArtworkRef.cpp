@@ -50,17 +50,26 @@ std::optional<Url> ArtworkRef::url(std::int64_t side) const
 
 KeyedValue ArtworkRef::encode() const
 {
-    KeyedValue::Dictionary members;
-    members.reserve(3);
-    members.emplace_back("template", template_);
-    if (background_) {
-        members.emplace_back("background", std::int64_t{*background_});
-    }
-    if (primaryText_) {
-        members.emplace_back("primaryText", std::int64_t{*primaryText_});
-    }
-    return KeyedValue(std::move(members));
+    KeyedValue::Builder out;
+    return encode(out);
 }
+
+template <class Out> typename Out::Value ArtworkRef::encode(Out& out) const
+{
+    const std::size_t count = 1 + std::size_t{background_.has_value()} + std::size_t{primaryText_.has_value()};
+    return out.dictionary(count, [&](auto& members) {
+        members.add("template", [&] { return out.text(template_); });
+        if (background_) {
+            members.add("background", [&] { return out.integer(std::int64_t{*background_}); });
+        }
+        if (primaryText_) {
+            members.add("primaryText", [&] { return out.integer(std::int64_t{*primaryText_}); });
+        }
+    });
+}
+
+template KeyedValue ArtworkRef::encode(KeyedValue::Builder&) const;
+template BinaryPlist::Object ArtworkRef::encode(BinaryPlist::Encoder&) const;
 
 template <class Value> ArtworkRef ArtworkRef::decode(const Value& value)
 {

@@ -26,6 +26,8 @@ public:
 
     // {"template", "background"?, "primaryText"?}
     KeyedValue encode() const;
+    // The same written through a KeyedValue::Builder or, writing a file, a BinaryPlist::Encoder.
+    template <class Out> typename Out::Value encode(Out& out) const;
     // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
     template <class Value> static ArtworkRef decode(const Value& value);
 

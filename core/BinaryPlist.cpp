@@ -527,10 +527,12 @@ private:
     ByteSink entries;
 };
 
+} // namespace
+
 // Writes objects in the order they are numbered, each as it is first met, and fills a container's
 // references in once its members are written; equal scalars met close enough together are written
 // once and shared.
-class Writer {
+class BinaryPlist::Writer {
 public:
     Writer(const KeyedValue& root, std::span<const BinaryPlist::Deferred> deferred)
         : root(&root), deferred(deferred), count{deferred}
@@ -594,6 +596,8 @@ public:
     }
 
 private:
+    friend class Encoder;
+
     enum Kind : std::uint8_t { shortAscii, ascii, utf16, integer, real, date };
 
     const KeyedValue* root;
@@ -675,7 +679,7 @@ private:
             const std::size_t last = list.count * (part + 1) / parts;
             roots[part].reserve(last - first);
             for (std::size_t i = first; i < last; ++i) {
-                roots[part].push_back(writer.flatten(list.element(i), depth));
+                roots[part].push_back(writer.flattenElement(list, i, depth));
             }
         });
 
@@ -840,6 +844,20 @@ private:
         return object;
     }
 
+    std::uint32_t uniqueInteger(std::int64_t value)
+    {
+        return uniqueNumber(integer, std::bit_cast<std::uint64_t>(value), [&] { appendInteger(out, value); });
+    }
+
+    // A real or a date: a marker and the eight bytes of a double.
+    std::uint32_t uniqueEightBytes(Kind kind, std::uint8_t marker, double value)
+    {
+        return uniqueNumber(kind, std::bit_cast<std::uint64_t>(value), [&] {
+            out.byte(marker);
+            out.bigEndian(std::bit_cast<std::uint64_t>(value), 8);
+        });
+    }
+
     std::uint32_t uniqueFlag(std::optional<std::uint32_t>& slot, std::uint8_t marker)
     {
         if (!slot) {
@@ -876,17 +894,11 @@ private:
                 } else if constexpr (std::is_same_v<T, bool>) {
                     return uniqueFlag(v ? trueObject : falseObject, v ? markerTrue : markerFalse);
                 } else if constexpr (std::is_same_v<T, std::int64_t>) {
-                    return uniqueNumber(integer, std::bit_cast<std::uint64_t>(v), [&] { appendInteger(out, v); });
+                    return uniqueInteger(v);
                 } else if constexpr (std::is_same_v<T, double>) {
-                    return uniqueNumber(real, std::bit_cast<std::uint64_t>(v), [&] {
-                        out.byte(markerReal8);
-                        out.bigEndian(std::bit_cast<std::uint64_t>(v), 8);
-                    });
+                    return uniqueEightBytes(real, markerReal8, v);
                 } else if constexpr (std::is_same_v<T, KeyedValue::Date>) {
-                    return uniqueNumber(date, std::bit_cast<std::uint64_t>(v.seconds), [&] {
-                        out.byte(markerDate);
-                        out.bigEndian(std::bit_cast<std::uint64_t>(v.seconds), 8);
-                    });
+                    return uniqueEightBytes(date, markerDate, v.seconds);
                 } else if constexpr (std::is_same_v<T, KeyedValue::Data>) {
                     const std::uint32_t object = begin();
                     appendHeader(out, markerData, v.size());
@@ -903,7 +915,7 @@ private:
                             return object;
                         }
                         for (std::size_t i = 0; i < list->count; ++i) {
-                            setRef(at, i, flatten(list->element(i), depth + 1));
+                            setRef(at, i, flattenElement(*list, i, depth + 1));
                         }
                         return object;
                     }
@@ -926,6 +938,15 @@ private:
             value.storage());
     }
 
+    std::uint32_t flattenElement(const BinaryPlist::Deferred& list, std::size_t i, int depth)
+    {
+        if (list.write) {
+            Encoder encoder(*this, depth);
+            return list.write(encoder, i).number;
+        }
+        return flatten(list.element(i), depth);
+    }
+
     static void appendHeader(ByteSink& out, std::uint8_t marker, std::size_t count)
     {
         if (count < 15) {
@@ -945,7 +966,69 @@ private:
     }
 };
 
-} // namespace
+void BinaryPlist::Encoder::checkDepth() const
+{
+    if (depth > BinaryPlist::maxDepth) {
+        throw BinaryPlist::Error("The property list is nested too deeply.");
+    }
+}
+
+BinaryPlist::Object BinaryPlist::Encoder::text(std::string_view text)
+{
+    checkDepth();
+    return {writer.uniqueText(text)};
+}
+
+BinaryPlist::Object BinaryPlist::Encoder::integer(std::int64_t value)
+{
+    checkDepth();
+    return {writer.uniqueInteger(value)};
+}
+
+BinaryPlist::Object BinaryPlist::Encoder::real(double value)
+{
+    checkDepth();
+    return {writer.uniqueEightBytes(Writer::real, markerReal8, value)};
+}
+
+BinaryPlist::Object BinaryPlist::Encoder::date(double seconds)
+{
+    checkDepth();
+    return {writer.uniqueEightBytes(Writer::date, markerDate, seconds)};
+}
+
+BinaryPlist::Object BinaryPlist::Encoder::key(std::string_view text)
+{
+    return {writer.uniqueText(text)};
+}
+
+BinaryPlist::Encoder::Members BinaryPlist::Encoder::beginDictionary(std::size_t count)
+{
+    checkDepth();
+    const Object object{writer.begin()};
+    const std::size_t refsAt = writer.beginContainer(markerDict, count, count * 2);
+    ++depth;
+    return Members(*this, object, refsAt, count);
+}
+
+void BinaryPlist::Encoder::setMember(Members& members, Object key, Object value)
+{
+    if (members.added == members.count) {
+        throw BinaryPlist::Error("A dictionary got more members than it was begun with.");
+    }
+    writer.setRef(members.refsAt, members.added, key.number);
+    writer.setRef(members.refsAt, members.count + members.added, value.number);
+    ++members.added;
+}
+
+BinaryPlist::Object BinaryPlist::Encoder::endDictionary(const Members& members)
+{
+    if (members.added != members.count) {
+        throw BinaryPlist::Error("A dictionary got fewer members than it was begun with.");
+    }
+    --depth;
+    return members.object;
+}
 
 class BinaryPlist::Reader {
 public:

@@ -26,13 +26,78 @@ struct BinaryPlist {
     // Deeper nesting is refused on both sides, so nothing written here is unreadable here.
     static constexpr int maxDepth = 256;
 
+    class Writer;
+
+    // An object written, by its number.
+    struct Object {
+        std::uint32_t number;
+    };
+
+    // Writes a record's objects straight into the output, in the order and the form the writer gives
+    // the value tree of the same record, so the bytes are the same without that tree being built.
+    // Records write through it with the calls KeyedValue::Builder offers.
+    class Encoder {
+    public:
+        using Value = Object;
+
+        // The members of a dictionary, added in order; the key goes before its value, as in a tree.
+        class Members {
+        public:
+            template <class Write> void add(std::string_view key, Write write)
+            {
+                const Object keyObject = encoder.key(key);
+                encoder.setMember(*this, keyObject, write());
+            }
+
+        private:
+            friend class Encoder;
+            Members(Encoder& encoder, Object object, std::size_t refsAt, std::size_t count)
+                : encoder(encoder), object(object), refsAt(refsAt), count(count)
+            {}
+
+            Encoder& encoder;
+            Object object;
+            std::size_t refsAt; // where the dictionary's references go in the output
+            std::size_t count;
+            std::size_t added = 0;
+        };
+
+        Object text(std::string_view text);
+        Object integer(std::int64_t value);
+        Object real(double value);
+        Object date(double seconds);
+        // A dictionary of exactly `count` members, which fill(Members&) adds.
+        template <class Fill> Object dictionary(std::size_t count, Fill fill)
+        {
+            Members members = beginDictionary(count);
+            fill(members);
+            return endDictionary(members);
+        }
+
+    private:
+        friend class Writer;
+        Encoder(Writer& writer, int depth) : writer(writer), depth(depth) {}
+
+        Object key(std::string_view text);
+        Members beginDictionary(std::size_t count);
+        void setMember(Members& members, Object key, Object value);
+        Object endDictionary(const Members& members);
+        void checkDepth() const;
+
+        Writer& writer;
+        int depth;
+    };
+
     // A long list whose elements are encoded one at a time as they are written, so that the value
     // tree of the whole list never exists at once. It is written in place of `placeholder`, an empty
-    // array of the tree given to write.
+    // array of the tree given to write. `element` gives an element's tree; `write`, when given,
+    // writes the same element straight through an Encoder instead, and the tree is then built only
+    // for the few elements that estimate the list's size.
     struct Deferred {
         const KeyedValue* placeholder;
         std::size_t count;
         std::function<KeyedValue(std::size_t)> element;
+        std::function<Object(Encoder&, std::size_t)> write = {};
 
         static const Deferred* find(std::span<const Deferred> lists, const KeyedValue& value);
     };

@@ -9,10 +9,17 @@ CatalogID::CatalogID(std::string_view raw) : raw_(Unicode::nfc(raw)) {}
 
 KeyedValue CatalogID::encode() const
 {
-    KeyedValue::Dictionary members;
-    members.emplace_back("raw", raw_);
-    return KeyedValue(std::move(members));
+    KeyedValue::Builder out;
+    return encode(out);
 }
+
+template <class Out> typename Out::Value CatalogID::encode(Out& out) const
+{
+    return out.dictionary(1, [&](auto& members) { members.add("raw", [&] { return out.text(raw_); }); });
+}
+
+template KeyedValue CatalogID::encode(KeyedValue::Builder&) const;
+template BinaryPlist::Object CatalogID::encode(BinaryPlist::Encoder&) const;
 
 template <class Value> CatalogID CatalogID::decode(const Value& value)
 {

@@ -18,6 +18,8 @@ public:
     std::string description() const { return "catalog:" + raw_; }
 
     KeyedValue encode() const;
+    // The same written through a KeyedValue::Builder or, writing a file, a BinaryPlist::Encoder.
+    template <class Out> typename Out::Value encode(Out& out) const;
     // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
     template <class Value> static CatalogID decode(const Value& value);
 

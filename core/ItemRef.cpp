@@ -14,12 +14,23 @@ constexpr std::string_view caseKeys[] = {"catalog", "library", "local"};
 
 KeyedValue ItemRef::encode() const
 {
-    KeyedValue::Dictionary payload;
-    payload.emplace_back("_0", std::visit([](const auto& id) { return id.encode(); }, value));
-    KeyedValue::Dictionary members;
-    members.emplace_back(caseKeys[value.index()], std::move(payload));
-    return KeyedValue(std::move(members));
+    KeyedValue::Builder out;
+    return encode(out);
 }
+
+template <class Out> typename Out::Value ItemRef::encode(Out& out) const
+{
+    return out.dictionary(1, [&](auto& members) {
+        members.add(caseKeys[value.index()], [&] {
+            return out.dictionary(1, [&](auto& payload) {
+                payload.add("_0", [&] { return std::visit([&](const auto& id) { return id.encode(out); }, value); });
+            });
+        });
+    });
+}
+
+template KeyedValue ItemRef::encode(KeyedValue::Builder&) const;
+template BinaryPlist::Object ItemRef::encode(BinaryPlist::Encoder&) const;
 
 template <class Keyed> ItemRef ItemRef::decode(const Keyed& keyed)
 {

@@ -35,6 +35,8 @@ struct ItemRef {
 
     // {"catalog"|"library"|"local": {"_0": payload}}
     KeyedValue encode() const;
+    // The same written through a KeyedValue::Builder or, writing a file, a BinaryPlist::Encoder.
+    template <class Out> typename Out::Value encode(Out& out) const;
     // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
     template <class Keyed> static ItemRef decode(const Keyed& keyed);
 

@@ -63,8 +63,42 @@ public:
 
     bool operator==(const KeyedValue&) const = default;
 
+    class Builder;
+
 private:
     Storage storage_;
+};
+
+// Builds the value tree of a record. Records write themselves through one template, given this or
+// BinaryPlist::Encoder, which writes the same record straight into a file's bytes.
+class KeyedValue::Builder {
+public:
+    using Value = KeyedValue;
+
+    class Members {
+    public:
+        template <class Write> void add(std::string_view key, Write write)
+        {
+            dictionary.emplace_back(std::string(key), write());
+        }
+
+    private:
+        friend class Builder;
+        Dictionary dictionary;
+    };
+
+    KeyedValue text(std::string_view text) { return KeyedValue(std::string(text)); }
+    KeyedValue integer(std::int64_t value) { return KeyedValue(value); }
+    KeyedValue real(double value) { return KeyedValue(value); }
+    KeyedValue date(double seconds) { return KeyedValue::date(seconds); }
+    // A dictionary of the `count` members fill(Members&) adds.
+    template <class Fill> KeyedValue dictionary(std::size_t count, Fill fill)
+    {
+        Members members;
+        members.dictionary.reserve(count);
+        fill(members);
+        return KeyedValue(std::move(members.dictionary));
+    }
 };
 
 } // namespace qf

@@ -9,10 +9,17 @@ LibraryID::LibraryID(std::string_view raw) : raw_(Unicode::nfc(raw)) {}
 
 KeyedValue LibraryID::encode() const
 {
-    KeyedValue::Dictionary members;
-    members.emplace_back("raw", raw_);
-    return KeyedValue(std::move(members));
+    KeyedValue::Builder out;
+    return encode(out);
 }
+
+template <class Out> typename Out::Value LibraryID::encode(Out& out) const
+{
+    return out.dictionary(1, [&](auto& members) { members.add("raw", [&] { return out.text(raw_); }); });
+}
+
+template KeyedValue LibraryID::encode(KeyedValue::Builder&) const;
+template BinaryPlist::Object LibraryID::encode(BinaryPlist::Encoder&) const;
 
 template <class Value> LibraryID LibraryID::decode(const Value& value)
 {

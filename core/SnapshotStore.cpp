@@ -99,15 +99,16 @@ std::optional<Snapshot> SnapshotStore::read(const std::filesystem::path& file, s
 
 namespace {
 
-// Calls write(outline, deferred) with the songs left to be encoded one at a time as they are written:
-// the value tree of a whole library would cost more than writing it.
+// Calls write(outline, deferred) with the songs left to be written one at a time straight into the
+// output: the value tree of a whole library would cost more than writing it.
 template <class Write> auto writeSnapshot(const Snapshot& snapshot, Write write)
 {
     try {
         const KeyedValue outline = snapshot.encodeOutline();
         const std::vector<Track>& songs = snapshot.library.songs;
         const BinaryPlist::Deferred deferred[] = {
-            {&outline.at("library").at("songs"), songs.size(), [&](std::size_t i) { return songs[i].encode(); }}};
+            {&outline.at("library").at("songs"), songs.size(), [&](std::size_t i) { return songs[i].encode(); },
+             [&](BinaryPlist::Encoder& out, std::size_t i) { return songs[i].encode(out); }}};
         return write(outline, std::span<const BinaryPlist::Deferred>(deferred));
     } catch (const BinaryPlist::Error& error) {
         throw SnapshotStore::Error(std::string("The snapshot could not be encoded: ") + error.what());

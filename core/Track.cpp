@@ -92,25 +92,35 @@ bool Track::operator==(const Track& other) const
 
 KeyedValue Track::encode() const
 {
-    const Fields& f = fields();
-    KeyedValue::Dictionary members;
-    members.reserve(8);
-    members.emplace_back("ref", f.ref.encode());
-    members.emplace_back("title", f.title);
-    members.emplace_back("artist", f.artist);
-    members.emplace_back("album", f.album);
-    members.emplace_back("duration", f.duration);
-    if (f.artwork) {
-        members.emplace_back("artwork", f.artwork->encode());
-    }
-    if (f.trackNumber) {
-        members.emplace_back("trackNumber", *f.trackNumber);
-    }
-    if (f.dateAdded) {
-        members.emplace_back("dateAdded", KeyedValue::date(*f.dateAdded));
-    }
-    return KeyedValue(std::move(members));
+    KeyedValue::Builder out;
+    return encode(out);
 }
+
+template <class Out> typename Out::Value Track::encode(Out& out) const
+{
+    const Fields& f = fields();
+    const std::size_t count = 5 + std::size_t{f.artwork.has_value()} + std::size_t{f.trackNumber.has_value()} +
+                              std::size_t{f.dateAdded.has_value()};
+    return out.dictionary(count, [&](auto& members) {
+        members.add("ref", [&] { return f.ref.encode(out); });
+        members.add("title", [&] { return out.text(f.title); });
+        members.add("artist", [&] { return out.text(f.artist); });
+        members.add("album", [&] { return out.text(f.album); });
+        members.add("duration", [&] { return out.real(f.duration); });
+        if (f.artwork) {
+            members.add("artwork", [&] { return f.artwork->encode(out); });
+        }
+        if (f.trackNumber) {
+            members.add("trackNumber", [&] { return out.integer(*f.trackNumber); });
+        }
+        if (f.dateAdded) {
+            members.add("dateAdded", [&] { return out.date(*f.dateAdded); });
+        }
+    });
+}
+
+template KeyedValue Track::encode(KeyedValue::Builder&) const;
+template BinaryPlist::Object Track::encode(BinaryPlist::Encoder&) const;
 
 template <class Value> Track Track::decode(const Value& value)
 {

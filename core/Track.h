@@ -49,6 +49,8 @@ public:
     // {"ref", "title", "artist", "album", "duration", "artwork"?, "trackNumber"?, "dateAdded"?};
     // the search key is never written and is recomputed on decoding.
     KeyedValue encode() const;
+    // The same written through a KeyedValue::Builder or, writing a file, a BinaryPlist::Encoder.
+    template <class Out> typename Out::Value encode(Out& out) const;
     // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
     template <class Value> static Track decode(const Value& value);
 

@@ -130,14 +130,22 @@ std::optional<std::string> Url::localPath() const
 
 KeyedValue Url::encode() const
 {
-    KeyedValue::Dictionary members;
-    members.reserve(base_ ? 2 : 1);
-    members.emplace_back("relative", relative_);
-    if (base_) {
-        members.emplace_back("base", base_->encode());
-    }
-    return KeyedValue(std::move(members));
+    KeyedValue::Builder out;
+    return encode(out);
 }
+
+template <class Out> typename Out::Value Url::encode(Out& out) const
+{
+    return out.dictionary(base_ ? 2 : 1, [&](auto& members) {
+        members.add("relative", [&] { return out.text(relative_); });
+        if (base_) {
+            members.add("base", [&] { return base_->encode(out); });
+        }
+    });
+}
+
+template KeyedValue Url::encode(KeyedValue::Builder&) const;
+template BinaryPlist::Object Url::encode(BinaryPlist::Encoder&) const;
 
 template <class Value> Url Url::decode(const Value& value)
 {

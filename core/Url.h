@@ -27,6 +27,8 @@ public:
 
     // Keyed form: {"relative": text, "base"?: Url}.
     KeyedValue encode() const;
+    // The same written through a KeyedValue::Builder or, writing a file, a BinaryPlist::Encoder.
+    template <class Out> typename Out::Value encode(Out& out) const;
     // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
     template <class Value> static Url decode(const Value& value);
 

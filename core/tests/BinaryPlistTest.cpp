@@ -362,6 +362,31 @@ TEST(BinaryPlistTest, DeferredListsWriteTheSameBytesAsTheWholeTree)
     }
 }
 
+// Songs written straight through the encoder give the very bytes of their trees: every ref kind, a
+// URL with a base, artwork with and without colours, missing optional fields and texts beyond ASCII,
+// in one range and in ranges on several threads.
+TEST(BinaryPlistTest, RecordsWrittenThroughTheEncoderGiveTheBytesOfTheirTrees)
+{
+    std::vector<Track> songs;
+    for (int i = 0; i < 12; ++i) {
+        songs.push_back(test::sampleTrack(i));
+    }
+    const Url base = *Url::parse("https://media.example/library/");
+    Track relative(ItemRef::local(*Url::parse("songs/one.m4a", base)), "Çà", "", "Album", 0,
+                   ArtworkRef("https://is3.example/{w}x{h}.png", 0x102030, 0x405060), -3, -1.5);
+    songs.push_back(relative);
+    for (const std::size_t count : {std::size_t{13}, std::size_t{5000}}) {
+        const KeyedValue outline = dict({{"songs", array({})}, {"title", str("Song 1")}});
+        const auto element = [&](std::size_t i) { return songs[i % songs.size()].encode(); };
+        const auto write = [&](BinaryPlist::Encoder& out, std::size_t i) {
+            return songs[i % songs.size()].encode(out);
+        };
+        const BinaryPlist::Deferred trees[] = {{&outline.at("songs"), count, element}};
+        const BinaryPlist::Deferred direct[] = {{&outline.at("songs"), count, element, write}};
+        EXPECT_EQ(BinaryPlist::write(outline, direct), BinaryPlist::write(outline, trees)) << count;
+    }
+}
+
 // Randomly damaged copies of a valid file.
 std::vector<Bytes> damagedCopies(const Bytes& valid, int count)
 {
