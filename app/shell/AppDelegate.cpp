@@ -117,7 +117,8 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     uiStore_ = std::make_unique<AppUiStore>(*store_);
     NowPlayingView::useMilkdrop(&MilkdropController::shared());
-    auto* root = new RootView(*uiStore_);
+    // Made inside the window, so its screens build for the window's size rather than the screen's.
+    auto* root = new RootView(*uiStore_, window_.get());
     new RefreshScheduler(
         *uiStore_, [root] { root->refresh(); }, root);
     window_->setCentralWidget(root);

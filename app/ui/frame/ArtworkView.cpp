@@ -37,6 +37,23 @@ void drawFilling(QPainter& painter, const QRectF& square, const QImage& image, q
     painter.setOpacity(1);
 }
 
+// A one-pixel border inside the square, as four fills that never overlap (the colour is
+// translucent): stroking an outlined rectangle takes the painter's general path, several times
+// slower for every tile of a page.
+void drawHairlineBorder(QPainter& painter, const QRect& square, const QColor& colour)
+{
+    if (square.width() < 1 || square.height() < 1)
+        return;
+    painter.fillRect(QRect(square.left(), square.top(), square.width(), 1), colour);
+    if (square.height() == 1)
+        return;
+    painter.fillRect(QRect(square.left(), square.bottom(), square.width(), 1), colour);
+    const int between = square.height() - 2;
+    painter.fillRect(QRect(square.left(), square.top() + 1, 1, between), colour);
+    if (square.width() > 1)
+        painter.fillRect(QRect(square.right(), square.top() + 1, 1, between), colour);
+}
+
 // A cover is decoration: assistive technology skips it.
 class AccessibleArtwork : public QAccessibleWidget {
 public:
@@ -202,8 +219,7 @@ void ArtworkView::paintEvent(QPaintEvent*)
         drawFilling(painter, square, image_, 1, 1);
     }
     painter.setClipping(false);
-    painter.setPen(QPen(Theme::hairline(), 1));
-    painter.drawRect(square.adjusted(0.5, 0.5, -0.5, -0.5));
+    drawHairlineBorder(painter, rect(), Theme::hairline());
 }
 
 } // namespace qf

@@ -50,14 +50,24 @@ void TileRow::setItems(const std::vector<Collection>& items)
     updateGeometry();
 }
 
+int TileRow::widthToFill() const
+{
+    const int shown = viewport()->width();
+    if (isVisible())
+        return shown;
+    // Until the row is shown its width is not known: the window it will show in bounds it, and
+    // before that window has a size, no screen shows more than its own width.
+    if (const QWidget* top = window(); top != this && top->testAttribute(Qt::WA_Resized))
+        return std::max(shown, top->width());
+    int widest = shown;
+    for (const QScreen* screen : QGuiApplication::screens())
+        widest = std::max(widest, screen->availableGeometry().width());
+    return widest;
+}
+
 void TileRow::makeTilesInView()
 {
-    // Until the row is shown its width is not known; no screen shows more than its own width.
-    int shown = viewport()->width();
-    if (!isVisible()) {
-        for (const QScreen* screen : QGuiApplication::screens())
-            shown = std::max(shown, screen->availableGeometry().width());
-    }
+    const int shown = widthToFill();
     const int end = horizontalScrollBar()->value() + shown - tiles_->contentsMargins().left();
     const auto inView = static_cast<std::size_t>(std::max(0.0, std::ceil(end / (side_ + spacing_)))) + 1;
     const std::size_t wanted = std::min(items_.size(), inView);

@@ -36,6 +36,7 @@ protected:
 private:
     // Makes the tiles up to the first one past the row's visible end.
     void makeTilesInView();
+    int widthToFill() const;
 
     UiStore& store_;
     qreal side_;

@@ -1,6 +1,9 @@
 #include "app/ui/frame/ArtworkView.h"
 #include "app/data/ArtworkLoader.h"
+#include "app/ui/frame/Theme.h"
 #include "app/ui/frame/tests/CoverServer.h"
+
+#include <QPainter>
 
 #include <QTest>
 
@@ -55,6 +58,23 @@ TEST(ArtworkView, ACachedCoverIsInTheFirstPaintAndCountsNothing)
     EXPECT_EQ(shownColour(view), QColor(255, 128, 0));
     EXPECT_EQ(ArtworkView::blankWhileCached, blankBefore);
     EXPECT_EQ(rig.server.requests.load(), 1);
+}
+
+TEST(ArtworkView, ABlankSquareHasAOnePixelHairlineBorderPaintedOnce)
+{
+    ArtworkView view(std::nullopt, 5, false);
+    const QImage shown = view.grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(5, 5));
+    QImage blend(1, 1, QImage::Format_ARGB32_Premultiplied);
+    blend.fill(Theme::raised());
+    QPainter(&blend).fillRect(0, 0, 1, 1, Theme::hairline());
+    const QColor border = blend.pixelColor(0, 0);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const bool edge = x == 0 || y == 0 || x == 4 || y == 4;
+            EXPECT_EQ(shown.pixelColor(x, y).rgb(), (edge ? border : Theme::raised()).rgb()) << x << "," << y;
+        }
+    }
 }
 
 TEST(ArtworkView, AViewMadeBeforeItsCoverWasCachedCountsOneBlankFrame)

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QScrollBar>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,26 @@ TEST(TileRow, MakesTheTilesItShowsAndTheRestAsItScrolls)
     // A new list starts again from its first tiles.
     row.setItems({items.begin(), items.begin() + 2});
     EXPECT_EQ(tileTitles(row), std::vector<std::string>(titles.begin(), titles.begin() + 2));
+}
+
+TEST(TileRow, BeforeItIsShownItMakesTilesForItsWindowsWidth)
+{
+    RecordingStore store;
+    std::vector<Collection> items;
+    for (int i = 0; i < 60; ++i)
+        items.push_back(test::collection("Shelf " + std::to_string(i)));
+
+    QWidget window;
+    window.resize(400, 300);
+    auto* row = new TileRow(store, 160, 24, Qt::AlignTop, &window);
+    row->setItems(items);
+    // 400 pixels show three tiles of 160 with 24 between them; one more stands ready.
+    EXPECT_EQ(tileTitles(*row).size(), 4U);
+
+    // A window without a size yet is bounded by the screen.
+    TileRow alone(store, 160, 24, Qt::AlignTop);
+    alone.setItems(items);
+    EXPECT_GT(tileTitles(alone).size(), 4U);
 }
 
 } // namespace
