@@ -210,6 +210,17 @@ QPainterPath ellipsis()
     return path;
 }
 
+QPainterPath doubleChevron()
+{
+    QPainterPath path;
+    for (const qreal x : {0.22, 0.52}) {
+        path.moveTo(x, 0.22);
+        path.lineTo(x + 0.26, 0.5);
+        path.lineTo(x, 0.78);
+    }
+    return path;
+}
+
 const std::unordered_map<QString, Symbol>& symbols()
 {
     static const std::unordered_map<QString, Symbol> table = {
@@ -252,6 +263,7 @@ const std::unordered_map<QString, Symbol>& symbols()
         {QStringLiteral("xmark"), {cross, false, 0.09}},
         {QStringLiteral("eject.fill"), {eject}},
         {QStringLiteral("ellipsis"), {ellipsis}},
+        {QStringLiteral("chevron.right.2"), {doubleChevron, false, 0.1}},
     };
     return table;
 }

@@ -1,6 +1,7 @@
 #include "app/ui/frame/Theme.h"
 
 #include "app/ui/frame/DisplayPreferences.h"
+#include "app/ui/frame/ThemeStyle.h"
 #include "core/Contrast.h"
 
 #include <QApplication>
@@ -11,15 +12,6 @@
 #include <vector>
 
 namespace qf {
-
-namespace {
-
-QString colourText(const QColor& colour)
-{
-    return colour.name(QColor::HexArgb);
-}
-
-} // namespace
 
 QColor Theme::muted()
 {
@@ -111,6 +103,8 @@ void Theme::paintWindow(QWidget& window, const QColor& background)
 
 void Theme::applyToApplication(QApplication& application)
 {
+    // The style goes first: setting one can replace the application's palette.
+    QApplication::setStyle(new ThemeStyle);
     QPalette palette;
     palette.setColor(QPalette::Window, canvas());
     palette.setColor(QPalette::WindowText, text());
@@ -129,27 +123,6 @@ void Theme::applyToApplication(QApplication& application)
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, muted());
     application.setPalette(palette);
-
-    const QString hair = colourText(hairline());
-    application.setStyleSheet(QStringLiteral(R"(
-QMenuBar { background: %1; color: %3; }
-QMenuBar::item { background: transparent; padding: 4px 10px; }
-QMenuBar::item:selected { background: %2; }
-QMenu { background: %2; color: %3; border: 1px solid %5; padding: 4px 0; }
-QMenu::item { padding: 4px 24px 4px 20px; }
-QMenu::item:selected { background: %4; }
-QMenu::item:disabled { color: %6; }
-QMenu::separator { height: 1px; background: %5; margin: 4px 0; }
-QToolTip { background: %2; color: %3; border: 1px solid %5; }
-QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
-QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
-QScrollBar::handle { background: %5; border-radius: 4px; min-height: 24px; min-width: 24px; margin: 2px; }
-QScrollBar::handle:hover { background: %6; }
-QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
-QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
-)")
-                                  .arg(colourText(canvas()), colourText(raised()), colourText(text()),
-                                       colourText(accentDeep()), hair, colourText(muted())));
 }
 
 } // namespace qf

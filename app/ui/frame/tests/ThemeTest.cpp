@@ -113,7 +113,7 @@ TEST(IconPainter, EverySymbolTheViewsUseDrawsSomething)
     for (const char* name :
          {"play.fill", "pause.fill", "forward.fill", "backward.fill", "heart", "heart.fill", "shuffle", "repeat",
           "repeat.1", "waveform", "moon.stars", "moon.stars.fill", "speaker.wave.2.fill", "slider.horizontal.3",
-          "music.note", "xmark", "eject.fill", "ellipsis"}) {
+          "music.note", "xmark", "eject.fill", "ellipsis", "chevron.right.2"}) {
         const QImage image = IconPainter::image(QString::fromLatin1(name), 24, Qt::white);
         int inked = 0;
         for (int y = 0; y < image.height(); ++y)
