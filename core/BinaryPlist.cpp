@@ -858,6 +858,11 @@ private:
         });
     }
 
+    std::uint32_t uniqueBool(bool value)
+    {
+        return uniqueFlag(value ? trueObject : falseObject, value ? markerTrue : markerFalse);
+    }
+
     std::uint32_t uniqueFlag(std::optional<std::uint32_t>& slot, std::uint8_t marker)
     {
         if (!slot) {
@@ -892,7 +897,7 @@ private:
                 if constexpr (std::is_same_v<T, KeyedValue::Null>) {
                     return uniqueFlag(nullObject, markerNull);
                 } else if constexpr (std::is_same_v<T, bool>) {
-                    return uniqueFlag(v ? trueObject : falseObject, v ? markerTrue : markerFalse);
+                    return uniqueBool(v);
                 } else if constexpr (std::is_same_v<T, std::int64_t>) {
                     return uniqueInteger(v);
                 } else if constexpr (std::is_same_v<T, double>) {
@@ -971,6 +976,12 @@ void BinaryPlist::Encoder::checkDepth() const
     if (depth > BinaryPlist::maxDepth) {
         throw BinaryPlist::Error("The property list is nested too deeply.");
     }
+}
+
+BinaryPlist::Object BinaryPlist::Encoder::boolean(bool value)
+{
+    checkDepth();
+    return {writer.uniqueBool(value)};
 }
 
 BinaryPlist::Object BinaryPlist::Encoder::text(std::string_view text)

@@ -62,6 +62,7 @@ struct BinaryPlist {
             std::size_t added = 0;
         };
 
+        Object boolean(bool value);
         Object text(std::string_view text);
         Object integer(std::int64_t value);
         Object real(double value);

@@ -24,18 +24,26 @@ void Collection::setSubtitle(std::string_view subtitle)
 
 KeyedValue Collection::encode() const
 {
-    KeyedValue::Dictionary members;
-    members.reserve(6);
-    members.emplace_back("ref", ref_.encode());
-    members.emplace_back("kind", qf::encode(kind_));
-    members.emplace_back("title", title_);
-    members.emplace_back("subtitle", subtitle_);
-    if (artwork_) {
-        members.emplace_back("artwork", artwork_->encode());
-    }
-    members.emplace_back("isEditable", isEditable_);
-    return KeyedValue(std::move(members));
+    KeyedValue::Builder out;
+    return encode(out);
 }
+
+template <class Out> typename Out::Value Collection::encode(Out& out) const
+{
+    return out.dictionary(5 + std::size_t{artwork_.has_value()}, [&](auto& members) {
+        members.add("ref", [&] { return ref_.encode(out); });
+        members.add("kind", [&] { return out.text(rawValue(kind_)); });
+        members.add("title", [&] { return out.text(title_); });
+        members.add("subtitle", [&] { return out.text(subtitle_); });
+        if (artwork_) {
+            members.add("artwork", [&] { return artwork_->encode(out); });
+        }
+        members.add("isEditable", [&] { return out.boolean(isEditable_); });
+    });
+}
+
+template KeyedValue Collection::encode(KeyedValue::Builder&) const;
+template BinaryPlist::Object Collection::encode(BinaryPlist::Encoder&) const;
 
 template <class Value> Collection Collection::decode(const Value& value)
 {

@@ -33,6 +33,8 @@ public:
 
     // {"ref", "kind", "title", "subtitle", "artwork"?, "isEditable"}
     KeyedValue encode() const;
+    // The same written through a KeyedValue::Builder or, writing a file, a BinaryPlist::Encoder.
+    template <class Out> typename Out::Value encode(Out& out) const;
     // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
     template <class Value> static Collection decode(const Value& value);
 

@@ -87,6 +87,7 @@ public:
         Dictionary dictionary;
     };
 
+    KeyedValue boolean(bool value) { return KeyedValue(value); }
     KeyedValue text(std::string_view text) { return KeyedValue(std::string(text)); }
     KeyedValue integer(std::int64_t value) { return KeyedValue(value); }
     KeyedValue real(double value) { return KeyedValue(value); }

@@ -6,14 +6,17 @@
 
 namespace qf {
 
-KeyedValue Library::encode(bool withSongs) const
+KeyedValue Library::encode(bool withLists) const
 {
+    const auto list = [&](const auto& items) {
+        return withLists ? KeyedLists::encode(items) : KeyedValue(KeyedValue::Array{});
+    };
     KeyedValue::Dictionary members;
     members.reserve(4);
-    members.emplace_back("songs", withSongs ? KeyedLists::encode(songs) : KeyedValue(KeyedValue::Array{}));
-    members.emplace_back("albums", KeyedLists::encode(albums));
-    members.emplace_back("artists", KeyedLists::encode(artists));
-    members.emplace_back("playlists", KeyedLists::encode(playlists));
+    members.emplace_back("songs", list(songs));
+    members.emplace_back("albums", list(albums));
+    members.emplace_back("artists", list(artists));
+    members.emplace_back("playlists", list(playlists));
     return KeyedValue(std::move(members));
 }
 

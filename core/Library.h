@@ -19,9 +19,9 @@ struct Library {
     // Artists are not consulted: a library of artists alone counts as not loaded.
     bool isEmpty() const { return songs.empty() && albums.empty() && playlists.empty(); }
 
-    // {"songs", "albums", "artists", "playlists"}; without songs, "songs" holds an empty list for a
-    // writer that encodes them one by one (BinaryPlist::Deferred).
-    KeyedValue encode(bool withSongs = true) const;
+    // {"songs", "albums", "artists", "playlists"}; without the lists, each holds an empty list for a
+    // writer that encodes their records one by one (BinaryPlist::Deferred).
+    KeyedValue encode(bool withLists = true) const;
     // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
     template <class Value> static Library decode(const Value& value);
 

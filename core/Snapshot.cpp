@@ -40,7 +40,7 @@ KeyedValue Snapshot::encodeOutline() const
     return encode(false);
 }
 
-KeyedValue Snapshot::encode(bool withSongs) const
+KeyedValue Snapshot::encode(bool withLists) const
 {
     // Members are moved in: a braced list would copy the whole library tree once more.
     KeyedValue::Dictionary members;
@@ -48,7 +48,7 @@ KeyedValue Snapshot::encode(bool withSongs) const
     members.emplace_back("version", version);
     members.emplace_back("account", account);
     members.emplace_back("savedAt", KeyedValue::date(savedAt));
-    members.emplace_back("library", library.encode(withSongs));
+    members.emplace_back("library", library.encode(withLists));
     members.emplace_back("home", home.encode());
     if (nowPlaying) {
         members.emplace_back("nowPlaying", nowPlaying->encode());

@@ -47,8 +47,8 @@ struct Snapshot {
 
     // The snapshot file's keys; optionals only when present.
     KeyedValue encode() const;
-    // The same with the library's songs left out: "songs" holds an empty list, for SnapshotStore,
-    // which writes the songs one by one.
+    // The same with the library's lists left out: each holds an empty list, for SnapshotStore, which
+    // writes their records one by one.
     KeyedValue encodeOutline() const;
     // From a KeyedValue or, reading a file in place, a BinaryPlist::Node. What the writer never
     // writes comes back as it would have: the queue cut to maxUpNext, an elapsed time that is not
@@ -58,7 +58,7 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 
 private:
-    KeyedValue encode(bool withSongs) const;
+    KeyedValue encode(bool withLists) const;
 };
 
 } // namespace qf

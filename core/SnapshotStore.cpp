@@ -99,16 +99,24 @@ std::optional<Snapshot> SnapshotStore::read(const std::filesystem::path& file, s
 
 namespace {
 
-// Calls write(outline, deferred) with the songs left to be written one at a time straight into the
-// output: the value tree of a whole library would cost more than writing it.
+// The records of `items`, written one at a time straight into the output in place of the library's empty list `key`.
+template <class T>
+BinaryPlist::Deferred deferredList(const KeyedValue& outline, std::string_view key, const std::vector<T>& items)
+{
+    return {&outline.at("library").at(key), items.size(), [&items](std::size_t i) { return items[i].encode(); },
+            [&items](BinaryPlist::Encoder& out, std::size_t i) { return items[i].encode(out); }};
+}
+
+// Calls write(outline, deferred) with the library's lists left to be written record by record:
+// the value tree of a whole library would cost more than writing it.
 template <class Write> auto writeSnapshot(const Snapshot& snapshot, Write write)
 {
     try {
         const KeyedValue outline = snapshot.encodeOutline();
-        const std::vector<Track>& songs = snapshot.library.songs;
+        const Library& library = snapshot.library;
         const BinaryPlist::Deferred deferred[] = {
-            {&outline.at("library").at("songs"), songs.size(), [&](std::size_t i) { return songs[i].encode(); },
-             [&](BinaryPlist::Encoder& out, std::size_t i) { return songs[i].encode(out); }}};
+            deferredList(outline, "songs", library.songs), deferredList(outline, "albums", library.albums),
+            deferredList(outline, "artists", library.artists), deferredList(outline, "playlists", library.playlists)};
         return write(outline, std::span<const BinaryPlist::Deferred>(deferred));
     } catch (const BinaryPlist::Error& error) {
         throw SnapshotStore::Error(std::string("The snapshot could not be encoded: ") + error.what());

@@ -362,9 +362,23 @@ TEST(BinaryPlistTest, DeferredListsWriteTheSameBytesAsTheWholeTree)
     }
 }
 
-// Songs written straight through the encoder give the very bytes of their trees: every ref kind, a
-// URL with a base, artwork with and without colours, missing optional fields and texts beyond ASCII,
-// in one range and in ranges on several threads.
+// The bytes of `records` repeated to `count`, written as one deferred list straight through the
+// encoder, and written from their trees.
+template <class T> std::pair<Bytes, Bytes> encoderAndTreeBytes(const std::vector<T>& records, std::size_t count)
+{
+    const KeyedValue outline = dict({{"records", array({})}, {"title", str("Song 1")}});
+    const auto element = [&](std::size_t i) { return records[i % records.size()].encode(); };
+    const auto write = [&](BinaryPlist::Encoder& out, std::size_t i) {
+        return records[i % records.size()].encode(out);
+    };
+    const BinaryPlist::Deferred direct[] = {{&outline.at("records"), count, element, write}};
+    const BinaryPlist::Deferred trees[] = {{&outline.at("records"), count, element}};
+    return {BinaryPlist::write(outline, direct), BinaryPlist::write(outline, trees)};
+}
+
+// Records written straight through the encoder give the very bytes of their trees: every ref kind, a
+// URL with a base, artwork with and without colours, missing optional fields, both flags and texts
+// beyond ASCII, in one range and in ranges on several threads.
 TEST(BinaryPlistTest, RecordsWrittenThroughTheEncoderGiveTheBytesOfTheirTrees)
 {
     std::vector<Track> songs;
@@ -372,18 +386,19 @@ TEST(BinaryPlistTest, RecordsWrittenThroughTheEncoderGiveTheBytesOfTheirTrees)
         songs.push_back(test::sampleTrack(i));
     }
     const Url base = *Url::parse("https://media.example/library/");
-    Track relative(ItemRef::local(*Url::parse("songs/one.m4a", base)), "Çà", "", "Album", 0,
-                   ArtworkRef("https://is3.example/{w}x{h}.png", 0x102030, 0x405060), -3, -1.5);
-    songs.push_back(relative);
+    songs.push_back(Track(ItemRef::local(*Url::parse("songs/one.m4a", base)), "Çà", "", "Album", 0,
+                          ArtworkRef("https://is3.example/{w}x{h}.png", 0x102030, 0x405060), -3, -1.5));
+    std::vector<Collection> collections;
+    for (const ItemKind kind : {ItemKind::album, ItemKind::playlist, ItemKind::station}) {
+        for (int i = 0; i < 4; ++i) {
+            collections.push_back(test::sampleCollection(i, kind));
+        }
+    }
     for (const std::size_t count : {std::size_t{13}, std::size_t{5000}}) {
-        const KeyedValue outline = dict({{"songs", array({})}, {"title", str("Song 1")}});
-        const auto element = [&](std::size_t i) { return songs[i % songs.size()].encode(); };
-        const auto write = [&](BinaryPlist::Encoder& out, std::size_t i) {
-            return songs[i % songs.size()].encode(out);
-        };
-        const BinaryPlist::Deferred trees[] = {{&outline.at("songs"), count, element}};
-        const BinaryPlist::Deferred direct[] = {{&outline.at("songs"), count, element, write}};
-        EXPECT_EQ(BinaryPlist::write(outline, direct), BinaryPlist::write(outline, trees)) << count;
+        const auto [songsDirect, songsTree] = encoderAndTreeBytes(songs, count);
+        EXPECT_EQ(songsDirect, songsTree) << count;
+        const auto [collectionsDirect, collectionsTree] = encoderAndTreeBytes(collections, count);
+        EXPECT_EQ(collectionsDirect, collectionsTree) << count;
     }
 }
 
