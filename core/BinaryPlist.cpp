@@ -175,12 +175,16 @@ std::uint64_t mix(std::uint64_t x)
 }
 
 // How many threads share a long list: below a thousand records the threads would cost more than
-// they save, and past four the fresh memory each one needs costs more than its share of the work
-// saves, the more so on a busy machine.
-std::size_t partsFor(std::size_t count)
+// they save. A writer's range needs buffers and tables of its own that are thrown away once it is
+// placed, so past four writers that fresh memory costs more than a share of the work saves, the
+// more so on a busy machine; a reader's range allocates only the records that are kept, and keeps
+// gaining up to eight.
+constexpr std::size_t maxWriteParts = 4;
+constexpr std::size_t maxReadParts = 8;
+
+std::size_t partsFor(std::size_t count, std::size_t maxParts)
 {
     constexpr std::size_t perPart = 1024;
-    constexpr std::size_t maxParts = 4;
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     return std::max<std::size_t>(1, std::min({count / perPart, cores, maxParts}));
 }
@@ -915,7 +919,7 @@ private:
                     if (const BinaryPlist::Deferred* list = BinaryPlist::Deferred::find(deferred, value)) {
                         const std::uint32_t object = begin();
                         const std::size_t at = beginContainer(markerArray, list->count, list->count);
-                        if (const std::size_t parts = partsFor(list->count); parts > 1) {
+                        if (const std::size_t parts = partsFor(list->count, maxWriteParts); parts > 1) {
                             writeInParts(*list, at, parts, depth + 1);
                             return object;
                         }
@@ -1076,7 +1080,7 @@ public:
     {}
 
     // Decodes consecutive ranges of `nodes` on threads, each through a reader of its own.
-    void forEachPart(std::span<const Node> nodes, std::size_t parts,
+    void forEachPart(std::span<Node> nodes, std::size_t parts,
                      const std::function<void(std::size_t, std::size_t, std::span<const Node>)>& decode)
     {
         if (parts <= 1) {
@@ -1092,10 +1096,9 @@ public:
         runInParts(parts, [&](std::size_t part) {
             const std::size_t first = nodes.size() * part / parts;
             const std::size_t last = nodes.size() * (part + 1) / parts;
-            std::vector<Node> range;
-            range.reserve(last - first);
-            for (std::size_t i = first; i < last; ++i) {
-                range.push_back(Node(readers[part].get(), nodes[i].index_, nodes[i].depth_));
+            const std::span<Node> range = nodes.subspan(first, last - first);
+            for (Node& node : range) {
+                node.reader_ = readers[part].get();
             }
             decode(part, first, range);
         });
@@ -1671,10 +1674,10 @@ void BinaryPlist::Node::claim() const
 
 std::size_t BinaryPlist::Node::partsFor(std::size_t count)
 {
-    return qf::partsFor(count);
+    return qf::partsFor(count, maxReadParts);
 }
 
-void BinaryPlist::Node::forEachPart(std::span<const Node> nodes, std::size_t parts,
+void BinaryPlist::Node::forEachPart(std::span<Node> nodes, std::size_t parts,
                                     const std::function<void(std::size_t, std::size_t, std::span<const Node>)>& decode)
 {
     if (nodes.empty()) {

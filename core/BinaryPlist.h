@@ -136,28 +136,27 @@ struct BinaryPlist {
         // the first failing range is the one thrown.
         template <class T> std::vector<T> decodeEach(std::size_t limit) const
         {
-            const std::vector<Node> nodes = unclaimedElements();
+            std::vector<Node> nodes = unclaimedElements();
             const std::size_t count = std::min(limit, nodes.size());
             std::vector<std::vector<T>> parts(partsFor(count));
             forEachPart(nodes, parts.size(), [&](std::size_t part, std::size_t first, std::span<const Node> range) {
-                for (const Node& node : range) {
-                    node.claim();
-                }
                 const std::size_t decoded = first < count ? std::min(range.size(), count - first) : 0;
-                parts[part].reserve(decoded);
-                for (std::size_t i = 0; i < decoded; ++i) {
-                    parts[part].push_back(T::decode(range[i]));
+                // The first range is decoded on the calling thread into the list that is returned.
+                parts[part].reserve(part == 0 ? count : decoded);
+                // An element is claimed as it is decoded, while its bytes are at hand; the ones past
+                // the limit are only claimed.
+                for (std::size_t i = 0; i < range.size(); ++i) {
+                    range[i].claim();
+                    if (i < decoded) {
+                        parts[part].push_back(T::decode(range[i]));
+                    }
                 }
             });
-            if (parts.size() == 1) {
-                return std::move(parts.front());
+            std::vector<T>& all = parts.front();
+            for (std::size_t part = 1; part < parts.size(); ++part) {
+                std::move(parts[part].begin(), parts[part].end(), std::back_inserter(all));
             }
-            std::vector<T> all;
-            all.reserve(count);
-            for (std::vector<T>& part : parts) {
-                std::move(part.begin(), part.end(), std::back_inserter(all));
-            }
-            return all;
+            return std::move(all);
         }
 
     private:
@@ -169,7 +168,8 @@ struct BinaryPlist {
         // twice; claim() makes that check for one of them.
         std::vector<Node> unclaimedElements() const;
         void claim() const;
-        static void forEachPart(std::span<const Node> nodes, std::size_t parts,
+        // Hands each range's nodes over to the reader of its range before decoding it.
+        static void forEachPart(std::span<Node> nodes, std::size_t parts,
                                 const std::function<void(std::size_t, std::size_t, std::span<const Node>)>& decode);
 
         Reader* reader_;
