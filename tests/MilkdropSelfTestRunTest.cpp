@@ -37,10 +37,10 @@ TEST(MilkdropSelfTestRun, TheChildDrawsFromTheRingWhileALocalFilePlays)
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     }
-    // The dummy audio driver of these runs opens one output at a time, and the account's staged
-    // song would hold it paused with its catalog preview; with the catalog lookup failing that song
-    // stays silent and the local file gets the output.
-    const FixtureServer server({QStringLiteral("--fail"), QStringLiteral("/v1/catalog/[a-z]+/songs")});
+    // The dummy audio driver of these runs opens one output at a time, and the account's song
+    // staged after the library load waits with its catalog preview meanwhile: a staged preview
+    // holds no output, so the local file gets it.
+    const FixtureServer server;
     const QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString music = folder.filePath(QStringLiteral("Music"));

@@ -4,10 +4,11 @@
 #include "core/Dates.h"
 #include "platform/audio/AudioBackendLoader.h"
 
+#include <QCoro/QCoroFuture>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <type_traits>
 
 namespace qf {
@@ -29,9 +30,6 @@ LocalEngine::LocalEngine(std::shared_ptr<AudioOutput> output, VisTap& tap)
     // The player delivers on this thread and dies with the engine, so a late completion finds
     // either this engine or nothing.
     player_->setFinishedHandler([this](std::uint64_t token) { segmentFinished(token); });
-    // Loading the decoder module takes a noticeable moment; do it now, off the main thread, so
-    // the first local song does not wait for it.
-    std::thread([] { AudioBackendLoader::shared(); }).detach();
 }
 
 void LocalEngine::setEQ(const std::vector<float>& gains, float preamp)
@@ -50,6 +48,14 @@ void LocalEngine::setEQ(const std::vector<float>& gains, float preamp)
 
 QCoro::Task<EngineReport> LocalEngine::perform(EngineCommand command)
 {
+    // The decoder module loads off this thread: it takes a noticeable moment the first time.
+    if (std::holds_alternative<EngineCommand::Load>(command.value) && !AudioBackendLoader::isLoaded()) {
+        const std::weak_ptr<void> alive = lifetime_;
+        co_await AudioBackendLoader::loadInBackground();
+        if (alive.expired()) {
+            co_return EngineReport{};
+        }
+    }
     execute(command);
     co_return report();
 }

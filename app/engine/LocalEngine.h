@@ -51,6 +51,8 @@ private:
     std::optional<Track> current_;
     PlaybackStatus status_ = PlaybackStatus::stopped;
     std::uint64_t scheduleToken_ = 0;
+    // Expires with the engine, so a command that waited for the decoder module finds out.
+    std::shared_ptr<void> lifetime_ = std::make_shared<int>(0);
 };
 
 } // namespace qf

@@ -5,6 +5,7 @@
 #include "app/store/RunLoopPass.h"
 #include "core/Reducer.h"
 #include "core/Snapshot.h"
+#include "platform/audio/AudioBackendLoader.h"
 
 #include <QPointer>
 #include <QSettings>
@@ -294,7 +295,8 @@ QCoro::Task<> AppStore::loadLibrary()
         self->switchAccount(*key);
     }
     self->send(Action::LibraryLoaded{std::move(*library)});
-    self->stageLikely({}, 0, false);
+    // Only a guess at what may play: it prepares no audio until the user shows what they want.
+    self->stage({}, 0, false);
 }
 
 // MARK: engine command chain
@@ -487,6 +489,12 @@ std::vector<Track> AppStore::shuffled(std::vector<Track> tracks)
 }
 
 TaskHandle AppStore::stageLikely(std::vector<Track> selection, std::int64_t row, bool shuffle)
+{
+    AudioBackendLoader::loadInBackground();
+    return stage(std::move(selection), row, shuffle);
+}
+
+TaskHandle AppStore::stage(std::vector<Track> selection, std::int64_t row, bool shuffle)
 {
     if (stageTask_) {
         stageTask_->cancel();

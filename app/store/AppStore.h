@@ -78,6 +78,7 @@ public:
     void saveNow();
 
     // Staging, shuffle and lookups.
+    // What the user points at or selects is likely to play next: the audio module loads meanwhile.
     TaskHandle stageLikely(std::vector<Track> selection, std::int64_t row, bool shuffle);
     void shuffleLibrary();
     void goToAlbum(Track track);
@@ -102,6 +103,7 @@ private:
     void searchCatalog(std::string query);
     QCoro::Task<> suggest(std::string query);
     QCoro::Task<> loadLibrary();
+    TaskHandle stage(std::vector<Track> selection, std::int64_t row, bool shuffle);
     QCoro::Task<> provisionalAccount();
     void requestAuthorization();
     void authorizationChanged(AuthStatus status);

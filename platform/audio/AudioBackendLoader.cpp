@@ -3,16 +3,23 @@
 #include "platform/audio/AudioBackend.h"
 #include "platform/process/ProgramModules.h"
 
+#include <QPromise>
+
 #include <dlfcn.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <thread>
 
 namespace qf {
 
 namespace {
 
 using Entry = const AudioBackend* (*)();
+
+std::atomic<bool> answered{false};
 
 std::string dlopenError()
 {
@@ -44,7 +51,28 @@ AudioBackendLoader::Result loadOne(const std::string& path)
 const AudioBackendLoader::Result& AudioBackendLoader::shared()
 {
     static const Result result = load(candidates());
+    answered.store(true, std::memory_order_release);
     return result;
+}
+
+bool AudioBackendLoader::isLoaded()
+{
+    return answered.load(std::memory_order_acquire);
+}
+
+QFuture<void> AudioBackendLoader::loadInBackground()
+{
+    static const QFuture<void> loading = [] {
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        QFuture<void> future = promise->future();
+        std::thread([promise] {
+            shared();
+            promise->finish();
+        }).detach();
+        return future;
+    }();
+    return loading;
 }
 
 AudioBackendLoader::Result AudioBackendLoader::load(const std::vector<std::string>& candidates)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFuture>
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,12 @@ struct AudioBackendLoader {
     // The process's module: loaded by the first call from any thread, then kept until exit. A
     // failure is kept too; every caller gets the same result.
     static const Result& shared();
+    // True once shared() has answered, with a module or with its failure; never waits.
+    static bool isLoaded();
+    // Starts shared() on a thread of its own unless that has begun; the future finishes once it
+    // has answered. The module takes a noticeable moment and tens of megabytes to load, so callers
+    // start it when playing is likely and await it instead of blocking their thread.
+    static QFuture<void> loadInBackground();
     // Loads the first of `candidates` that is a module of this build; the error names the first
     // candidate that exists but fails, or the first one when none exists.
     static Result load(const std::vector<std::string>& candidates);

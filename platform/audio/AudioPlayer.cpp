@@ -52,8 +52,6 @@ std::uint64_t AudioPlayer::open(const std::string& location, double seconds)
     const AudioFormat format = file->format();
     output_->pause();
     if (format_ != format) {
-        format_.reset();
-        output_->configure(format, this);
         format_ = format;
         equalizer_.setSampleRate(format.sampleRate);
         sampleRate_.store(format.sampleRate, std::memory_order_relaxed);
@@ -84,9 +82,15 @@ std::uint64_t AudioPlayer::seek(double seconds)
 
 void AudioPlayer::play()
 {
-    if (format_) {
-        output_->start();
+    if (!format_) {
+        return;
     }
+    if (outputFormat_ != format_) {
+        outputFormat_.reset();
+        output_->configure(*format_, this);
+        outputFormat_ = format_;
+    }
+    output_->start();
 }
 
 void AudioPlayer::pause()

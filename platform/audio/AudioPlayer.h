@@ -6,7 +6,7 @@
 //   AudioPlayer player(std::make_shared<ManualAudioOutput>()); // or rendered on demand, for tests
 //   player.setFinishedHandler([](std::uint64_t token) { ... });
 //   std::uint64_t token = player.open("file:///music/a.flac", 0.0); // throws AudioError; halted
-//   player.play();             // starts or resumes
+//   player.play();             // starts or resumes; throws AudioError when the output cannot open
 //   player.pause();            // halts; position() stays where playback halted
 //   token = player.seek(42.0); // same file from 42 s; keeps playing or halted
 //   player.position();         // seconds of the file actually rendered to the output
@@ -55,10 +55,12 @@ public:
     void setFinishedHandler(FinishedHandler handler);
 
     // Opens `location` (a file: URL or absolute path) at `seconds`, halted. On failure nothing
-    // changes. The output is re-opened only when the format differs from the previous file's.
+    // changes. The output is left alone: a file opened ahead of playing holds no sound device.
     std::uint64_t open(const std::string& location, double seconds);
     // Re-opens the current file at `seconds`, playing on when it was playing; 0 without a file.
     std::uint64_t seek(double seconds);
+    // Opens the output at the file's format when it runs at another one or not at all, and
+    // starts it. Throws AudioError when the output cannot open; nothing plays then.
     void play();
     void pause();
     void stop();
@@ -67,7 +69,7 @@ public:
     bool hasFile() const { return location_.has_value(); }
     double position() const;
     std::uint64_t token() const { return activeToken_.load(std::memory_order_relaxed); }
-    // The format of the open file, which the output runs at.
+    // The format of the open file, which the output runs at once playing.
     std::optional<AudioFormat> format() const { return format_; }
     EqualizerUnit& equalizer() { return equalizer_; }
 
@@ -92,6 +94,8 @@ private:
     // Owned by the controlling thread.
     std::optional<std::string> location_;
     std::optional<AudioFormat> format_;
+    // The format the output was opened at; none while it is not open.
+    std::optional<AudioFormat> outputFormat_;
     double segmentStart_ = 0;
     std::uint64_t nextToken_ = 0;
 

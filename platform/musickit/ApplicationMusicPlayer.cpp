@@ -1,5 +1,6 @@
 #include "platform/musickit/ApplicationMusicPlayer.h"
 
+#include "platform/audio/AudioBackendLoader.h"
 #include "platform/audio/AudioError.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/musickit/Deadline.h"
@@ -7,6 +8,8 @@
 #include "platform/musickit/MusicCatalogResourceRequest.h"
 #include "platform/musickit/MusicKitError.h"
 #include "platform/musickit/SteadyPlayerClock.h"
+
+#include <QCoro/QCoroFuture>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -188,7 +191,13 @@ QCoro::Task<void> ApplicationMusicPlayer::play()
     anchor(playbackTime(), clock_->now());
     state_.setPlaybackStatus(Status::playing);
     if (preview_ && preview_->token) {
-        audio_->play();
+        startAudio();
+    } else if (preview_) {
+        // Whatever the preview still waits for, the audio module loads meanwhile.
+        AudioBackendLoader::loadInBackground();
+        if (preview_->waiting) {
+            openPreview();
+        }
     }
     scheduleEnd();
 }
@@ -317,7 +326,7 @@ void ApplicationMusicPlayer::moveTo(double time, double date)
     if (preview_ && preview_->token) {
         preview_->token = audio_->seek(time);
         if (state_.playbackStatus() == Status::playing) {
-            audio_->play();
+            startAudio();
         }
     }
     scheduleEnd();
@@ -425,7 +434,7 @@ void ApplicationMusicPlayer::beginPreview()
     if (const MusicItemID* catalogID = catalogSongWanted(*entry)) {
         if (catalogLookups_.contains(catalogID->rawValue)) {
             // Held where it stands until the catalog answers, as while a preview downloads.
-            preview_ = Preview{entry->id, nullptr, std::nullopt};
+            preview_ = Preview{entry->id, nullptr, std::nullopt, ++previews_};
             return;
         }
         url = catalogPreviews_.value(catalogID->rawValue);
@@ -433,7 +442,7 @@ void ApplicationMusicPlayer::beginPreview()
     if (!url) {
         return;
     }
-    preview_ = Preview{entry->id, std::make_unique<PreviewDownload>(network(), *url), std::nullopt};
+    preview_ = Preview{entry->id, std::make_unique<PreviewDownload>(network(), *url, this), std::nullopt, ++previews_};
     connect(preview_->download.get(), &PreviewDownload::finished, this, &ApplicationMusicPlayer::previewDownloaded);
 }
 
@@ -454,14 +463,46 @@ void ApplicationMusicPlayer::previewDownloaded()
         previewFailed();
         return;
     }
+    preview_->waiting = true;
+    // A preview staged ahead of playing opens its file now only when that is cheap: loading the
+    // audio module for a player that may never play costs tens of megabytes.
+    if (state_.playbackStatus() == Status::playing || AudioBackendLoader::isLoaded()) {
+        openPreview();
+    }
+}
+
+QCoro::Task<void> ApplicationMusicPlayer::openPreview()
+{
+    QPointer<ApplicationMusicPlayer> self(this);
+    const std::uint64_t serial = preview_->serial;
+    preview_->waiting = false;
+    if (!AudioBackendLoader::isLoaded()) {
+        co_await AudioBackendLoader::loadInBackground();
+        if (!self || !preview_ || preview_->serial != serial) {
+            co_return;
+        }
+    }
     try {
         preview_->token = audio().open(QFile::encodeName(preview_->download->filePath()).toStdString(), anchorTime_);
     } catch (const AudioError&) {
         previewFailed();
-        return;
+        co_return;
     }
     if (state_.playbackStatus() == Status::playing) {
+        startAudio();
+    }
+}
+
+// The output opens here; when it cannot, the entry plays on silently from where it stands.
+void ApplicationMusicPlayer::startAudio()
+{
+    try {
         audio_->play();
+    } catch (const AudioError&) {
+        const double time = playbackTime();
+        stopPreview();
+        anchor(time, clock_->now());
+        scheduleEnd();
     }
 }
 

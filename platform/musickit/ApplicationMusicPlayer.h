@@ -112,6 +112,11 @@ private:
         std::unique_ptr<PreviewDownload> download;
         // Set once the audio layer has opened the file.
         std::optional<std::uint64_t> token;
+        // Tells this preview from a later one of the same entry.
+        std::uint64_t serial = 0;
+        // The file is downloaded and waits for the audio module, or for play() while the module
+        // is not loaded yet.
+        bool waiting = false;
     };
 
     double duration(const Entry& entry) const;
@@ -127,6 +132,8 @@ private:
     void beginPreview();
     void stopPreview();
     void previewDownloaded();
+    QCoro::Task<void> openPreview();
+    void startAudio();
     void previewFailed();
     void lookUpCatalogPreviews(std::span<const Entry> entries);
     QCoro::Task<void> findCatalogPreviews(std::vector<MusicItemID> ids);
@@ -152,6 +159,7 @@ private:
     // Catalog ids being looked up; an entry waiting for one holds its position meanwhile.
     QSet<QString> catalogLookups_;
     std::optional<Preview> preview_;
+    std::uint64_t previews_ = 0;
     ContainerLoader containerLoader_;
     std::chrono::milliseconds containerLoadLimit_;
     std::mt19937_64 random_;

@@ -4,13 +4,23 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace qf {
 namespace {
 
-TEST(AudioBackendLoader, FindsTheModuleOnceForTheWholeProcess)
+TEST(AudioBackendLoader, FindsTheModuleOnceForTheWholeProcessAlsoWhenLoadedInTheBackground)
 {
+    const QFuture<void> loading = AudioBackendLoader::loadInBackground();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!loading.isFinished() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(loading.isFinished());
+    EXPECT_TRUE(AudioBackendLoader::isLoaded());
+    EXPECT_TRUE(AudioBackendLoader::loadInBackground().isFinished());
     const AudioBackendLoader::Result& result = AudioBackendLoader::shared();
     ASSERT_NE(result.backend, nullptr) << result.error;
     EXPECT_NE(result.backend->openDecoder, nullptr);

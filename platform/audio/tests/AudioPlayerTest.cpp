@@ -107,24 +107,34 @@ TEST_F(AudioPlayerTest, SeekMovesAtOnceAndASeekPastTheEndFinishesTheNewSegment)
     EXPECT_EQ(finished, std::vector<std::uint64_t>{beyond});
 }
 
-TEST_F(AudioPlayerTest, ReopensTheOutputOnlyWhenTheFormatChanges)
+TEST_F(AudioPlayerTest, OpensTheOutputAtPlayAndReopensItOnlyWhenTheFormatChanges)
 {
     const std::string a = files.make("a.wav", Tone{0.2, 440, 44100, 2, {}});
     const std::string b = files.make("b.flac", Tone{0.2, 440, 44100, 2, {}});
     const std::string c = files.make("c.wav", Tone{0.2, 440, 22050, 2, {}});
     const std::string d = files.make("d.wav", Tone{0.2, 440, 22050, 1, {}});
+    // A file opened ahead of playing holds no output, whatever its format.
     player.open(a, 0);
-    player.open(b, 0);
-    EXPECT_EQ(output->configureCount(), 1);
     player.open(c, 0);
-    EXPECT_EQ(output->configureCount(), 2);
+    player.seek(0.1);
+    player.pause();
+    EXPECT_EQ(output->configureCount(), 0);
+
+    const auto playing = [&](const std::string& path) {
+        player.open(path, 0);
+        player.play();
+        return output->configureCount();
+    };
+    EXPECT_EQ(playing(a), 1);
+    EXPECT_EQ(playing(b), 1);
+    EXPECT_EQ(playing(c), 2);
     EXPECT_EQ(output->format(), (AudioFormat{22050, 2}));
     player.open(d, 0);
-    EXPECT_EQ(output->configureCount(), 3);
-    player.open(a, 0);
-    EXPECT_EQ(output->configureCount(), 4);
+    player.open(c, 0);
+    EXPECT_EQ(output->configureCount(), 2);
+    EXPECT_EQ(playing(d), 3);
+    EXPECT_EQ(playing(a), 4);
 
-    player.play();
     ASSERT_TRUE(renderUntil([&] { return !finished.empty(); }));
     EXPECT_EQ(finished, std::vector<std::uint64_t>{player.token()});
 }
@@ -181,10 +191,14 @@ TEST_F(AudioPlayerTest, TheEqualizerShapesWhatIsPlayed)
     EXPECT_NEAR(std::sqrt(sum / frames), 0.0884 / 3.98, 0.002);
 }
 
-TEST(SdlAudioOutput, PlaysAFileToItsEndInRealTime)
+TEST(SdlAudioOutput, PlaysAFileToItsEndInRealTimeWhileAnotherPlayerWaitsWithAFileOpen)
 {
+    // The dummy driver has one output: a player holding a file it has not played yet must not
+    // take it from the one that plays.
     qputenv("SDL_AUDIODRIVER", "dummy");
     testing::ToneFiles files;
+    AudioPlayer waiting;
+    waiting.open(files.make("waiting.wav", Tone{0.3, 440, 22050, 1, {}}), 0);
     AudioPlayer player;
     std::vector<std::uint64_t> finished;
     player.setFinishedHandler([&](std::uint64_t token) { finished.push_back(token); });

@@ -1,8 +1,12 @@
+#include "platform/audio/AudioBackendLoader.h"
 #include "platform/audio/ManualAudioOutput.h"
 #include "platform/audio/tests/RenderLoop.h"
 #include "platform/musickit/ApplicationMusicPlayer.h"
 #include "platform/musickit/ManualPlayerClock.h"
+#include "platform/musickit/PreviewDownload.h"
 #include "tests/support/Await.h"
+
+#include <QSignalSpy>
 
 #include <httplib.h>
 
@@ -140,6 +144,26 @@ TEST_F(ApplicationMusicPlayerPreviewTest, PlaysThePreviewThroughTheAudioLayerThe
     clock->advance(5);
     EXPECT_FALSE(player.queue().currentEntry().has_value());
     EXPECT_EQ(player.state().playbackStatus(), MusicPlayerState::PlaybackStatus::stopped);
+}
+
+TEST_F(ApplicationMusicPlayerPreviewTest, AStagedPreviewHoldsNoOutputUntilItPlays)
+{
+    // With the audio module at hand the staged file is opened ahead; the output still waits.
+    ASSERT_TRUE(renderUntil([] { return AudioBackendLoader::loadInBackground().isFinished(); }));
+    player.setQueue({song("a", 30, server.url("/previews/tone.wav"))});
+    await(player.prepareToPlay());
+    auto* download = player.findChild<PreviewDownload*>();
+    ASSERT_NE(download, nullptr);
+    // Connected after the player, so the player has handled the download when this counts it.
+    QSignalSpy downloaded(download, &PreviewDownload::finished);
+    ASSERT_TRUE(renderUntil([&] { return downloaded.count() > 0; }));
+    EXPECT_EQ(output->configureCount(), 0);
+    EXPECT_EQ(player.state().playbackStatus(), MusicPlayerState::PlaybackStatus::paused);
+
+    await(player.play());
+    EXPECT_EQ(output->configureCount(), 1);
+    ASSERT_TRUE(renderUntil([&] { return !player.queue().currentEntry().has_value(); }));
+    EXPECT_GT(loudest, 0.3f);
 }
 
 TEST_F(ApplicationMusicPlayerPreviewTest, PausingAndSeekingMoveThePreview)
