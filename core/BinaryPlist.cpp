@@ -219,11 +219,42 @@ void runInParts(std::size_t parts, const std::function<void(std::size_t)>& work)
     }
 }
 
+template <typename T> void storeBigEndianAs(std::uint8_t* at, std::uint64_t value)
+{
+    auto word = static_cast<T>(value);
+    if constexpr (std::endian::native == std::endian::little) {
+        if constexpr (sizeof word == 2) {
+            word = __builtin_bswap16(word);
+        } else if constexpr (sizeof word == 4) {
+            word = __builtin_bswap32(word);
+        } else {
+            word = __builtin_bswap64(word);
+        }
+    }
+    std::memcpy(at, &word, sizeof word);
+}
+
+// The usual widths store in one step: every reference and offset of a large file goes through here.
 void storeBigEndian(std::uint8_t* at, std::uint64_t value, std::size_t size)
 {
-    for (std::size_t i = size; i-- > 0;) {
-        at[i] = static_cast<std::uint8_t>(value);
-        value >>= 8;
+    switch (size) {
+    case 1:
+        *at = static_cast<std::uint8_t>(value);
+        return;
+    case 2:
+        storeBigEndianAs<std::uint16_t>(at, value);
+        return;
+    case 4:
+        storeBigEndianAs<std::uint32_t>(at, value);
+        return;
+    case 8:
+        storeBigEndianAs<std::uint64_t>(at, value);
+        return;
+    default:
+        for (std::size_t i = size; i-- > 0;) {
+            at[i] = static_cast<std::uint8_t>(value);
+            value >>= 8;
+        }
     }
 }
 
@@ -672,12 +703,12 @@ private:
         share.objects = count.objects / parts + 1;
         share.refs = count.refs / parts + 1;
         share.payloadBytes = count.payloadBytes / parts + 1;
-        std::vector<std::unique_ptr<Writer>> writers;
-        for (std::size_t part = 0; part < parts; ++part) {
-            writers.push_back(std::make_unique<Writer>(deferred, refSize, share));
-        }
+        // Each range's writer is made on its own thread: setting up its fresh buffers and tables
+        // takes a fraction of a millisecond, which the calling thread would spend once per range.
+        std::vector<std::unique_ptr<Writer>> writers(parts);
         std::vector<std::vector<std::uint32_t>> roots(parts);
         runInParts(parts, [&](std::size_t part) {
+            writers[part] = std::make_unique<Writer>(deferred, refSize, share);
             Writer& writer = *writers[part];
             const std::size_t first = list.count * part / parts;
             const std::size_t last = list.count * (part + 1) / parts;
