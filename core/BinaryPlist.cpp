@@ -35,6 +35,7 @@ constexpr std::uint8_t markerUtf16 = 0x60;
 constexpr std::uint8_t markerArray = 0xA0;
 constexpr std::uint8_t markerDict = 0xD0;
 
+// The size of an integer object: the format's integers are 1, 2, 4 or 8 bytes long.
 int bytesFor(std::uint64_t value)
 {
     if (value <= 0xFF) {
@@ -47,6 +48,13 @@ int bytesFor(std::uint64_t value)
         return 4;
     }
     return 8;
+}
+
+// The width of references and offsets, which the trailer gives and readers take at any size: three
+// bytes cover the objects and offsets of a library of up to about 16 MB, a sixth smaller than four.
+int widthFor(std::uint64_t value)
+{
+    return value <= 0xFFFFFF && value > 0xFFFF ? 3 : bytesFor(value);
 }
 
 template <typename T> T loadBigEndian(const std::uint8_t* at)
@@ -73,6 +81,8 @@ std::uint64_t readBigEndian(const std::uint8_t* at, std::size_t size)
         return at[0];
     case 2:
         return loadBigEndian<std::uint16_t>(at);
+    case 3:
+        return std::uint64_t{loadBigEndian<std::uint16_t>(at)} << 8 | at[2];
     case 4:
         return loadBigEndian<std::uint32_t>(at);
     case 8:
@@ -243,6 +253,10 @@ void storeBigEndian(std::uint8_t* at, std::uint64_t value, std::size_t size)
         return;
     case 2:
         storeBigEndianAs<std::uint16_t>(at, value);
+        return;
+    case 3:
+        storeBigEndianAs<std::uint16_t>(at, value >> 8);
+        at[2] = static_cast<std::uint8_t>(value);
         return;
     case 4:
         storeBigEndianAs<std::uint32_t>(at, value);
@@ -591,9 +605,9 @@ public:
     // write is repeated in the rare case that sharing brings the number under a smaller width.
     void serialize()
     {
-        write(bytesFor(count.objects));
-        if (bytesFor(offsets.size()) != refSize) {
-            write(bytesFor(offsets.size()));
+        write(widthFor(count.objects));
+        if (widthFor(offsets.size()) != refSize) {
+            write(widthFor(offsets.size()));
         }
     }
 
@@ -660,7 +674,7 @@ private:
         out.raw(magic.data(), magic.size());
         flatten(*root, 0);
         const std::uint64_t tableOffset = insertedBytes + out.size();
-        const int offsetSize = bytesFor(offsets[offsets.size() - 1]);
+        const int offsetSize = widthFor(offsets[offsets.size() - 1]);
         std::uint8_t* table = out.grow(offsets.size() * static_cast<std::size_t>(offsetSize));
         for (std::size_t object = 0; object < offsets.size(); ++object) {
             storeBigEndian(table + object * static_cast<std::size_t>(offsetSize), offsets[object],

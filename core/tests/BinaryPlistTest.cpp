@@ -87,6 +87,8 @@ TEST(BinaryPlistTest, ScalarsAndTopLevelValuesRoundTrip)
     EXPECT_TRUE(std::isnan(std::get<double>(nan.storage())));
 }
 
+// References and offsets take as many bytes as the largest needs, three among them, which readers
+// of the format take at any size.
 TEST(BinaryPlistTest, LargeTreesUseWiderReferencesAndOffsets)
 {
     KeyedValue::Array items;
@@ -96,9 +98,15 @@ TEST(BinaryPlistTest, LargeTreesUseWiderReferencesAndOffsets)
     const KeyedValue tree = array(std::move(items));
     const Bytes bytes = BinaryPlist::write(tree);
     const std::uint8_t* trailer = bytes.data() + bytes.size() - 32;
-    EXPECT_EQ(trailer[6], 4); // offsets past 16 MB are not needed, but past 64 KB are
-    EXPECT_EQ(trailer[7], 4); // more than 65535 objects
+    EXPECT_EQ(trailer[6], 3); // offsets past 64 KB, not past 16 MB
+    EXPECT_EQ(trailer[7], 3); // more than 65535 objects
     EXPECT_EQ(BinaryPlist::read(bytes), tree);
+
+    const KeyedValue pastSixteenMegabytes = array({KeyedValue(KeyedValue::Data(std::size_t{17} << 20)), str("after")});
+    const Bytes large = BinaryPlist::write(pastSixteenMegabytes);
+    EXPECT_EQ(large[large.size() - 32 + 6], 4);
+    EXPECT_EQ(large[large.size() - 32 + 7], 1);
+    EXPECT_EQ(BinaryPlist::read(large), pastSixteenMegabytes);
 }
 
 TEST(BinaryPlistTest, EqualKeysAndTextsAreStoredOnce)
