@@ -6,8 +6,8 @@
 #include "app/ui/frame/UiStore.h"
 
 #include <QContextMenuEvent>
-#include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -16,22 +16,9 @@ namespace qf {
 
 namespace {
 
-// One line of the caption, cut with an ellipsis at the tile's width.
-QLabel* captionLine(const std::string& text, qreal size, const QColor& colour, int width, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Theme::Fonts::system(size));
-    label->setText(label->fontMetrics().elidedText(QString::fromStdString(text), Qt::ElideRight, width));
-    label->setFixedWidth(width);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    // Inside a button a label would take the button's text colour; the caption keeps its own.
-    label->setForegroundRole(QPalette::WindowText);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
+constexpr int captionSpacing = 6;
+constexpr qreal titleSize = 12;
+constexpr qreal subtitleSize = 11;
 
 } // namespace
 
@@ -50,14 +37,14 @@ Tile::Tile(Collection item, UiStore& store, qreal side, ArtworkLoader& loader, Q
     setCursor(Qt::PointingHandCursor);
     artwork_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    const int width = artwork_->width();
+    // The caption is painted rather than held in labels: a page makes many tiles at once, and two
+    // label widgets each cost more to make and show than the text costs to draw.
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(0);
     column->addWidget(artwork_);
-    column->addWidget(captionLine(item_.title(), 12, Theme::text(), width, this));
-    column->addWidget(captionLine(item_.subtitle(), 11, Theme::muted(), width, this));
-    setFixedWidth(width);
+    column->addSpacing(captionSpacing + titleLine().height + captionSpacing + subtitleLine().height);
+    setFixedWidth(artwork_->width());
 
     connect(this, &Tile::clicked, this, [this] { store_.send(Action::Navigate{Route::Collection{item_}}); });
 }
@@ -76,7 +63,33 @@ std::unique_ptr<QMenu> Tile::contextMenu()
     return menu;
 }
 
-void Tile::paintEvent(QPaintEvent*) {}
+Tile::CaptionLine Tile::titleLine() const
+{
+    const QFont font = Theme::Fonts::system(titleSize);
+    return {font, QFontMetrics(font).height(), artwork_->height() + captionSpacing};
+}
+
+Tile::CaptionLine Tile::subtitleLine() const
+{
+    const QFont font = Theme::Fonts::system(subtitleSize);
+    const CaptionLine title = titleLine();
+    return {font, QFontMetrics(font).height(), title.top + title.height + captionSpacing};
+}
+
+void Tile::paintEvent(QPaintEvent*)
+{
+    // The subtitle keeps the muted colour even where a palette makes button text bright.
+    QPainter painter(this);
+    const auto draw = [&](const CaptionLine& line, const std::string& text, const QColor& colour) {
+        painter.setFont(line.font);
+        painter.setPen(colour);
+        const QString elided =
+            QFontMetrics(line.font).elidedText(QString::fromStdString(text), Qt::ElideRight, width());
+        painter.drawText(QRect(0, line.top, width(), line.height), Qt::AlignLeft | Qt::AlignVCenter, elided);
+    };
+    draw(titleLine(), item_.title(), Theme::text());
+    draw(subtitleLine(), item_.subtitle(), Theme::muted());
+}
 
 void Tile::contextMenuEvent(QContextMenuEvent* event)
 {

@@ -3,6 +3,7 @@
 #include "core/Collection.h"
 
 #include <QAbstractButton>
+#include <QFont>
 
 class QMenu;
 
@@ -31,6 +32,15 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Where a line of the caption goes, below the cover.
+    struct CaptionLine {
+        QFont font;
+        int height;
+        int top;
+    };
+    CaptionLine titleLine() const;
+    CaptionLine subtitleLine() const;
+
     Collection item_;
     UiStore& store_;
     ArtworkView* artwork_;

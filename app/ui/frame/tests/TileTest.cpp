@@ -6,6 +6,7 @@
 #include "app/ui/testing/RecordingStore.h"
 
 #include <QAccessible>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 
@@ -53,13 +54,14 @@ TEST(Tile, TheSubtitleIsDrawnMutedEvenWhereButtonTextIsBright)
     bright.setColor(QPalette::Window, Qt::black);
     bright.setColor(QPalette::Button, Qt::black);
     tile.setPalette(bright);
-    const QList<QLabel*> lines = tile.findChildren<QLabel*>();
-    ASSERT_EQ(lines.size(), 2);
-    const QImage subtitle = lines[1]->grab().toImage();
+    tile.adjustSize();
+    const QImage shown = tile.grab().toImage();
+    // The subtitle is the caption's last line.
+    const int subtitleTop = shown.height() - QFontMetrics(Theme::Fonts::system(11)).height();
     int brightest = 0;
-    for (int y = 0; y < subtitle.height(); ++y)
-        for (int x = 0; x < subtitle.width(); ++x)
-            brightest = std::max(brightest, subtitle.pixelColor(x, y).lightness());
+    for (int y = subtitleTop; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            brightest = std::max(brightest, shown.pixelColor(x, y).lightness());
     EXPECT_GT(brightest, 0);
     EXPECT_LE(brightest, Theme::muted().lightness() + 8);
 }
