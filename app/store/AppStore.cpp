@@ -311,6 +311,13 @@ AppStoreEngine& AppStore::engine()
 
 void AppStore::runEngine(EngineCommand command, std::int64_t generation)
 {
+    // What these commands play needs the audio module: it loads while the command waits for its
+    // turn and for the service.
+    if (std::holds_alternative<EngineCommand::Load>(command.value) ||
+        std::holds_alternative<EngineCommand::LoadCollection>(command.value) ||
+        std::holds_alternative<EngineCommand::Resume>(command.value)) {
+        AudioBackendLoader::loadInBackground();
+    }
     const std::optional<TaskHandle> previous = engineTail_;
     engineTail_ = launch(
         [previous, command = std::move(command), generation](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {

@@ -2,6 +2,7 @@
 
 #include "app/ui/frame/IconPainter.h"
 #include "app/ui/frame/Theme.h"
+#include "platform/audio/AudioBackendLoader.h"
 #include "platform/audio/OutputDevices.h"
 
 #include <QActionGroup>
@@ -57,6 +58,13 @@ void RoutePicker::rebuildMenu()
     for (const std::string& device : outputs_.available()) {
         add(QString::fromStdString(device), device);
     }
+}
+
+void RoutePicker::enterEvent(QEnterEvent* event)
+{
+    // Listing the outputs needs the audio module; it loads while the pointer is on its way.
+    AudioBackendLoader::loadInBackground();
+    QAbstractButton::enterEvent(event);
 }
 
 QSize RoutePicker::sizeHint() const
