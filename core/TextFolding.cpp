@@ -2,6 +2,8 @@
 
 #include "core/Unicode.h"
 
+#include <cstdint>
+#include <cstring>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -15,13 +17,26 @@ bool isAscii(char c)
     return static_cast<unsigned char>(c) < 0x80;
 }
 
+// Eight characters at a time: every record's search key is folded when a library loads. A byte in
+// 'A'..'Z' gains 0x20; the text is ASCII, so no byte's sum carries into the next.
 void appendFoldedAscii(std::string& out, std::string_view text)
 {
+    constexpr std::uint64_t highBits = 0x8080808080808080ULL;
     const std::size_t at = out.size();
     out.append(text);
-    for (std::size_t i = at; i < out.size(); ++i) {
-        if (out[i] >= 'A' && out[i] <= 'Z') {
-            out[i] = static_cast<char>(out[i] + ('a' - 'A'));
+    char* folded = out.data() + at;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, folded + i, 8);
+        const std::uint64_t fromA = (word + 0x3F3F3F3F3F3F3F3FULL) & highBits; // byte >= 'A'
+        const std::uint64_t pastZ = (word + 0x2525252525252525ULL) & highBits; // byte > 'Z'
+        word |= (fromA & ~pastZ) >> 2;
+        std::memcpy(folded + i, &word, 8);
+    }
+    for (; i < text.size(); ++i) {
+        if (folded[i] >= 'A' && folded[i] <= 'Z') {
+            folded[i] = static_cast<char>(folded[i] + ('a' - 'A'));
         }
     }
 }

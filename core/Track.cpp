@@ -74,7 +74,10 @@ void Track::Fields::refreshSearchKey()
     TextFolding::appendFold(searchKey, artist);
     searchKey.push_back(' ');
     TextFolding::appendFold(searchKey, album);
-    searchHeadBytes = Unicode::graphemePrefixBytes(searchKey, Unicode::graphemeCount(title));
+    // An ASCII title without CR folds to as many bytes, each a character of its own.
+    const bool asciiTitle = Unicode::isAscii(title) && title.find('\r') == std::string::npos;
+    searchHeadBytes =
+        asciiTitle ? title.size() : Unicode::graphemePrefixBytes(searchKey, Unicode::graphemeCount(title));
 }
 
 bool Track::operator==(const Track& other) const
@@ -146,16 +149,10 @@ template <class Value> Track Track::decode(const Value& value)
     if (const auto member = value.find("dateAdded")) {
         dateAdded = member->asDate();
     }
-    return Track(std::make_shared<Fields>(Fields{std::move(ref),
-                                                 Unicode::nfc(std::move(title)),
-                                                 Unicode::nfc(std::move(artist)),
-                                                 Unicode::nfc(std::move(album)),
-                                                 duration,
-                                                 std::move(artwork),
-                                                 trackNumber,
-                                                 dateAdded,
-                                                 {},
-                                                 0}));
+    // The fields are made in their block, not moved there.
+    return Track(std::make_shared<Fields>(std::move(ref), Unicode::nfc(std::move(title)),
+                                          Unicode::nfc(std::move(artist)), Unicode::nfc(std::move(album)), duration,
+                                          std::move(artwork), trackNumber, dateAdded));
 }
 
 template Track Track::decode(const KeyedValue&);

@@ -114,6 +114,23 @@ TEST(ArtworkRef, FillsTemplateForSquareSide)
     EXPECT_NE(ArtworkRef("t", 0x000000, {}), ArtworkRef("t", {}, {}));
 }
 
+// The head of the search key is the fold of the title's characters: an ASCII title's own bytes
+// unless CR LF makes two of them one, and other titles by the characters they fold to.
+TEST(Track, SearchHeadCoversTheTitlesCharacters)
+{
+    struct Case {
+        std::string title;
+        std::string head;
+    } cases[] = {
+        {"Moon Étude", "moon etude"}, {"MOON", "moon"},     {"", ""},
+        {"a\r\nB", "a\r\nb"},         {"Straße", "strass"}, {"ＭＯＯＮ", "moon"},
+    };
+    for (const Case& c : cases) {
+        const Track track(ItemRef::catalog("1"), c.title, "Ünder", "Étude", 1);
+        EXPECT_EQ(track.searchKey().substr(0, track.searchHeadBytes()), c.head) << c.title;
+    }
+}
+
 TEST(Track, SearchKeyFoldsAndFollowsEdits)
 {
     Track track = sampleTrack();
