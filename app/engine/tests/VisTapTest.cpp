@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -103,15 +104,20 @@ TEST(VisTap, ReadersAndRingChangesNeverSeeAHalfWrittenPush)
     test::TempDir folder;
     VisTap tap;
     std::atomic<bool> done{false};
+    std::atomic<int> windows{0};
     std::thread audio([&] {
         std::vector<float> buffer(1024);
-        for (int n = 0; n < 3000; ++n) {
+        // On a busy machine the reader may not get a turn within the first pushes: then go on at
+        // an audio thread's pace until it has read a few windows (the values stay exact floats).
+        for (int n = 0; n < 3000 || (windows.load() < 3 && n < 16000); ++n) {
             std::iota(buffer.begin(), buffer.end(), float(n * 1024));
             push(tap, buffer);
+            if (n >= 3000) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         }
         done = true;
     });
-    int windows = 0;
     int rings = 0;
     while (!done) {
         const std::vector<float> window = tap.window(2048, 100);
@@ -124,7 +130,7 @@ TEST(VisTap, ReadersAndRingChangesNeverSeeAHalfWrittenPush)
     }
     audio.join();
     tap.setRing(nullptr);
-    EXPECT_GT(windows, 0);
+    EXPECT_GT(windows.load(), 0);
 }
 
 } // namespace
