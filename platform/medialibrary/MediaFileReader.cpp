@@ -1,10 +1,10 @@
 #include "platform/medialibrary/MediaFileReader.h"
 
+#include "platform/medialibrary/TagReader.h"
+#include "platform/process/ProgramModules.h"
+
 #include <QFile>
 #include <QUrl>
-
-#include <taglib/fileref.h>
-#include <taglib/tag.h>
 
 #include <algorithm>
 #include <array>
@@ -23,12 +23,20 @@ std::string lowerExtension(const std::filesystem::path& file)
     return extension;
 }
 
-std::optional<std::string> nonEmpty(const TagLib::String& value)
+std::optional<std::string> nonEmpty(std::string value)
 {
-    if (value.isEmpty()) {
+    if (value.empty()) {
         return std::nullopt;
     }
-    return value.to8Bit(true);
+    return value;
+}
+
+// Loaded by the first call from any thread, then kept until exit.
+const LoadedModule<TagReader>& tagModule()
+{
+    static const LoadedModule<TagReader> module =
+        loadProgramModule<TagReader>(programModuleCandidates(QF_TAG_READER_NAME, QF_TAG_READER_PATH));
+    return module;
 }
 
 } // namespace
@@ -45,10 +53,9 @@ bool MediaFileReader::isAudioFile(const std::filesystem::path& file)
 std::optional<MediaLibrary::Item> MediaFileReader::read(const std::filesystem::path& file,
                                                         std::optional<double> addedDate)
 {
-    TagLib::FileRef reference(file.c_str(), true, TagLib::AudioProperties::Average);
-    // TagLib accepts some non-audio bytes with an audio extension; a real stream has a sample rate.
-    if (reference.isNull() || reference.audioProperties() == nullptr ||
-        reference.audioProperties()->sampleRate() <= 0) {
+    const TagReader* reader = tagModule().table;
+    TagReader::Tags tags;
+    if (reader == nullptr || !reader->read(file.c_str(), tags)) {
         return std::nullopt;
     }
     std::string extension = lowerExtension(file);
@@ -58,21 +65,24 @@ std::optional<MediaLibrary::Item> MediaFileReader::read(const std::filesystem::p
     // Store-protected AAC files keep the ".m4p" extension; nothing here can decode them.
     item.isDRMProtected = extension == ".m4p";
     item.location = QUrl::fromLocalFile(QFile::decodeName(file.c_str())).toString(QUrl::FullyEncoded).toStdString();
-    item.totalTime = reference.audioProperties()->lengthInMilliseconds();
+    item.totalTime = tags.milliseconds;
     item.addedDate = addedDate;
-    if (const TagLib::Tag* tag = reference.tag()) {
-        if (auto title = nonEmpty(tag->title())) {
-            item.title = *title;
-        }
-        item.artistName = nonEmpty(tag->artist());
-        item.albumTitle = nonEmpty(tag->album());
-        item.trackNumber = static_cast<int>(std::min<unsigned>(tag->track(), 1u << 30));
+    if (auto title = nonEmpty(std::move(tags.title))) {
+        item.title = *title;
     }
+    item.artistName = nonEmpty(std::move(tags.artist));
+    item.albumTitle = nonEmpty(std::move(tags.album));
+    item.trackNumber = static_cast<int>(std::min<unsigned>(tags.track, 1u << 30));
     if (item.title.empty()) {
         // An untagged file is known by its name, as music players show it.
         item.title = QFile::decodeName(file.stem().c_str()).toStdString();
     }
     return item;
+}
+
+bool MediaFileReader::canRead()
+{
+    return tagModule().table != nullptr;
 }
 
 } // namespace qf

@@ -12,8 +12,10 @@ struct MediaFileReader {
     // True for the file name extensions of the audio formats the scan looks at.
     static bool isAudioFile(const std::filesystem::path& file);
 
-    // None when TagLib cannot read the file as audio.
+    // None when TagLib cannot read the file as audio, or when its module cannot be loaded.
     static std::optional<MediaLibrary::Item> read(const std::filesystem::path& file, std::optional<double> addedDate);
+    // False when the tag module cannot be loaded: then no file reads.
+    static bool canRead();
 };
 
 } // namespace qf

@@ -130,7 +130,8 @@ std::vector<MediaLibrary::Item> MediaLibrary::allMediaItems() const
         std::string path = file.key.path;
         current.insert_or_assign(std::move(path), std::move(entry));
     }
-    if (changed) {
+    // Files read without the tag module would stay unreadable in the cache once it is back.
+    if (changed && MediaFileReader::canRead()) {
         ScanCache::write(cacheFile_, current);
     }
     return items;

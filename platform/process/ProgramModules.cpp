@@ -1,9 +1,21 @@
 #include "platform/process/ProgramModules.h"
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <system_error>
 
 namespace qf {
+
+namespace {
+
+std::string dlopenError()
+{
+    const char* text = dlerror();
+    return text != nullptr ? text : "unknown error";
+}
+
+} // namespace
 
 std::vector<std::string> programModuleCandidates(const std::string& fileName, const std::string& installedPath)
 {
@@ -15,6 +27,34 @@ std::vector<std::string> programModuleCandidates(const std::string& fileName, co
     }
     paths.push_back(installedPath);
     return paths;
+}
+
+const void* programModuleEntry(const std::string& path, const char* entryName, int (*versionOf)(const void*),
+                               int currentVersion, std::string& error)
+{
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        error = dlopenError();
+        return nullptr;
+    }
+    using Entry = const void* (*)();
+    const auto entry = reinterpret_cast<Entry>(dlsym(handle, entryName));
+    if (entry == nullptr) {
+        error = dlopenError();
+        return nullptr;
+    }
+    const void* table = entry();
+    if (table == nullptr || versionOf(table) != currentVersion) {
+        error = path + ": the module belongs to another version of the program";
+        return nullptr;
+    }
+    return table;
+}
+
+bool programModuleExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
 }
 
 } // namespace qf

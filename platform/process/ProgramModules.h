@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,5 +9,40 @@ namespace qf {
 // The places a module of this program may be, in the order to try them: beside the running
 // program first (a build folder or a moved installation), then where it was installed.
 std::vector<std::string> programModuleCandidates(const std::string& fileName, const std::string& installedPath);
+
+// A module's table of functions, or why none could be had.
+template <typename Table> struct LoadedModule {
+    const Table* table = nullptr;
+    std::string error;
+};
+
+// The table that the `extern "C"` function `entryName` of the module at `path` returns, when it is
+// of this build (its `version` is `currentVersion`). The module is never closed: objects it made
+// may live until exit.
+const void* programModuleEntry(const std::string& path, const char* entryName, int (*versionOf)(const void*),
+                               int currentVersion, std::string& error);
+bool programModuleExists(const std::string& path);
+
+// Loads the first of `candidates` that is a module of this build with a `Table` (which names its
+// `entryName` and `currentVersion`); the error names the first candidate that exists but fails,
+// or the first one when none exists.
+template <typename Table> LoadedModule<Table> loadProgramModule(const std::vector<std::string>& candidates)
+{
+    const auto versionOf = [](const void* table) { return static_cast<const Table*>(table)->version; };
+    std::optional<LoadedModule<Table>> firstFailure;
+    bool failureOfExistingFile = false;
+    for (const std::string& path : candidates) {
+        std::string error;
+        if (const void* table = programModuleEntry(path, Table::entryName, versionOf, Table::currentVersion, error)) {
+            return {static_cast<const Table*>(table), {}};
+        }
+        const bool exists = programModuleExists(path);
+        if (!firstFailure || (exists && !failureOfExistingFile)) {
+            firstFailure = LoadedModule<Table>{nullptr, std::move(error)};
+            failureOfExistingFile = exists;
+        }
+    }
+    return firstFailure ? *firstFailure : LoadedModule<Table>{nullptr, "no place to look for the module"};
+}
 
 } // namespace qf
