@@ -284,126 +284,6 @@ void populate(void* data, std::size_t size)
     }
 }
 
-// Where recently written scalars lie, so that an equal value written later refers to the earlier
-// object. It is bounded on purpose: the titles, identifiers and dates of a large library are nearly
-// all distinct, and a table of every one of them outgrows the processor's caches and costs a miss
-// per value. What repeats across records (keys, artists, albums, durations) stays in it; a value
-// pushed out only costs the bytes of a second copy, which the format allows.
-class RecentValues {
-public:
-    static constexpr std::uint32_t none = 0xFFFFFFFF;
-    struct Entry {
-        std::uint64_t hash = 0;
-        std::uint64_t content = 0; // a text's position in the output, or a number's or short text's bits
-        std::uint64_t tail = 0;    // the rest of a short text's bits
-        std::uint32_t object = none;
-        std::uint32_t size = 0; // of a text's payload
-        std::uint8_t kind = 0;
-        bool reused = false;
-    };
-
-    // Room for about `values` values, at most the bound.
-    void reset(std::size_t values)
-    {
-        constexpr std::size_t maxSets = std::size_t{1} << 13;
-        const std::size_t sets = std::min(maxSets, std::bit_ceil(std::max<std::size_t>(values, 16)));
-        entries.clear();
-        entries.reserve(sets * ways);
-        populate(entries.data(), entries.capacity() * sizeof(Entry));
-        entries.resize(sets * ways);
-        mask = sets - 1;
-    }
-
-    // The object of an equal remembered value, if any.
-    template <typename Equal> std::optional<std::uint32_t> find(std::uint64_t hash, Equal isEqual)
-    {
-        Entry* set = &entries[(hash & mask) * ways];
-        for (std::size_t way = 0; way < ways; ++way) {
-            Entry& entry = set[way];
-            if (entry.object != none && entry.hash == hash && isEqual(entry)) {
-                entry.reused = true;
-                return entry.object;
-            }
-        }
-        return std::nullopt;
-    }
-
-    // Takes a free place, else one whose value was never met again, else the first; so a value that
-    // keeps coming back is not pushed out by a run of distinct ones.
-    void add(const Entry& added)
-    {
-        Entry* set = &entries[(added.hash & mask) * ways];
-        Entry* place = nullptr;
-        for (std::size_t way = 0; way < ways && !place; ++way) {
-            if (set[way].object == none) {
-                place = &set[way];
-            }
-        }
-        for (std::size_t way = 0; way < ways && !place; ++way) {
-            if (!set[way].reused) {
-                place = &set[way];
-            }
-        }
-        if (!place) {
-            for (std::size_t way = 0; way < ways; ++way) {
-                set[way].reused = false;
-            }
-            place = &set[0];
-        }
-        *place = added;
-    }
-
-private:
-    static constexpr std::size_t ways = 2;
-    std::vector<Entry> entries;
-    std::size_t mask = 0;
-};
-
-// The number of objects and references a tree will need, so that their lists are allocated once. A
-// deferred list is counted from its first elements.
-struct TreeCount {
-    std::span<const BinaryPlist::Deferred> deferred;
-    std::size_t objects = 0;
-    std::size_t refs = 0;
-    std::size_t payloadBytes = 0; // of texts, keys and data
-
-    void add(const KeyedValue& value)
-    {
-        ++objects;
-        if (const auto* text = std::get_if<std::string>(&value.storage())) {
-            payloadBytes += text->size();
-        } else if (const auto* data = std::get_if<KeyedValue::Data>(&value.storage())) {
-            payloadBytes += data->size();
-        }
-        if (const BinaryPlist::Deferred* list = BinaryPlist::Deferred::find(deferred, value)) {
-            constexpr std::size_t sample = 16;
-            TreeCount elements{deferred};
-            const std::size_t sampled = std::min(sample, list->count);
-            for (std::size_t i = 0; i < sampled; ++i) {
-                elements.add(list->element(i));
-            }
-            refs += list->count;
-            if (sampled > 0) {
-                objects += elements.objects * list->count / sampled;
-                refs += elements.refs * list->count / sampled;
-                payloadBytes += elements.payloadBytes * list->count / sampled;
-            }
-        } else if (const auto* array = std::get_if<KeyedValue::Array>(&value.storage())) {
-            refs += array->size();
-            for (const KeyedValue& child : *array) {
-                add(child);
-            }
-        } else if (const auto* dictionary = std::get_if<KeyedValue::Dictionary>(&value.storage())) {
-            refs += dictionary->size() * 2;
-            objects += dictionary->size();
-            for (const auto& member : *dictionary) {
-                payloadBytes += member.first.size();
-                add(member.second);
-            }
-        }
-    }
-};
-
 // Memory of its own for a large buffer, aligned to huge pages and asked to be backed by them: a large
 // library's output spans thousands of small pages, each faulted in at a cost far above filling it.
 // It is unmapped when done, so the request touches nothing else in the process.
@@ -454,6 +334,139 @@ private:
         std::swap(length, other.length);
         std::swap(data_, other.data_);
         std::swap(capacity_, other.capacity_);
+    }
+};
+
+// Where recently written scalars lie, so that an equal value written later refers to the earlier
+// object. It is bounded on purpose: the titles, identifiers and dates of a large library are nearly
+// all distinct, and a table of every one of them outgrows the processor's caches and costs a miss
+// per value. What repeats across records (keys, artists, albums, durations) stays in it; a value
+// pushed out only costs the bytes of a second copy, which the format allows.
+class RecentValues {
+public:
+    static constexpr std::uint32_t none = 0xFFFFFFFF;
+    struct Entry {
+        std::uint64_t hash = 0;
+        std::uint64_t content = 0; // a text's position in the output, or a number's or short text's bits
+        std::uint64_t tail = 0;    // the rest of a short text's bits
+        std::uint32_t object = none;
+        std::uint32_t size = 0; // of a text's payload
+        std::uint8_t kind = 0;
+        bool reused = false;
+    };
+
+    // Room for about `values` values, at most the bound. A large table goes in huge pages of its
+    // own: first touching its small pages one by one costs several times more than filling them.
+    void reset(std::size_t values)
+    {
+        constexpr std::size_t maxSets = std::size_t{1} << 13;
+        constexpr std::size_t largeTable = std::size_t{512} << 10;
+        const std::size_t sets = std::min(maxSets, std::bit_ceil(std::max<std::size_t>(values, 16)));
+        const std::size_t size = sets * ways;
+        small.clear();
+        if (size * sizeof(Entry) >= largeTable) {
+            large = PageBuffer(size * sizeof(Entry));
+            entries = reinterpret_cast<Entry*>(large.data());
+            std::uninitialized_default_construct_n(entries, size);
+        } else {
+            large = PageBuffer();
+            small.reserve(size);
+            populate(small.data(), small.capacity() * sizeof(Entry));
+            small.resize(size);
+            entries = small.data();
+        }
+        mask = sets - 1;
+    }
+
+    // The object of an equal remembered value, if any.
+    template <typename Equal> std::optional<std::uint32_t> find(std::uint64_t hash, Equal isEqual)
+    {
+        Entry* set = &entries[(hash & mask) * ways];
+        for (std::size_t way = 0; way < ways; ++way) {
+            Entry& entry = set[way];
+            if (entry.object != none && entry.hash == hash && isEqual(entry)) {
+                entry.reused = true;
+                return entry.object;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Takes a free place, else one whose value was never met again, else the first; so a value that
+    // keeps coming back is not pushed out by a run of distinct ones.
+    void add(const Entry& added)
+    {
+        Entry* set = &entries[(added.hash & mask) * ways];
+        Entry* place = nullptr;
+        for (std::size_t way = 0; way < ways && !place; ++way) {
+            if (set[way].object == none) {
+                place = &set[way];
+            }
+        }
+        for (std::size_t way = 0; way < ways && !place; ++way) {
+            if (!set[way].reused) {
+                place = &set[way];
+            }
+        }
+        if (!place) {
+            for (std::size_t way = 0; way < ways; ++way) {
+                set[way].reused = false;
+            }
+            place = &set[0];
+        }
+        *place = added;
+    }
+
+private:
+    static constexpr std::size_t ways = 2;
+    std::vector<Entry> small;
+    PageBuffer large;
+    Entry* entries = nullptr; // in one of the two
+    std::size_t mask = 0;
+};
+
+// The number of objects and references a tree will need, so that their lists are allocated once. A
+// deferred list is counted from its first elements.
+struct TreeCount {
+    std::span<const BinaryPlist::Deferred> deferred;
+    std::size_t objects = 0;
+    std::size_t refs = 0;
+    std::size_t payloadBytes = 0; // of texts, keys and data
+
+    void add(const KeyedValue& value)
+    {
+        ++objects;
+        if (const auto* text = std::get_if<std::string>(&value.storage())) {
+            payloadBytes += text->size();
+        } else if (const auto* data = std::get_if<KeyedValue::Data>(&value.storage())) {
+            payloadBytes += data->size();
+        }
+        if (const BinaryPlist::Deferred* list = BinaryPlist::Deferred::find(deferred, value)) {
+            constexpr std::size_t sample = 16;
+            TreeCount elements{deferred};
+            const std::size_t sampled = std::min(sample, list->count);
+            for (std::size_t i = 0; i < sampled; ++i) {
+                elements.add(list->element(i));
+            }
+            refs += list->count;
+            if (sampled > 0) {
+                objects += elements.objects * list->count / sampled;
+                refs += elements.refs * list->count / sampled;
+                payloadBytes += elements.payloadBytes * list->count / sampled;
+            }
+        } else if (const auto* array = std::get_if<KeyedValue::Array>(&value.storage())) {
+            refs += array->size();
+            for (const KeyedValue& child : *array) {
+                add(child);
+            }
+        } else if (const auto* dictionary = std::get_if<KeyedValue::Dictionary>(&value.storage())) {
+            refs += dictionary->size() * 2;
+            objects += dictionary->size();
+            for (const auto& member : *dictionary) {
+                payloadBytes += member.first.size();
+                add(member.second);
+            }
+        }
     }
 };
 
