@@ -93,8 +93,10 @@ void MiniPlayerController::refresh()
 void MiniPlayerController::showFace(SkinnedPlayerView* skinned)
 {
     const bool wasVisible = panel_.isVisible();
-    // Taken before the style changes: the window's outer corner is what the user placed.
-    const QRect frame = panel_.frameGeometry();
+    // Taken before the style changes: the window's outer corner is what the user placed. A frameless
+    // face has no frame, whatever margins the window system last reported for the window.
+    const QRect frame =
+        panel_.windowFlags().testFlag(Qt::FramelessWindowHint) ? panel_.geometry() : panel_.frameGeometry();
     if (panel_.windowFlags().testFlag(Qt::FramelessWindowHint) != (skinned != nullptr)) {
         panel_.setWindowFlag(Qt::FramelessWindowHint, skinned != nullptr);
     }
