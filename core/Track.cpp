@@ -149,10 +149,16 @@ template <class Value> Track Track::decode(const Value& value)
     if (const auto member = value.find("dateAdded")) {
         dateAdded = member->asDate();
     }
-    // The fields are made in their block, not moved there.
-    return Track(std::make_shared<Fields>(std::move(ref), Unicode::nfc(std::move(title)),
-                                          Unicode::nfc(std::move(artist)), Unicode::nfc(std::move(album)), duration,
-                                          std::move(artwork), trackNumber, dateAdded));
+    return Track(std::make_shared<Fields>(Fields{std::move(ref),
+                                                 Unicode::nfc(std::move(title)),
+                                                 Unicode::nfc(std::move(artist)),
+                                                 Unicode::nfc(std::move(album)),
+                                                 duration,
+                                                 std::move(artwork),
+                                                 trackNumber,
+                                                 dateAdded,
+                                                 {},
+                                                 0}));
 }
 
 template Track Track::decode(const KeyedValue&);
