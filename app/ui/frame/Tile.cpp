@@ -43,7 +43,8 @@ Tile::Tile(Collection item, UiStore& store, qreal side, ArtworkLoader& loader, Q
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(artwork_);
-    column->addSpacing(captionSpacing + titleLine().height + captionSpacing + subtitleLine().height);
+    const Caption lines = caption();
+    column->addSpacing(captionSpacing + lines.title.height + captionSpacing + lines.subtitle.height);
     setFixedWidth(artwork_->width());
 
     connect(this, &Tile::clicked, this, [this] { store_.send(Action::Navigate{Route::Collection{item_}}); });
@@ -63,17 +64,12 @@ std::unique_ptr<QMenu> Tile::contextMenu()
     return menu;
 }
 
-Tile::CaptionLine Tile::titleLine() const
+Tile::Caption Tile::caption() const
 {
-    const QFont font = Theme::Fonts::system(titleSize);
-    return {font, QFontMetrics(font).height(), artwork_->height() + captionSpacing};
-}
-
-Tile::CaptionLine Tile::subtitleLine() const
-{
-    const QFont font = Theme::Fonts::system(subtitleSize);
-    const CaptionLine title = titleLine();
-    return {font, QFontMetrics(font).height(), title.top + title.height + captionSpacing};
+    const QFont titleFont = Theme::Fonts::system(titleSize);
+    const QFont subtitleFont = Theme::Fonts::system(subtitleSize);
+    const CaptionLine title{titleFont, QFontMetrics(titleFont).height(), artwork_->height() + captionSpacing};
+    return {title, {subtitleFont, QFontMetrics(subtitleFont).height(), title.top + title.height + captionSpacing}};
 }
 
 void Tile::paintEvent(QPaintEvent*)
@@ -87,8 +83,9 @@ void Tile::paintEvent(QPaintEvent*)
             QFontMetrics(line.font).elidedText(QString::fromStdString(text), Qt::ElideRight, width());
         painter.drawText(QRect(0, line.top, width(), line.height), Qt::AlignLeft | Qt::AlignVCenter, elided);
     };
-    draw(titleLine(), item_.title(), Theme::text());
-    draw(subtitleLine(), item_.subtitle(), Theme::muted());
+    const Caption lines = caption();
+    draw(lines.title, item_.title(), Theme::text());
+    draw(lines.subtitle, item_.subtitle(), Theme::muted());
 }
 
 void Tile::contextMenuEvent(QContextMenuEvent* event)

@@ -38,8 +38,11 @@ private:
         int height;
         int top;
     };
-    CaptionLine titleLine() const;
-    CaptionLine subtitleLine() const;
+    struct Caption {
+        CaptionLine title;
+        CaptionLine subtitle;
+    };
+    Caption caption() const;
 
     Collection item_;
     UiStore& store_;
