@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace qf {
 
@@ -27,6 +28,10 @@ struct ArtworkLoader::Fetch {
     // Set once nobody wants the result; read by the decoding thread.
     std::shared_ptr<std::atomic<bool>> givenUp = std::make_shared<std::atomic<bool>>(false);
     QPointer<QNetworkReply> reply;
+    // Gives every caller the result; safe to call from the decoding thread.
+    std::function<void(std::optional<QImage>)> finish;
+    // Not started yet: downloads are paused.
+    bool waiting = false;
 };
 
 ArtworkLoader::ArtworkLoader()
@@ -73,8 +78,10 @@ void ArtworkLoader::release(Fetch& fetch)
         return;
     }
     *fetch.givenUp = true;
-    // Still downloading: the reply ends now and its callers get no image.
-    if (fetch.reply) {
+    if (fetch.waiting) {
+        fetch.finish(std::nullopt);
+    } else if (fetch.reply) {
+        // Still downloading: the reply ends now and its callers get no image.
         fetch.reply->abort();
     }
 }
@@ -93,36 +100,65 @@ std::shared_ptr<ArtworkLoader::Fetch> ArtworkLoader::fetch(const QUrl& url, int 
     auto promise = std::make_shared<QPromise<std::optional<QImage>>>();
     promise->start();
     made->future = promise->future();
-    const auto finish = [promise](std::optional<QImage> bitmap) {
+    made->finish = [promise](std::optional<QImage> bitmap) {
         promise->addResult(std::move(bitmap));
         promise->finish();
     };
     // Artwork comes from the web; any other scheme could reach local files or other services.
     if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) {
-        finish(std::nullopt);
+        made->finish(std::nullopt);
         return made;
+    }
+    if (paused_) {
+        made->waiting = true;
+        waiting_.push_back([this, url, maxPixels, made] { download(url, maxPixels, made); });
+    } else {
+        download(url, maxPixels, made);
+    }
+    return made;
+}
+
+void ArtworkLoader::download(const QUrl& url, int maxPixels, const std::shared_ptr<Fetch>& fetch)
+{
+    fetch->waiting = false;
+    // Everyone who asked stopped while the download waited; they have had their answer.
+    if (*fetch->givenUp) {
+        return;
     }
     QNetworkRequest request(url);
     request.setTransferTimeout(downloadTimeoutMs);
     QNetworkReply* reply = network_.get(request);
-    made->reply = reply;
+    fetch->reply = reply;
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > maximumDownloadBytes) {
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, finish, maxPixels, givenUp = made->givenUp] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError || *givenUp) {
-            finish(std::nullopt);
-            return;
-        }
-        QByteArray data = reply->readAll();
-        decoders_.start([data = std::move(data), finish, maxPixels, givenUp] {
-            finish(*givenUp ? std::nullopt : decode(data, maxPixels));
-        });
-    });
-    return made;
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [this, reply, finish = fetch->finish, maxPixels, givenUp = fetch->givenUp] {
+                         reply->deleteLater();
+                         if (reply->error() != QNetworkReply::NoError || *givenUp) {
+                             finish(std::nullopt);
+                             return;
+                         }
+                         QByteArray data = reply->readAll();
+                         decoders_.start([data = std::move(data), finish, maxPixels, givenUp] {
+                             finish(*givenUp ? std::nullopt : decode(data, maxPixels));
+                         });
+                     });
+}
+
+void ArtworkLoader::pauseDownloads()
+{
+    paused_ = true;
+}
+
+void ArtworkLoader::resumeDownloads()
+{
+    paused_ = false;
+    for (const std::function<void()>& start : std::exchange(waiting_, {})) {
+        start();
+    }
 }
 
 std::optional<QImage> ArtworkLoader::decode(const QByteArray& data, int maxPixels)

@@ -10,9 +10,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 namespace qf {
 
@@ -44,6 +46,12 @@ public:
     // cover in their first frame.
     std::optional<QImage> cached(const QUrl& url) const;
 
+    // While paused, downloads wait to start; resuming starts them in the order they were asked
+    // for. The window pauses them until its first frame is drawn, so that the network and the
+    // decoding threads start once the first frame is drawn, not while it is being made.
+    void pauseDownloads();
+    void resumeDownloads();
+
     // Decodes image data into a bitmap whose longer side is at most maxPixels (smaller images
     // keep their size). No bitmap for data that is not an image or is too large to decode.
     static std::optional<QImage> decode(const QByteArray& data, int maxPixels);
@@ -52,12 +60,15 @@ private:
     struct Fetch;
 
     std::shared_ptr<Fetch> fetch(const QUrl& url, int maxPixels);
+    void download(const QUrl& url, int maxPixels, const std::shared_ptr<Fetch>& fetch);
     static void release(Fetch& fetch);
 
     QNetworkAccessManager network_;
     QThreadPool decoders_;
     QCache<QUrl, QImage> cache_;
     QHash<QUrl, std::shared_ptr<Fetch>> inFlight_;
+    bool paused_ = false;
+    std::vector<std::function<void()>> waiting_;
 };
 
 } // namespace qf

@@ -110,6 +110,9 @@ void AppDelegate::applicationDidFinishLaunching()
         WindowPlacement::centre(*window_);
     }
 
+    // Covers wait until the first frame is drawn, like the rest of the start after it.
+    ArtworkLoader::shared().pauseDownloads();
+
     // The snapshot has been decoding since before the application object; the views are the
     // first to need it. A slow disk costs the restore, never a late first frame.
     if (std::optional<Snapshot> snapshot = preload_.waitFor(150ms)) {
@@ -126,6 +129,7 @@ void AppDelegate::applicationDidFinishLaunching()
         window_.get(), &MainWindow::firstFrameDrawn, this,
         [this] {
             Signposter::shared().endInterval("Launch", launchInterval_);
+            ArtworkLoader::shared().resumeDownloads();
             afterFirstFrame();
         },
         Qt::SingleShotConnection);

@@ -1,6 +1,8 @@
 #include "app/data/ArtworkLoader.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTemporaryFile>
 
 #include <httplib.h>
@@ -137,6 +139,35 @@ TEST(ArtworkLoader, AStoppedCallerGetsNothingAndADownloadNobodyWantsIsGivenUp)
     const int before = server.downloads.load();
     EXPECT_FALSE(QCoro::waitFor(loader.image(server.url("/cover/100x100.png"), 300, early.get_token())));
     EXPECT_EQ(server.downloads.load(), before);
+}
+
+TEST(ArtworkLoader, PausedDownloadsStartWhenResumedAndAStopWhilePausedEndsAtOnce)
+{
+    ArtworkServer server;
+    ArtworkLoader loader;
+    loader.pauseDownloads();
+    const QUrl kept = server.url("/cover/120x120.png");
+    const QUrl dropped = server.url("/cover/90x90.png");
+    auto waiting = loader.image(kept, 300);
+    std::stop_source stop;
+    auto leaving = loader.image(dropped, 300, stop.get_token());
+    stop.request_stop();
+    // The stopped caller has its answer without the downloads being resumed.
+    EXPECT_FALSE(QCoro::waitFor(leaving));
+    // Long enough for a download that was not held back to reach the server.
+    QDeadlineTimer settle(300);
+    while (!settle.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(server.downloads.load(), 0);
+
+    loader.resumeDownloads();
+    const std::optional<QImage> image = QCoro::waitFor(waiting);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(120, 120));
+    // Only the cover somebody still wanted was downloaded.
+    EXPECT_EQ(server.downloads.load(), 1);
+    EXPECT_FALSE(loader.cached(dropped));
 }
 
 TEST(ArtworkLoader, TheCacheIsBoundedByDecodedBytes)
