@@ -23,9 +23,16 @@ namespace qf {
 
 // Everything that can happen: user commands, loaded data, engine reports and failures, notices.
 struct Action {
-    // The snapshot saved by the previous run, read at launch.
+    // The snapshot saved by the previous run, read at launch. At a launch the library's long lists
+    // (songs, albums and artists) are read after the first frame: they then follow in
+    // LibraryRestored, and the snapshot holds none.
     struct Restored {
         Snapshot snapshot;
+        bool longListsFollow = false;
+    };
+    // The restored snapshot's songs, albums and artists; empty lists when they could not be read.
+    struct LibraryRestored {
+        qf::Library longLists;
     };
     struct AuthChanged {
         AuthStatus status;
@@ -142,12 +149,12 @@ struct Action {
     struct CycleRepeat {};
     struct DismissNotice {};
 
-    using Value = std::variant<Restored, AuthChanged, Navigate, SortSongs, LibraryLoaded, HomeLoaded, CollectionLoaded,
-                               SearchChanged, CatalogResults, CatalogSuggestions, Play, ShuffleAll, PlayCollection,
-                               Seek, PlayNext, PlayLater, RemoveFromQueue, MoveInQueue, EngineReport, EngineFailed,
-                               CreatePlaylist, AddToPlaylist, PlaylistWriteFinished, PlaylistCreated, SetLoved,
-                               LoveFinished, LovedLoaded, ShowNotice, ConnectTapped, Back, TogglePlayPause, Next,
-                               Previous, ToggleShuffle, CycleRepeat, DismissNotice>;
+    using Value = std::variant<Restored, LibraryRestored, AuthChanged, Navigate, SortSongs, LibraryLoaded, HomeLoaded,
+                               CollectionLoaded, SearchChanged, CatalogResults, CatalogSuggestions, Play, ShuffleAll,
+                               PlayCollection, Seek, PlayNext, PlayLater, RemoveFromQueue, MoveInQueue, EngineReport,
+                               EngineFailed, CreatePlaylist, AddToPlaylist, PlaylistWriteFinished, PlaylistCreated,
+                               SetLoved, LoveFinished, LovedLoaded, ShowNotice, ConnectTapped, Back, TogglePlayPause,
+                               Next, Previous, ToggleShuffle, CycleRepeat, DismissNotice>;
 
     Value value;
 

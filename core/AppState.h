@@ -31,6 +31,8 @@ struct AppState {
     std::vector<Route> backStack; // most recent last
     Shared<Library> library;      // songs in songSort order; playlists include provisional ones
     bool libraryLoaded = false;
+    // The restored snapshot's songs, albums and artists are still being read; a library load ends the wait.
+    bool libraryRestoring = false;
     SongSort songSort = SongSort::title;
     Home home;
     SearchState search;

@@ -15,6 +15,7 @@
 #include <sys/mman.h>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace qf {
 namespace {
@@ -1186,7 +1187,8 @@ public:
         return text ? std::move(*text) : value(node).asString();
     }
 
-    std::vector<Node> elements(const Node& node, bool claimed = true)
+    // The element count of an array node and the position of its first reference.
+    std::pair<std::uint64_t, std::uint64_t> arrayHead(const Node& node)
     {
         std::uint64_t pos = position(node.index_, node.depth_);
         const std::uint8_t marker = bytes[pos - 1];
@@ -1198,6 +1200,12 @@ public:
         if (count > (tableOffset - pos) / refSize) {
             damaged("an object runs past the end of its area");
         }
+        return {count, pos};
+    }
+
+    std::vector<Node> elements(const Node& node, bool claimed = true)
+    {
+        const auto [count, pos] = arrayHead(node);
         std::vector<Node> children;
         children.reserve(count);
         for (std::uint64_t i = 0; i < count; ++i) {
@@ -1713,6 +1721,11 @@ double BinaryPlist::Node::asDate() const
 std::vector<BinaryPlist::Node> BinaryPlist::Node::asArray() const
 {
     return reader_->elements(*this);
+}
+
+std::size_t BinaryPlist::Node::arrayCount() const
+{
+    return static_cast<std::size_t>(reader_->arrayHead(*this).first);
 }
 
 std::optional<BinaryPlist::Node> BinaryPlist::Node::find(std::string_view key) const

@@ -126,6 +126,8 @@ struct BinaryPlist {
         std::string asString() const;
         double asDate() const;
         std::vector<Node> asArray() const;
+        // The length of an array, without looking at its elements.
+        std::size_t arrayCount() const;
         std::optional<Node> find(std::string_view key) const;
         Node at(std::string_view key) const; // a missing key throws DecodingError::keyNotFound
 

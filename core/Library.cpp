@@ -20,15 +20,54 @@ KeyedValue Library::encode(bool withLists) const
     return KeyedValue(std::move(members));
 }
 
+void Library::setLongLists(Library&& lists)
+{
+    songs = std::move(lists.songs);
+    albums = std::move(lists.albums);
+    artists = std::move(lists.artists);
+}
+
 template <class Value> Library Library::decode(const Value& value)
 {
-    return Library{KeyedLists::decode<Track>(value.at("songs")), KeyedLists::decode<Collection>(value.at("albums")),
+    Library library = decodeLongLists(value);
+    library.playlists = std::move(decodePlaylists(value).playlists);
+    return library;
+}
+
+template <class Value> Library Library::decodePlaylists(const Value& value)
+{
+    return Library{{}, {}, {}, KeyedLists::decode<Collection>(value.at("playlists"))};
+}
+
+template <class Value> Library Library::decodeLongLists(const Value& value)
+{
+    return Library{KeyedLists::decode<Track>(value.at("songs")),
+                   KeyedLists::decode<Collection>(value.at("albums")),
                    KeyedLists::decode<Collection>(value.at("artists")),
-                   KeyedLists::decode<Collection>(value.at("playlists"))};
+                   {}};
+}
+
+template <class Value> bool Library::hasLongLists(const Value& value)
+{
+    const auto count = [&](std::string_view key) {
+        const auto& list = value.at(key);
+        if constexpr (requires { list.arrayCount(); }) {
+            return list.arrayCount();
+        } else {
+            return list.asArray().size();
+        }
+    };
+    return count("songs") > 0 || count("albums") > 0 || count("artists") > 0;
 }
 
 template Library Library::decode(const KeyedValue&);
 template Library Library::decode(const BinaryPlist::Node&);
+template Library Library::decodePlaylists(const KeyedValue&);
+template Library Library::decodePlaylists(const BinaryPlist::Node&);
+template Library Library::decodeLongLists(const KeyedValue&);
+template Library Library::decodeLongLists(const BinaryPlist::Node&);
+template bool Library::hasLongLists(const KeyedValue&);
+template bool Library::hasLongLists(const BinaryPlist::Node&);
 
 } // namespace qf
 

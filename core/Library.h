@@ -24,6 +24,14 @@ struct Library {
     KeyedValue encode(bool withLists = true) const;
     // From a KeyedValue or, reading a file in place, a BinaryPlist::Node.
     template <class Value> static Library decode(const Value& value);
+    // The same in two parts: the playlists alone, then the long lists (songs, albums and artists)
+    // with no playlists. A launch shows its first frame with the first and reads the second after it.
+    template <class Value> static Library decodePlaylists(const Value& value);
+    template <class Value> static Library decodeLongLists(const Value& value);
+    // Takes the songs, albums and artists of `lists`, keeping these playlists.
+    void setLongLists(Library&& lists);
+    // Whether the encoded library has songs, albums or artists, without decoding any.
+    template <class Value> static bool hasLongLists(const Value& value);
 
     bool operator==(const Library&) const = default;
 };

@@ -21,7 +21,8 @@ constexpr std::size_t libraryCollectionLimit = 24;
 std::vector<Effect> LibraryReducer::operator()(Action::Restored&& action)
 {
     Snapshot& snapshot = action.snapshot;
-    state_.libraryLoaded = !snapshot.library.isEmpty();
+    state_.libraryLoaded = !snapshot.library.isEmpty() || action.longListsFollow;
+    state_.libraryRestoring = action.longListsFollow;
     state_.library = std::move(snapshot.library);
     state_.createdPlaylists = std::move(snapshot.createdPlaylists).value_or(std::vector<Collection>{});
     state_.home = std::move(snapshot.home);
@@ -39,6 +40,22 @@ std::vector<Effect> LibraryReducer::operator()(Action::Restored&& action)
     playback.status = playback.current ? PlaybackStatus::paused : PlaybackStatus::stopped;
     playback.shuffle = snapshot.shuffle;
     playback.repeatMode = snapshot.repeatMode;
+    return {};
+}
+
+std::vector<Effect> LibraryReducer::operator()(Action::LibraryRestored&& action)
+{
+    // A library loaded from the service in the meantime is newer.
+    if (!state_.libraryRestoring) {
+        return {};
+    }
+    state_.libraryRestoring = false;
+    Library& library = state_.library.edit();
+    library.setLongLists(std::move(action.longLists));
+    state_.libraryLoaded = !library.isEmpty();
+    if (!state_.search.query.empty()) {
+        refreshLibrarySearch();
+    }
     return {};
 }
 
@@ -123,6 +140,7 @@ std::vector<Effect> LibraryReducer::operator()(Action::LibraryLoaded&& action)
                  [](const Collection& playlist) { return Reducer::isPending(playlist.ref()); });
     state_.library = std::move(library);
     state_.libraryLoaded = true;
+    state_.libraryRestoring = false;
     if (!state_.search.query.empty()) {
         refreshLibrarySearch();
     }

@@ -16,6 +16,7 @@ public:
     LibraryReducer(AppState& state, double now, RandomEngine& random) : state_(state), now_(now), random_(random) {}
 
     std::vector<Effect> operator()(Action::Restored&& action);
+    std::vector<Effect> operator()(Action::LibraryRestored&& action);
     std::vector<Effect> operator()(const Action::AuthChanged& action);
     std::vector<Effect> operator()(const Action::Navigate& action);
     std::vector<Effect> operator()(const Action::SortSongs& action);

@@ -68,11 +68,18 @@ KeyedValue Snapshot::encode(bool withLists) const
 
 template <class Value> Snapshot Snapshot::decode(const Value& value)
 {
+    Snapshot snapshot = decodeOutline(value);
+    snapshot.library.setLongLists(Library::decodeLongLists(value.at("library")));
+    return snapshot;
+}
+
+template <class Value> Snapshot Snapshot::decodeOutline(const Value& value)
+{
     Snapshot snapshot;
     snapshot.version = value.at("version").asInteger();
     snapshot.account = value.at("account").asString();
     snapshot.savedAt = value.at("savedAt").asDate();
-    snapshot.library = Library::decode(value.at("library"));
+    snapshot.library = Library::decodePlaylists(value.at("library"));
     snapshot.home = Home::decode(value.at("home"));
     if (const auto member = value.find("nowPlaying")) {
         snapshot.nowPlaying = Track::decode(*member);
@@ -98,5 +105,7 @@ template <class Value> Snapshot Snapshot::decode(const Value& value)
 
 template Snapshot Snapshot::decode(const KeyedValue&);
 template Snapshot Snapshot::decode(const BinaryPlist::Node&);
+template Snapshot Snapshot::decodeOutline(const KeyedValue&);
+template Snapshot Snapshot::decodeOutline(const BinaryPlist::Node&);
 
 } // namespace qf

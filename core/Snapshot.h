@@ -54,6 +54,8 @@ struct Snapshot {
     // writes comes back as it would have: the queue cut to maxUpNext, an elapsed time that is not
     // finite or negative as 0 and one past the current track's duration as that duration.
     template <class Value> static Snapshot decode(const Value& value);
+    // The same without the library's long lists (songs, albums and artists; see Library::decodeLongLists).
+    template <class Value> static Snapshot decodeOutline(const Value& value);
 
     bool operator==(const Snapshot&) const = default;
 

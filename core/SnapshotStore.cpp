@@ -71,17 +71,33 @@ private:
 
 } // namespace
 
-std::optional<Snapshot> SnapshotStore::read(const std::filesystem::path& file, std::string_view account, double now)
+struct SnapshotStore::StagedRead::Opened {
+    explicit Opened(MappedFile file) : mapped(std::move(file)), document(mapped.bytes()) {}
+
+    MappedFile mapped;
+    // Records decode straight from the bytes: a value tree of the whole library would cost more
+    // than the records themselves.
+    BinaryPlist::Document document;
+};
+
+SnapshotStore::StagedRead::StagedRead(std::unique_ptr<Opened> opened, Snapshot outline, bool hasLongLists)
+    : opened_(std::move(opened)), outline_(std::move(outline)), hasLongLists_(hasLongLists)
+{}
+
+SnapshotStore::StagedRead::StagedRead(StagedRead&&) noexcept = default;
+SnapshotStore::StagedRead& SnapshotStore::StagedRead::operator=(StagedRead&&) noexcept = default;
+SnapshotStore::StagedRead::~StagedRead() = default;
+
+std::optional<SnapshotStore::StagedRead> SnapshotStore::StagedRead::open(const std::filesystem::path& file,
+                                                                         std::string_view account, double now)
 {
     try {
-        const auto mapped = MappedFile::open(file, maxFileSize);
+        std::optional<MappedFile> mapped = MappedFile::open(file, maxFileSize);
         if (!mapped) {
             return std::nullopt;
         }
-        // Records decode straight from the bytes: a value tree of the whole library would cost more
-        // than the records themselves.
-        const BinaryPlist::Document document(mapped->bytes());
-        const BinaryPlist::Node root = document.root();
+        auto opened = std::make_unique<Opened>(std::move(*mapped));
+        const BinaryPlist::Node root = opened->document.root();
         // The cheap checks come first, so that a stale or foreign library is never decoded.
         if (root.at("version").asInteger() != Snapshot::currentVersion || root.at("account").asString() != account) {
             return std::nullopt;
@@ -90,11 +106,41 @@ std::optional<Snapshot> SnapshotStore::read(const std::filesystem::path& file, s
         if (!(age < Snapshot::maxAge) || age < -Snapshot::maxAhead) {
             return std::nullopt;
         }
-        mapped->populate();
-        return Snapshot::decode(root);
+        Snapshot outline = Snapshot::decodeOutline(root);
+        const bool hasLongLists = Library::hasLongLists(root.at("library"));
+        return StagedRead(std::move(opened), std::move(outline), hasLongLists);
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+std::optional<Library> SnapshotStore::StagedRead::readLongLists()
+{
+    const std::unique_ptr<Opened> opened = std::move(opened_);
+    if (!opened) {
+        return std::nullopt;
+    }
+    try {
+        opened->mapped.populate();
+        return Library::decodeLongLists(opened->document.root().at("library"));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Snapshot> SnapshotStore::read(const std::filesystem::path& file, std::string_view account, double now)
+{
+    std::optional<StagedRead> staged = StagedRead::open(file, account, now);
+    if (!staged) {
+        return std::nullopt;
+    }
+    Snapshot snapshot = std::move(staged->outline());
+    std::optional<Library> lists = staged->readLongLists();
+    if (!lists) {
+        return std::nullopt;
+    }
+    snapshot.library.setLongLists(std::move(*lists));
+    return snapshot;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "core/Snapshot.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -23,6 +24,34 @@ struct SnapshotStore {
     // The snapshot in `file` if it reads and decodes, has the current version, belongs to `account`
     // and is younger than Snapshot::maxAge at `now`; otherwise none. Never throws.
     static std::optional<Snapshot> read(const std::filesystem::path& file, std::string_view account, double now);
+
+    // The same read in two steps, so that a launch can show its first frame before the long lists
+    // are decoded: open makes read's checks and decodes everything but the library's songs, albums
+    // and artists; readLongLists decodes those.
+    class StagedRead {
+    public:
+        // None where read returns none for a fault it finds before the long lists. Never throws.
+        static std::optional<StagedRead> open(const std::filesystem::path& file, std::string_view account, double now);
+        StagedRead(StagedRead&&) noexcept;
+        StagedRead& operator=(StagedRead&&) noexcept;
+        ~StagedRead();
+
+        // The snapshot without the library's songs, albums and artists.
+        Snapshot& outline() { return outline_; }
+        // Whether the file's library has songs, albums or artists.
+        bool hasLongLists() const { return hasLongLists_; }
+        // The library's songs, albums and artists (no playlists), or none when they do not decode.
+        // Reads once: the file is let go afterwards. Never throws.
+        std::optional<Library> readLongLists();
+
+    private:
+        struct Opened;
+        StagedRead(std::unique_ptr<Opened> opened, Snapshot outline, bool hasLongLists);
+
+        std::unique_ptr<Opened> opened_;
+        Snapshot outline_;
+        bool hasLongLists_;
+    };
 
     // Creates the missing folders and replaces `file` atomically. Throws Error; the previous file then stays.
     static void write(const Snapshot& snapshot, const std::filesystem::path& file);

@@ -38,6 +38,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QMenuBar>
 #include <QPointer>
 
@@ -115,8 +116,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // The snapshot has been decoding since before the application object; the views are the
     // first to need it. A slow disk costs the restore, never a late first frame.
-    if (std::optional<Snapshot> snapshot = preload_.waitFor(150ms)) {
-        store_->send(Action::Restored{std::move(*snapshot)});
+    if (std::optional<SnapshotPreload::Restore> restore = preload_.waitFor(150ms)) {
+        store_->send(Action::Restored{std::move(restore->snapshot), restore->longListsFollow});
     }
     uiStore_ = std::make_unique<AppUiStore>(*store_);
     NowPlayingView::useMilkdrop(&MilkdropController::shared());
@@ -147,6 +148,7 @@ void AppDelegate::afterFirstFrame()
         QCoreApplication::quit();
         return;
     }
+    readRestoredLibrary();
     store_->startAfterFirstFrame();
     statusItem_ = std::make_unique<StatusItem>(*store_, [this](AppCommand command) { commands_->perform(command); });
     installStatusItemHook();
@@ -172,6 +174,20 @@ void AppDelegate::afterFirstFrame()
     if (!MeasurementRun::isMeasurementRun(arguments_)) {
         updaterController_->startUpdater();
     }
+}
+
+void AppDelegate::readRestoredLibrary()
+{
+    if (!store_->state().libraryRestoring) {
+        return;
+    }
+    auto* watcher = new QFutureWatcher<std::optional<Library>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        std::optional<Library> longLists = watcher->future().takeResult();
+        watcher->deleteLater();
+        store_->send(Action::LibraryRestored{std::move(longLists).value_or(Library{})});
+    });
+    watcher->setFuture(preload_.readLongLists());
 }
 
 void AppDelegate::installStatusItemHook()

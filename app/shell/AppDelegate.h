@@ -44,6 +44,8 @@ public:
 
 private:
     void afterFirstFrame();
+    // Reads the restored library's songs, albums and artists on the preload's thread and hands them to the store.
+    void readRestoredLibrary();
     void showMainWindow();
     // Lets the menu-bar self-test rebuild and use the status menu without a tray host.
     void installStatusItemHook();

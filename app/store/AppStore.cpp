@@ -436,6 +436,10 @@ void AppStore::scheduleSave()
     }
     saveTask_ = launch([key](QPointer<AppStore> self, TaskHandle handle) -> QCoro::Task<> {
         co_await self->sleep_(handle, 1000ms);
+        // Saved before the restored library's songs are back, the file would lose them.
+        while (!handle.isCancelled() && self && self->state_.libraryRestoring) {
+            co_await self->sleep_(handle, 1000ms);
+        }
         if (handle.isCancelled() || !self) {
             co_return;
         }
@@ -450,7 +454,8 @@ void AppStore::scheduleSave()
 
 void AppStore::saveNow()
 {
-    if (!account_) {
+    // Until the restored library's songs are back, the file holds more than the state: it stays.
+    if (!account_ || state_.libraryRestoring) {
         return;
     }
     const std::optional<std::filesystem::path> file = snapshotURL(*account_, snapshotFolder_);

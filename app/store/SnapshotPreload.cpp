@@ -5,24 +5,46 @@
 #include "core/SnapshotStore.h"
 
 #include <QDateTime>
+#include <QPromise>
 
+#include <memory>
 #include <thread>
 
 namespace qf {
 
 namespace {
 
-std::function<std::optional<Snapshot>()> snapshotRead(const std::optional<std::string>& account,
-                                                      const std::filesystem::path& folder)
+std::function<std::optional<SnapshotPreload::Stages>()> snapshotRead(const std::optional<std::string>& account,
+                                                                     const std::filesystem::path& folder)
 {
     const std::optional<std::filesystem::path> file = account ? AppStore::snapshotURL(*account, folder) : std::nullopt;
     if (!file) {
         return {};
     }
-    return [file = *file, account = *account] {
+    return [file = *file, account = *account]() -> std::optional<SnapshotPreload::Stages> {
         const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - Dates::unixEpochOffset;
-        return SnapshotStore::read(file, account, now);
+        std::optional<SnapshotStore::StagedRead> read = SnapshotStore::StagedRead::open(file, account, now);
+        if (!read) {
+            return std::nullopt;
+        }
+        SnapshotPreload::Stages stages{std::move(read->outline()), {}};
+        if (read->hasLongLists()) {
+            stages.readLongLists = [read = std::make_shared<SnapshotStore::StagedRead>(std::move(*read))] {
+                return read->readLongLists();
+            };
+        }
+        return stages;
     };
+}
+
+// Whether the answer is to read; a preload gone without answering means no.
+bool toRead(std::future<bool>& answer)
+{
+    try {
+        return answer.get();
+    } catch (const std::future_error&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -31,29 +53,70 @@ SnapshotPreload::SnapshotPreload(std::optional<std::string> account, std::filesy
     : SnapshotPreload(snapshotRead(account, folder))
 {}
 
-SnapshotPreload::SnapshotPreload(std::function<std::optional<Snapshot>()> read)
+SnapshotPreload::SnapshotPreload(std::function<std::optional<Stages>()> read)
 {
-    std::promise<std::optional<Snapshot>> promise;
-    value_ = promise.get_future();
+    std::promise<std::optional<Restore>> outline;
+    outline_ = outline.get_future();
+    auto longLists = std::make_shared<QPromise<std::optional<Library>>>();
+    longLists_ = longLists->future();
+    longLists->start();
     if (!read) {
-        promise.set_value(std::nullopt);
+        outline.set_value(std::nullopt);
+        longLists->addResult(std::nullopt);
+        longLists->finish();
+        answered_ = true;
         return;
     }
-    std::thread([promise = std::move(promise), read = std::move(read)]() mutable {
-        promise.set_value(read());
+    std::thread([outline = std::move(outline), answer = read_.get_future(), longLists,
+                 read = std::move(read)]() mutable {
+        std::optional<Stages> stages = read();
+        std::function<std::optional<Library>()> readLongLists = stages ? std::move(stages->readLongLists) : nullptr;
+        outline.set_value(stages ? std::optional(Restore{std::move(stages->outline), bool(readLongLists)})
+                                 : std::nullopt);
+        std::optional<Library> lists;
+        if (readLongLists && toRead(answer)) {
+            lists = readLongLists();
+        }
+        longLists->addResult(std::move(lists));
+        longLists->finish();
     }).detach();
 }
 
-std::optional<Snapshot> SnapshotPreload::waitFor(std::chrono::milliseconds timeout)
+SnapshotPreload::~SnapshotPreload()
 {
-    if (!value_.valid()) {
+    answer(false);
+}
+
+std::optional<SnapshotPreload::Restore> SnapshotPreload::waitFor(std::chrono::milliseconds timeout)
+{
+    if (!outline_.valid()) {
         return std::nullopt;
     }
-    if (value_.wait_for(timeout) != std::future_status::ready) {
-        value_ = {};
+    if (outline_.wait_for(timeout) != std::future_status::ready) {
+        outline_ = {};
+        answer(false);
         return std::nullopt;
     }
-    return value_.get();
+    std::optional<Restore> restore = outline_.get();
+    longListsFollow_ = restore && restore->longListsFollow;
+    if (!longListsFollow_) {
+        answer(false);
+    }
+    return restore;
+}
+
+QFuture<std::optional<Library>> SnapshotPreload::readLongLists()
+{
+    answer(longListsFollow_);
+    return longLists_;
+}
+
+void SnapshotPreload::answer(bool read)
+{
+    if (!answered_) {
+        answered_ = true;
+        read_.set_value(read);
+    }
 }
 
 } // namespace qf

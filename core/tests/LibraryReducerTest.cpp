@@ -70,6 +70,41 @@ TEST_F(LibraryReducerTest, RestoredWithOnlyArtistsAndNoTrackIsNotALoadedLibrary)
     EXPECT_THAT(state.createdPlaylists, IsEmpty());
 }
 
+// A launch restores the playlists, Home and queue first, and the songs, albums and artists after
+// its first frame; a library loaded from the service meanwhile is newer and stays.
+TEST_F(LibraryReducerTest, LongListsRestoredLaterFillTheLibraryUnlessALoadCameFirst)
+{
+    Snapshot outline;
+    outline.library.playlists = {playlist("p1", "Mix")};
+    const Library longLists{tracks({"b", "a"}), {}, {}, {}};
+    state.search.query = "a";
+
+    EXPECT_THAT(reduce(Action::Restored{outline, true}), IsEmpty());
+    EXPECT_TRUE(state.libraryLoaded);
+    EXPECT_TRUE(state.libraryRestoring);
+    EXPECT_THAT(reduce(Action::LibraryRestored{longLists}), IsEmpty());
+    EXPECT_FALSE(state.libraryRestoring);
+    EXPECT_EQ(state.library->songs, longLists.songs); // as stored
+    EXPECT_EQ(titlesOf(state.library->playlists), std::vector<std::string>{"Mix"});
+    // The search under way now finds the songs.
+    EXPECT_THAT(titles(state.search.library), ::testing::Contains("a"));
+
+    // Long lists that could not be read leave what the outline had; nothing at all is not a library.
+    AppState failed;
+    Reducer::reduce(failed, Action::Restored{Snapshot{}, true}, 1000, random);
+    EXPECT_TRUE(failed.libraryLoaded);
+    Reducer::reduce(failed, Action::LibraryRestored{}, 1000, random);
+    EXPECT_FALSE(failed.libraryLoaded);
+    EXPECT_FALSE(failed.libraryRestoring);
+
+    AppState loaded;
+    Reducer::reduce(loaded, Action::Restored{outline, true}, 1000, random);
+    Reducer::reduce(loaded, Action::LibraryLoaded{Library{tracks({"fresh"}), {}, {}, {}}}, 1000, random);
+    EXPECT_FALSE(loaded.libraryRestoring);
+    Reducer::reduce(loaded, Action::LibraryRestored{longLists}, 1000, random);
+    EXPECT_THAT(titles(loaded.library->songs), ElementsAre("fresh"));
+}
+
 TEST_F(LibraryReducerTest, AuthorizationChangesStartLoadsOrExplain)
 {
     EXPECT_EQ(reduce(Action::AuthChanged{AuthStatus::authorized}),

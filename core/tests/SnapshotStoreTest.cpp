@@ -319,6 +319,40 @@ TEST_F(SnapshotStoreTest, ALargeLibraryReadsBackInOrderAndOneBadRecordRefusesIt)
     EXPECT_FALSE(readTree(edited(tree, {"library", "songs", "19990", "title"}, KeyedValue(7))));
 }
 
+// A launch reads the outline first and the long lists later: together they are what read gives,
+// and a bad song spoils only the second step, which read refuses whole.
+TEST_F(SnapshotStoreTest, AStagedReadGivesTheOutlineThenTheLongLists)
+{
+    SnapshotStore::write(snapshot, file);
+    std::optional<SnapshotStore::StagedRead> staged = SnapshotStore::StagedRead::open(file, account, snapshot.savedAt);
+    ASSERT_TRUE(staged);
+    ASSERT_TRUE(staged->hasLongLists());
+    Snapshot outline = staged->outline();
+    EXPECT_TRUE(outline.library.songs.empty() && outline.library.albums.empty() && outline.library.artists.empty());
+    EXPECT_EQ(outline.library.playlists, snapshot.library.playlists);
+    std::optional<Library> longLists = staged->readLongLists();
+    ASSERT_TRUE(longLists);
+    EXPECT_TRUE(longLists->playlists.empty());
+    outline.library.setLongLists(std::move(*longLists));
+    EXPECT_EQ(outline, snapshot);
+    EXPECT_FALSE(staged->readLongLists()) << "the file is let go after the one read";
+
+    const KeyedValue badSong = edited(snapshot.encode(), {"library", "songs", "0", "title"}, KeyedValue(7));
+    save(file, BinaryPlist::write(badSong));
+    staged = SnapshotStore::StagedRead::open(file, account, snapshot.savedAt);
+    ASSERT_TRUE(staged);
+    EXPECT_FALSE(staged->readLongLists());
+    EXPECT_FALSE(SnapshotStore::read(file, account, snapshot.savedAt));
+
+    Snapshot playlistsOnly = snapshot;
+    playlistsOnly.library.setLongLists(Library{});
+    SnapshotStore::write(playlistsOnly, file);
+    staged = SnapshotStore::StagedRead::open(file, account, snapshot.savedAt);
+    ASSERT_TRUE(staged);
+    EXPECT_FALSE(staged->hasLongLists());
+    EXPECT_EQ(staged->outline(), playlistsOnly);
+}
+
 // Sharing brings 5000 songs under 65536 objects, though their count before sharing is above it: the
 // ranges are written again with narrower references.
 TEST_F(SnapshotStoreTest, ALibraryWrittenInRangesTakesTheNarrowestReferences)

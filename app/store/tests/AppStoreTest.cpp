@@ -231,6 +231,48 @@ std::filesystem::path keepSnapshotOfLastAccount(StoreRig& rig)
     return file;
 }
 
+// While a launch still reads the restored library's songs, the state has fewer of them than the
+// file: a save waits for them, and quitting meanwhile leaves the file as it was.
+TEST(AppStoreSnapshots, SavesWaitForTheRestoredLibrarysLongLists)
+{
+    StoreRig rig(true);
+    rig.service->status = AuthStatus::notDetermined; // no library load from the service
+    QSettings().setValue("lastAccount", lastAccount);
+    Snapshot saved;
+    saved.account = lastAccount;
+    saved.savedAt = rig.now;
+    saved.library.songs = songs(2);
+    const std::filesystem::path file = *AppStore::snapshotURL(lastAccount, rig.folder);
+    SnapshotStore::write(saved, file);
+    const auto songsInFile = [&] {
+        const std::optional<Snapshot> read = SnapshotStore::read(file, lastAccount, rig.now);
+        return read ? read->library.songs.size() : 0;
+    };
+
+    Snapshot outline = saved;
+    outline.library.setLongLists(Library{});
+    rig.store->send(Action::Restored{outline, true});
+    rig.store->startAfterFirstFrame();
+    ASSERT_EQ(rig.store->account(), std::optional<std::string>(lastAccount));
+    rig.store->saveNow();
+    EXPECT_EQ(songsInFile(), 2u);
+
+    const Home home{{Collection(ItemRef::catalog("a.1"), ItemKind::album, "Recent", "Artist")}, {}};
+    rig.store->send(Action::HomeLoaded{home});
+    ASSERT_TRUE(waitUntil([&] { return rig.sleeps.sleeping.size() == 1; }));
+    rig.sleeps.endAll();
+    ASSERT_TRUE(waitUntil([&] { return rig.sleeps.sleeping.size() == 1; })) << "the save did not wait on";
+    EXPECT_EQ(songsInFile(), 2u);
+
+    rig.store->send(Action::LibraryRestored{Library{saved.library.songs, {}, {}, {}}});
+    rig.sleeps.endAll();
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<Snapshot> read = SnapshotStore::read(file, lastAccount, rig.now);
+        return read && read->home == home;
+    }));
+    EXPECT_EQ(songsInFile(), 2u);
+}
+
 TEST(AppStoreLoads, ALibraryFailureShowsOneNoticeAndKeepsTheAccount)
 {
     StoreRig rig;

@@ -9,10 +9,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <utility>
+
 namespace qf {
 namespace {
 
-TEST(SnapshotPreload, ReadsTheAccountsSnapshotAndNothingWithoutAccount)
+Collection playlist(const std::string& id)
+{
+    return Collection(ItemRef::library("p." + id), ItemKind::playlist, "Playlist " + id, "Playlist", std::nullopt,
+                      true);
+}
+
+TEST(SnapshotPreload, ReadsTheAccountsSnapshotFirstAndItsLongListsWhenAskedAndNothingWithoutAccount)
 {
     const test::TempDir scratch;
     const std::filesystem::path folder = scratch.path() / "com.tolvane.quillfern";
@@ -20,35 +30,100 @@ TEST(SnapshotPreload, ReadsTheAccountsSnapshotAndNothingWithoutAccount)
     snapshot.account = "am-us";
     snapshot.savedAt = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - Dates::unixEpochOffset;
     snapshot.library.songs = {test::song("1")};
+    snapshot.library.playlists = {playlist("1")};
     SnapshotStore::write(snapshot, *AppStore::snapshotURL("am-us", folder));
 
-    std::optional<Snapshot> read = SnapshotPreload("am-us", folder).waitFor(std::chrono::seconds(5));
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->library.songs.size(), 1u);
+    SnapshotPreload preload("am-us", folder);
+    std::optional<SnapshotPreload::Restore> restore = preload.waitFor(std::chrono::seconds(5));
+    ASSERT_TRUE(restore);
+    EXPECT_TRUE(restore->longListsFollow);
+    EXPECT_TRUE(restore->snapshot.library.songs.empty());
+    EXPECT_EQ(restore->snapshot.library.playlists, snapshot.library.playlists);
+    QFuture<std::optional<Library>> longLists = preload.readLongLists();
+    longLists.waitForFinished();
+    ASSERT_TRUE(longLists.result());
+    EXPECT_EQ(longLists.result()->songs, snapshot.library.songs);
+    EXPECT_TRUE(longLists.result()->playlists.empty());
+
+    // A library of playlists alone has nothing to follow.
+    snapshot.library.songs.clear();
+    SnapshotStore::write(snapshot, *AppStore::snapshotURL("am-us", folder));
+    SnapshotPreload playlistsOnly("am-us", folder);
+    restore = playlistsOnly.waitFor(std::chrono::seconds(5));
+    ASSERT_TRUE(restore);
+    EXPECT_FALSE(restore->longListsFollow);
+    EXPECT_FALSE(playlistsOnly.readLongLists().result());
 
     EXPECT_FALSE(SnapshotPreload("am-gb", folder).waitFor(std::chrono::seconds(5)));
-    EXPECT_FALSE(SnapshotPreload(std::nullopt, folder).waitFor(std::chrono::milliseconds(0)));
+    SnapshotPreload withoutAccount(std::nullopt, folder);
+    EXPECT_FALSE(withoutAccount.waitFor(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(withoutAccount.readLongLists().result());
     EXPECT_FALSE(SnapshotPreload("../etc", folder).waitFor(std::chrono::milliseconds(0)));
 }
 
-TEST(SnapshotPreload, ASnapshotLaterThanTheWaitIsNeverUsed)
+// Fulfils its promise when the last holder lets go: the preload's thread holds its read to the end.
+struct Ended {
+    std::promise<void> promise;
+    ~Ended() { promise.set_value(); }
+};
+
+// A read whose outline waits for `released`, and which counts the reads of its long lists.
+std::function<std::optional<SnapshotPreload::Stages>()> countingRead(std::shared_future<void> released,
+                                                                     std::shared_ptr<std::atomic<int>> listReads,
+                                                                     std::shared_ptr<Ended> ended = nullptr)
+{
+    return [released, listReads, ended]() -> std::optional<SnapshotPreload::Stages> {
+        released.wait();
+        Snapshot outline;
+        outline.account = "am-us";
+        return SnapshotPreload::Stages{outline, [listReads] {
+                                           ++*listReads;
+                                           return std::optional(Library{{test::song("1")}, {}, {}, {}});
+                                       }};
+    };
+}
+
+TEST(SnapshotPreload, ASnapshotLaterThanTheWaitIsNeverUsedNorItsLongListsRead)
 {
     std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::promise<void> finished;
-    std::future<void> readerDone = finished.get_future();
-    SnapshotPreload preload([released, finished = std::make_shared<std::promise<void>>(std::move(finished))] {
-        released.wait();
-        Snapshot snapshot;
-        snapshot.account = "am-us";
-        finished->set_value();
-        return std::optional(snapshot);
-    });
+    auto listReads = std::make_shared<std::atomic<int>>(0);
+    SnapshotPreload preload(countingRead(release.get_future().share(), listReads));
 
     EXPECT_FALSE(preload.waitFor(std::chrono::milliseconds(150)));
     release.set_value();
-    readerDone.wait();
+    // The thread ends without reading the long lists once the late outline is dropped.
+    QFuture<std::optional<Library>> longLists = preload.readLongLists();
+    longLists.waitForFinished();
+    EXPECT_FALSE(longLists.result());
+    EXPECT_EQ(listReads->load(), 0);
     EXPECT_FALSE(preload.waitFor(std::chrono::seconds(5)));
+}
+
+TEST(SnapshotPreload, TheLongListsAreReadOnlyWhenAskedFor)
+{
+    std::promise<void> release;
+    release.set_value();
+    const std::shared_future<void> released = release.get_future().share();
+
+    auto read = std::make_shared<std::atomic<int>>(0);
+    SnapshotPreload asked(countingRead(released, read));
+    ASSERT_TRUE(asked.waitFor(std::chrono::seconds(5)));
+    QFuture<std::optional<Library>> longLists = asked.readLongLists();
+    longLists.waitForFinished();
+    ASSERT_TRUE(longLists.result());
+    EXPECT_EQ(longLists.result()->songs.size(), 1u);
+    EXPECT_EQ(read->load(), 1);
+
+    // Gone without asking: the waiting thread ends and reads nothing.
+    auto unread = std::make_shared<std::atomic<int>>(0);
+    auto ended = std::make_shared<Ended>();
+    std::future<void> threadEnded = ended->promise.get_future();
+    {
+        SnapshotPreload unasked(countingRead(released, unread, std::exchange(ended, nullptr)));
+        ASSERT_TRUE(unasked.waitFor(std::chrono::seconds(5)));
+    }
+    threadEnded.wait();
+    EXPECT_EQ(unread->load(), 0);
 }
 
 } // namespace
