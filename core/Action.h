@@ -24,11 +24,11 @@ namespace qf {
 // Everything that can happen: user commands, loaded data, engine reports and failures, notices.
 struct Action {
     // The snapshot saved by the previous run, read at launch. At a launch the library's long lists
-    // (songs, albums and artists) are read after the first frame: they then follow in
-    // LibraryRestored, and the snapshot holds none.
+    // (songs, albums and artists) are read after the first frame: the snapshot then holds none,
+    // `restoringSongs` tells how many songs they have, and they follow in LibraryRestored.
     struct Restored {
         Snapshot snapshot;
-        bool longListsFollow = false;
+        std::optional<std::size_t> restoringSongs = std::nullopt;
     };
     // The restored snapshot's songs, albums and artists; empty lists when they could not be read.
     struct LibraryRestored {

@@ -10,7 +10,7 @@ std::size_t std::hash<qf::AppState>::operator()(const qf::AppState& state) const
     Hashing::combine(seed, Hashing::of(state.backStack));
     Hashing::combine(seed, Hashing::of(*state.library));
     Hashing::combine(seed, Hashing::of(state.libraryLoaded));
-    Hashing::combine(seed, Hashing::of(state.libraryRestoring));
+    Hashing::combine(seed, Hashing::of(state.restoringSongs));
     Hashing::combine(seed, Hashing::of(state.songSort));
     Hashing::combine(seed, Hashing::of(state.home));
     Hashing::combine(seed, Hashing::of(state.search));

@@ -31,8 +31,9 @@ struct AppState {
     std::vector<Route> backStack; // most recent last
     Shared<Library> library;      // songs in songSort order; playlists include provisional ones
     bool libraryLoaded = false;
-    // The restored snapshot's songs, albums and artists are still being read; a library load ends the wait.
-    bool libraryRestoring = false;
+    // Set while the restored snapshot's songs, albums and artists are still being read: how many
+    // songs they have. A library load ends the wait.
+    std::optional<std::size_t> restoringSongs;
     SongSort songSort = SongSort::title;
     Home home;
     SearchState search;

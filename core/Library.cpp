@@ -47,7 +47,7 @@ template <class Value> Library Library::decodeLongLists(const Value& value)
                    {}};
 }
 
-template <class Value> bool Library::hasLongLists(const Value& value)
+template <class Value> std::array<std::size_t, 3> Library::longListCounts(const Value& value)
 {
     const auto count = [&](std::string_view key) {
         const auto& list = value.at(key);
@@ -57,7 +57,7 @@ template <class Value> bool Library::hasLongLists(const Value& value)
             return list.asArray().size();
         }
     };
-    return count("songs") > 0 || count("albums") > 0 || count("artists") > 0;
+    return {count("songs"), count("albums"), count("artists")};
 }
 
 template Library Library::decode(const KeyedValue&);
@@ -66,8 +66,8 @@ template Library Library::decodePlaylists(const KeyedValue&);
 template Library Library::decodePlaylists(const BinaryPlist::Node&);
 template Library Library::decodeLongLists(const KeyedValue&);
 template Library Library::decodeLongLists(const BinaryPlist::Node&);
-template bool Library::hasLongLists(const KeyedValue&);
-template bool Library::hasLongLists(const BinaryPlist::Node&);
+template std::array<std::size_t, 3> Library::longListCounts(const KeyedValue&);
+template std::array<std::size_t, 3> Library::longListCounts(const BinaryPlist::Node&);
 
 } // namespace qf
 

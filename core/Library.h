@@ -4,6 +4,8 @@
 #include "core/KeyedValue.h"
 #include "core/Track.h"
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -30,8 +32,8 @@ struct Library {
     template <class Value> static Library decodeLongLists(const Value& value);
     // Takes the songs, albums and artists of `lists`, keeping these playlists.
     void setLongLists(Library&& lists);
-    // Whether the encoded library has songs, albums or artists, without decoding any.
-    template <class Value> static bool hasLongLists(const Value& value);
+    // How many songs, albums and artists the encoded library has, without decoding any.
+    template <class Value> static std::array<std::size_t, 3> longListCounts(const Value& value);
 
     bool operator==(const Library&) const = default;
 };

@@ -21,8 +21,8 @@ constexpr std::size_t libraryCollectionLimit = 24;
 std::vector<Effect> LibraryReducer::operator()(Action::Restored&& action)
 {
     Snapshot& snapshot = action.snapshot;
-    state_.libraryLoaded = !snapshot.library.isEmpty() || action.longListsFollow;
-    state_.libraryRestoring = action.longListsFollow;
+    state_.libraryLoaded = !snapshot.library.isEmpty() || action.restoringSongs;
+    state_.restoringSongs = action.restoringSongs;
     state_.library = std::move(snapshot.library);
     state_.createdPlaylists = std::move(snapshot.createdPlaylists).value_or(std::vector<Collection>{});
     state_.home = std::move(snapshot.home);
@@ -46,10 +46,10 @@ std::vector<Effect> LibraryReducer::operator()(Action::Restored&& action)
 std::vector<Effect> LibraryReducer::operator()(Action::LibraryRestored&& action)
 {
     // A library loaded from the service in the meantime is newer.
-    if (!state_.libraryRestoring) {
+    if (!state_.restoringSongs) {
         return {};
     }
-    state_.libraryRestoring = false;
+    state_.restoringSongs.reset();
     Library& library = state_.library.edit();
     library.setLongLists(std::move(action.longLists));
     state_.libraryLoaded = !library.isEmpty();
@@ -140,7 +140,7 @@ std::vector<Effect> LibraryReducer::operator()(Action::LibraryLoaded&& action)
                  [](const Collection& playlist) { return Reducer::isPending(playlist.ref()); });
     state_.library = std::move(library);
     state_.libraryLoaded = true;
-    state_.libraryRestoring = false;
+    state_.restoringSongs.reset();
     if (!state_.search.query.empty()) {
         refreshLibrarySearch();
     }

@@ -80,8 +80,9 @@ struct SnapshotStore::StagedRead::Opened {
     BinaryPlist::Document document;
 };
 
-SnapshotStore::StagedRead::StagedRead(std::unique_ptr<Opened> opened, Snapshot outline, bool hasLongLists)
-    : opened_(std::move(opened)), outline_(std::move(outline)), hasLongLists_(hasLongLists)
+SnapshotStore::StagedRead::StagedRead(std::unique_ptr<Opened> opened, Snapshot outline,
+                                      std::array<std::size_t, 3> longListCounts)
+    : opened_(std::move(opened)), outline_(std::move(outline)), longListCounts_(longListCounts)
 {}
 
 SnapshotStore::StagedRead::StagedRead(StagedRead&&) noexcept = default;
@@ -107,8 +108,8 @@ std::optional<SnapshotStore::StagedRead> SnapshotStore::StagedRead::open(const s
             return std::nullopt;
         }
         Snapshot outline = Snapshot::decodeOutline(root);
-        const bool hasLongLists = Library::hasLongLists(root.at("library"));
-        return StagedRead(std::move(opened), std::move(outline), hasLongLists);
+        const std::array<std::size_t, 3> counts = Library::longListCounts(root.at("library"));
+        return StagedRead(std::move(opened), std::move(outline), counts);
     } catch (const std::exception&) {
         return std::nullopt;
     }

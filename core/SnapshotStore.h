@@ -2,6 +2,8 @@
 
 #include "core/Snapshot.h"
 
+#include <array>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -38,19 +40,20 @@ struct SnapshotStore {
 
         // The snapshot without the library's songs, albums and artists.
         Snapshot& outline() { return outline_; }
-        // Whether the file's library has songs, albums or artists.
-        bool hasLongLists() const { return hasLongLists_; }
+        // Whether the file's library has songs, albums or artists, and how many songs.
+        bool hasLongLists() const { return longListCounts_ != std::array<std::size_t, 3>{}; }
+        std::size_t songCount() const { return longListCounts_[0]; }
         // The library's songs, albums and artists (no playlists), or none when they do not decode.
         // Reads once: the file is let go afterwards. Never throws.
         std::optional<Library> readLongLists();
 
     private:
         struct Opened;
-        StagedRead(std::unique_ptr<Opened> opened, Snapshot outline, bool hasLongLists);
+        StagedRead(std::unique_ptr<Opened> opened, Snapshot outline, std::array<std::size_t, 3> longListCounts);
 
         std::unique_ptr<Opened> opened_;
         Snapshot outline_;
-        bool hasLongLists_;
+        std::array<std::size_t, 3> longListCounts_;
     };
 
     // Creates the missing folders and replaces `file` atomically. Throws Error; the previous file then stays.

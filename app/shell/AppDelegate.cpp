@@ -117,7 +117,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // The snapshot has been decoding since before the application object; the views are the
     // first to need it. A slow disk costs the restore, never a late first frame.
     if (std::optional<SnapshotPreload::Restore> restore = preload_.waitFor(150ms)) {
-        store_->send(Action::Restored{std::move(restore->snapshot), restore->longListsFollow});
+        store_->send(Action::Restored{std::move(restore->snapshot), restore->restoringSongs});
     }
     uiStore_ = std::make_unique<AppUiStore>(*store_);
     NowPlayingView::useMilkdrop(&MilkdropController::shared());
@@ -178,7 +178,7 @@ void AppDelegate::afterFirstFrame()
 
 void AppDelegate::readRestoredLibrary()
 {
-    if (!store_->state().libraryRestoring) {
+    if (!store_->state().restoringSongs) {
         return;
     }
     auto* watcher = new QFutureWatcher<std::optional<Library>>(this);

@@ -437,7 +437,7 @@ void AppStore::scheduleSave()
     saveTask_ = launch([key](QPointer<AppStore> self, TaskHandle handle) -> QCoro::Task<> {
         co_await self->sleep_(handle, 1000ms);
         // Saved before the restored library's songs are back, the file would lose them.
-        while (!handle.isCancelled() && self && self->state_.libraryRestoring) {
+        while (!handle.isCancelled() && self && self->state_.restoringSongs) {
             co_await self->sleep_(handle, 1000ms);
         }
         if (handle.isCancelled() || !self) {
@@ -455,7 +455,7 @@ void AppStore::scheduleSave()
 void AppStore::saveNow()
 {
     // Until the restored library's songs are back, the file holds more than the state: it stays.
-    if (!account_ || state_.libraryRestoring) {
+    if (!account_ || state_.restoringSongs) {
         return;
     }
     const std::optional<std::filesystem::path> file = snapshotURL(*account_, snapshotFolder_);

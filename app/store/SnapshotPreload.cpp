@@ -27,7 +27,7 @@ std::function<std::optional<SnapshotPreload::Stages>()> snapshotRead(const std::
         if (!read) {
             return std::nullopt;
         }
-        SnapshotPreload::Stages stages{std::move(read->outline()), {}};
+        SnapshotPreload::Stages stages{std::move(read->outline()), {}, read->songCount()};
         if (read->hasLongLists()) {
             stages.readLongLists = [read = std::make_shared<SnapshotStore::StagedRead>(std::move(*read))] {
                 return read->readLongLists();
@@ -71,8 +71,13 @@ SnapshotPreload::SnapshotPreload(std::function<std::optional<Stages>()> read)
                  read = std::move(read)]() mutable {
         std::optional<Stages> stages = read();
         std::function<std::optional<Library>()> readLongLists = stages ? std::move(stages->readLongLists) : nullptr;
-        outline.set_value(stages ? std::optional(Restore{std::move(stages->outline), bool(readLongLists)})
-                                 : std::nullopt);
+        if (stages) {
+            const std::optional<std::size_t> restoringSongs =
+                readLongLists ? std::optional(stages->songCount) : std::nullopt;
+            outline.set_value(Restore{std::move(stages->outline), restoringSongs});
+        } else {
+            outline.set_value(std::nullopt);
+        }
         std::optional<Library> lists;
         if (readLongLists && toRead(answer)) {
             lists = readLongLists();
@@ -98,7 +103,7 @@ std::optional<SnapshotPreload::Restore> SnapshotPreload::waitFor(std::chrono::mi
         return std::nullopt;
     }
     std::optional<Restore> restore = outline_.get();
-    longListsFollow_ = restore && restore->longListsFollow;
+    longListsFollow_ = restore && restore->restoringSongs;
     if (!longListsFollow_) {
         answer(false);
     }

@@ -21,15 +21,17 @@ namespace qf {
 // and its window are being set up slows that set-up more than the decoding itself takes.
 class SnapshotPreload {
 public:
-    // What a read gives: the snapshot without the long lists, and the way to read them when the
-    // file has any.
+    // What a read gives: the snapshot without the long lists, and the way to read them and the
+    // number of songs they have when the file has any.
     struct Stages {
         Snapshot outline;
         std::function<std::optional<Library>()> readLongLists;
+        std::size_t songCount = 0;
     };
     struct Restore {
         Snapshot snapshot; // without the long lists
-        bool longListsFollow = false;
+        // Set when the long lists follow: how many songs they have.
+        std::optional<std::size_t> restoringSongs = std::nullopt;
     };
 
     // No account: done at once with nothing.

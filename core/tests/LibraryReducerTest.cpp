@@ -79,11 +79,11 @@ TEST_F(LibraryReducerTest, LongListsRestoredLaterFillTheLibraryUnlessALoadCameFi
     const Library longLists{tracks({"b", "a"}), {}, {}, {}};
     state.search.query = "a";
 
-    EXPECT_THAT(reduce(Action::Restored{outline, true}), IsEmpty());
+    EXPECT_THAT(reduce(Action::Restored{outline, 2}), IsEmpty());
     EXPECT_TRUE(state.libraryLoaded);
-    EXPECT_TRUE(state.libraryRestoring);
+    EXPECT_EQ(state.restoringSongs, std::optional<std::size_t>(2));
     EXPECT_THAT(reduce(Action::LibraryRestored{longLists}), IsEmpty());
-    EXPECT_FALSE(state.libraryRestoring);
+    EXPECT_FALSE(state.restoringSongs);
     EXPECT_EQ(state.library->songs, longLists.songs); // as stored
     EXPECT_EQ(titlesOf(state.library->playlists), std::vector<std::string>{"Mix"});
     // The search under way now finds the songs.
@@ -91,16 +91,16 @@ TEST_F(LibraryReducerTest, LongListsRestoredLaterFillTheLibraryUnlessALoadCameFi
 
     // Long lists that could not be read leave what the outline had; nothing at all is not a library.
     AppState failed;
-    Reducer::reduce(failed, Action::Restored{Snapshot{}, true}, 1000, random);
+    Reducer::reduce(failed, Action::Restored{Snapshot{}, 0}, 1000, random);
     EXPECT_TRUE(failed.libraryLoaded);
     Reducer::reduce(failed, Action::LibraryRestored{}, 1000, random);
     EXPECT_FALSE(failed.libraryLoaded);
-    EXPECT_FALSE(failed.libraryRestoring);
+    EXPECT_FALSE(failed.restoringSongs);
 
     AppState loaded;
-    Reducer::reduce(loaded, Action::Restored{outline, true}, 1000, random);
+    Reducer::reduce(loaded, Action::Restored{outline, 2}, 1000, random);
     Reducer::reduce(loaded, Action::LibraryLoaded{Library{tracks({"fresh"}), {}, {}, {}}}, 1000, random);
-    EXPECT_FALSE(loaded.libraryRestoring);
+    EXPECT_FALSE(loaded.restoringSongs);
     Reducer::reduce(loaded, Action::LibraryRestored{longLists}, 1000, random);
     EXPECT_THAT(titles(loaded.library->songs), ElementsAre("fresh"));
 }

@@ -251,7 +251,7 @@ TEST(AppStoreSnapshots, SavesWaitForTheRestoredLibrarysLongLists)
 
     Snapshot outline = saved;
     outline.library.setLongLists(Library{});
-    rig.store->send(Action::Restored{outline, true});
+    rig.store->send(Action::Restored{outline, 2});
     rig.store->startAfterFirstFrame();
     ASSERT_EQ(rig.store->account(), std::optional<std::string>(lastAccount));
     rig.store->saveNow();

@@ -36,7 +36,7 @@ TEST(SnapshotPreload, ReadsTheAccountsSnapshotFirstAndItsLongListsWhenAskedAndNo
     SnapshotPreload preload("am-us", folder);
     std::optional<SnapshotPreload::Restore> restore = preload.waitFor(std::chrono::seconds(5));
     ASSERT_TRUE(restore);
-    EXPECT_TRUE(restore->longListsFollow);
+    EXPECT_EQ(restore->restoringSongs, std::optional<std::size_t>(1));
     EXPECT_TRUE(restore->snapshot.library.songs.empty());
     EXPECT_EQ(restore->snapshot.library.playlists, snapshot.library.playlists);
     QFuture<std::optional<Library>> longLists = preload.readLongLists();
@@ -51,7 +51,7 @@ TEST(SnapshotPreload, ReadsTheAccountsSnapshotFirstAndItsLongListsWhenAskedAndNo
     SnapshotPreload playlistsOnly("am-us", folder);
     restore = playlistsOnly.waitFor(std::chrono::seconds(5));
     ASSERT_TRUE(restore);
-    EXPECT_FALSE(restore->longListsFollow);
+    EXPECT_FALSE(restore->restoringSongs);
     EXPECT_FALSE(playlistsOnly.readLongLists().result());
 
     EXPECT_FALSE(SnapshotPreload("am-gb", folder).waitFor(std::chrono::seconds(5)));

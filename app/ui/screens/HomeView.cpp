@@ -66,7 +66,8 @@ TileRow* HomeView::addShelf(const QString& caption, QWidget*& shelf)
 void HomeView::refresh()
 {
     const AppState& state = store_.state();
-    const std::size_t songs = state.library->songs.size();
+    // A launch shows the count of a library whose songs are still being read.
+    const std::size_t songs = state.restoringSongs.value_or(state.library->songs.size());
     if (shownSongs_ != songs) {
         shownSongs_ = songs;
         title_->setTitle(QStringLiteral("Tonight"), songsLine(songs));

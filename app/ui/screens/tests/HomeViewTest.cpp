@@ -13,6 +13,21 @@
 namespace qf {
 namespace {
 
+// At a launch the songs of the restored library come after the first frame; the count shows from the start.
+TEST(HomeView, TheSongCountOfALibraryStillBeingRestoredShows)
+{
+    test::AmericanLocale locale;
+    RecordingStore store;
+    store.current.restoringSongs = 20000;
+    HomeView home(store);
+    EXPECT_EQ(home.title().secondLine()->text(), QStringLiteral("20,000 songs in your library"));
+
+    store.current.restoringSongs.reset();
+    store.current.library = Library{test::songs(3), {}, {}, {}};
+    home.refresh();
+    EXPECT_EQ(home.title().secondLine()->text(), QStringLiteral("3 songs in your library"));
+}
+
 TEST(HomeView, TheCaptionShowsOnlyWhileBothShelvesAreEmpty)
 {
     test::AmericanLocale locale;
