@@ -68,8 +68,11 @@ KeyedValue Snapshot::encode(bool withLists) const
 
 template <class Value> Snapshot Snapshot::decode(const Value& value)
 {
+    // The long lists go first: read after the outline, a large library took half as long again
+    // when reads followed one another.
+    Library longLists = Library::decodeLongLists(value.at("library"));
     Snapshot snapshot = decodeOutline(value);
-    snapshot.library.setLongLists(Library::decodeLongLists(value.at("library")));
+    snapshot.library.setLongLists(std::move(longLists));
     return snapshot;
 }
 

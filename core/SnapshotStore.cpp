@@ -89,24 +89,37 @@ SnapshotStore::StagedRead::StagedRead(StagedRead&&) noexcept = default;
 SnapshotStore::StagedRead& SnapshotStore::StagedRead::operator=(StagedRead&&) noexcept = default;
 SnapshotStore::StagedRead::~StagedRead() = default;
 
+// The file mapped and opened when it reads as the account's current snapshot, young enough at
+// `now`; otherwise none. The cheap checks come first, so that a stale or foreign library is never
+// decoded. Throws for a damaged file.
+std::unique_ptr<SnapshotStore::StagedRead::Opened>
+SnapshotStore::StagedRead::openChecked(const std::filesystem::path& file, std::string_view account, double now)
+{
+    std::optional<MappedFile> mapped = MappedFile::open(file, maxFileSize);
+    if (!mapped) {
+        return nullptr;
+    }
+    auto opened = std::make_unique<Opened>(std::move(*mapped));
+    const BinaryPlist::Node root = opened->document.root();
+    if (root.at("version").asInteger() != Snapshot::currentVersion || root.at("account").asString() != account) {
+        return nullptr;
+    }
+    const double age = now - root.at("savedAt").asDate();
+    if (!(age < Snapshot::maxAge) || age < -Snapshot::maxAhead) {
+        return nullptr;
+    }
+    return opened;
+}
+
 std::optional<SnapshotStore::StagedRead> SnapshotStore::StagedRead::open(const std::filesystem::path& file,
                                                                          std::string_view account, double now)
 {
     try {
-        std::optional<MappedFile> mapped = MappedFile::open(file, maxFileSize);
-        if (!mapped) {
+        std::unique_ptr<Opened> opened = openChecked(file, account, now);
+        if (!opened) {
             return std::nullopt;
         }
-        auto opened = std::make_unique<Opened>(std::move(*mapped));
         const BinaryPlist::Node root = opened->document.root();
-        // The cheap checks come first, so that a stale or foreign library is never decoded.
-        if (root.at("version").asInteger() != Snapshot::currentVersion || root.at("account").asString() != account) {
-            return std::nullopt;
-        }
-        const double age = now - root.at("savedAt").asDate();
-        if (!(age < Snapshot::maxAge) || age < -Snapshot::maxAhead) {
-            return std::nullopt;
-        }
         Snapshot outline = Snapshot::decodeOutline(root);
         const std::array<std::size_t, 3> counts = Library::longListCounts(root.at("library"));
         return StagedRead(std::move(opened), std::move(outline), counts);
@@ -131,17 +144,16 @@ std::optional<Library> SnapshotStore::StagedRead::readLongLists()
 
 std::optional<Snapshot> SnapshotStore::read(const std::filesystem::path& file, std::string_view account, double now)
 {
-    std::optional<StagedRead> staged = StagedRead::open(file, account, now);
-    if (!staged) {
+    try {
+        const std::unique_ptr<StagedRead::Opened> opened = StagedRead::openChecked(file, account, now);
+        if (!opened) {
+            return std::nullopt;
+        }
+        opened->mapped.populate();
+        return Snapshot::decode(opened->document.root());
+    } catch (const std::exception&) {
         return std::nullopt;
     }
-    Snapshot snapshot = std::move(staged->outline());
-    std::optional<Library> lists = staged->readLongLists();
-    if (!lists) {
-        return std::nullopt;
-    }
-    snapshot.library.setLongLists(std::move(*lists));
-    return snapshot;
 }
 
 namespace {

@@ -48,7 +48,10 @@ struct SnapshotStore {
         std::optional<Library> readLongLists();
 
     private:
+        friend struct SnapshotStore;
         struct Opened;
+        static std::unique_ptr<Opened> openChecked(const std::filesystem::path& file, std::string_view account,
+                                                   double now);
         StagedRead(std::unique_ptr<Opened> opened, Snapshot outline, std::array<std::size_t, 3> longListCounts);
 
         std::unique_ptr<Opened> opened_;
