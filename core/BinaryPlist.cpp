@@ -58,20 +58,26 @@ int widthFor(std::uint64_t value)
     return value <= 0xFFFFFF && value > 0xFFFF ? 3 : bytesFor(value);
 }
 
+// A word between this machine's byte order and big-endian, either way: the swap undoes itself.
+template <typename T> T swapBigEndian(T word)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if constexpr (sizeof word == 2) {
+            return __builtin_bswap16(word);
+        } else if constexpr (sizeof word == 4) {
+            return __builtin_bswap32(word);
+        } else {
+            return __builtin_bswap64(word);
+        }
+    }
+    return word;
+}
+
 template <typename T> T loadBigEndian(const std::uint8_t* at)
 {
     T value;
     std::memcpy(&value, at, sizeof value);
-    if constexpr (std::endian::native == std::endian::little) {
-        if constexpr (sizeof value == 2) {
-            value = __builtin_bswap16(value);
-        } else if constexpr (sizeof value == 4) {
-            value = __builtin_bswap32(value);
-        } else {
-            value = __builtin_bswap64(value);
-        }
-    }
-    return value;
+    return swapBigEndian(value);
 }
 
 // Every number in the format is big-endian; the usual widths load in one step.
@@ -232,16 +238,7 @@ void runInParts(std::size_t parts, const std::function<void(std::size_t)>& work)
 
 template <typename T> void storeBigEndianAs(std::uint8_t* at, std::uint64_t value)
 {
-    auto word = static_cast<T>(value);
-    if constexpr (std::endian::native == std::endian::little) {
-        if constexpr (sizeof word == 2) {
-            word = __builtin_bswap16(word);
-        } else if constexpr (sizeof word == 4) {
-            word = __builtin_bswap32(word);
-        } else {
-            word = __builtin_bswap64(word);
-        }
-    }
+    const T word = swapBigEndian(static_cast<T>(value));
     std::memcpy(at, &word, sizeof word);
 }
 
