@@ -226,10 +226,17 @@ TEST(TileGridCovers, AFlingLoadsOnlyTheCoversWhereItStops)
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     ASSERT_EQ(grid.tileLayout().columns, 5);
+    // Covers arrive in any order: a test counts requests only once every cover it expects is in.
+    const auto coversLoaded = [&grid](int first, int last) {
+        for (int index = first; index <= last; ++index)
+            if (grid.coverAt(index).isNull())
+                return false;
+        return true;
+    };
 
     // At rest the visible rows 0 to 2 load at once.
     EXPECT_EQ(grid.blankWhileCached(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.coverAt(14).isNull(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coversLoaded(0, 14); }, 20000));
     EXPECT_EQ(server.requests.load(), 15);
 
     // 6000 pixels a second from an 8 ms clock down to rows 22 to 25: nothing loads on the way.
@@ -243,7 +250,7 @@ TEST(TileGridCovers, AFlingLoadsOnlyTheCoversWhereItStops)
     // Once the fling has stopped, the tiles it stopped on load, and only they.
     now += ScrollPace::window;
     EXPECT_EQ(grid.blankWhileCached(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.coverAt(110).isNull() && !grid.coverAt(129).isNull(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coversLoaded(110, 129); }, 20000));
     EXPECT_EQ(server.requests.load(), 35);
     EXPECT_FALSE(
         loader.cached(QUrl(QString::fromStdString(albums[60].artwork()->url(TileGrid::coverPixels)->relative()))));
