@@ -129,6 +129,12 @@ TEST_F(MilkdropRingTest, CreatingReplacesTheFileAndReadersOnlyOpenAFullRingOfThe
     EXPECT_EQ(again->count(), 0U);
     EXPECT_EQ(reader->count(), 500U);
 
+    if (::geteuid() == 0) { // only root can hand a file to another user
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(MilkdropRing::open(path, false), nullptr); // another user's
+        ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+        EXPECT_NE(MilkdropRing::open(path, false), nullptr);
+    }
     std::filesystem::resize_file(path, MilkdropRing::fileSize - 1);
     EXPECT_EQ(MilkdropRing::open(path, false), nullptr); // short
     std::filesystem::remove(path);
