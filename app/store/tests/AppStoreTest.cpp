@@ -273,6 +273,20 @@ TEST(AppStoreSnapshots, SavesWaitForTheRestoredLibrarysLongLists)
     EXPECT_EQ(songsInFile(), 2u);
 }
 
+// The library that loads belongs to another account than the last run's: that account's snapshot
+// goes, and the new account's is written in its place.
+TEST(AppStoreSnapshots, SwitchingAccountsRemovesThePreviousAccountsSnapshot)
+{
+    StoreRig rig;
+    const std::filesystem::path previous = keepSnapshotOfLastAccount(rig);
+    rig.service->key = "am-gb";
+    rig.store->startAfterFirstFrame();
+    ASSERT_TRUE(waitUntil([&] { return rig.store->account() == std::optional<std::string>("am-gb"); }));
+    const std::filesystem::path current = *AppStore::snapshotURL("am-gb", rig.folder);
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(current); }, 10000));
+    EXPECT_FALSE(std::filesystem::exists(previous));
+}
+
 TEST(AppStoreLoads, ALibraryFailureShowsOneNoticeAndKeepsTheAccount)
 {
     StoreRig rig;

@@ -107,6 +107,23 @@ TEST(SnapshotWriter, TheEndOfTheWriterDoesNotWaitForARunningWrite)
     EXPECT_EQ(log->written, (std::vector<double>{1, 2}));
 }
 
+// A write still queued when the account changes belongs to the account that was left: it is skipped.
+TEST(SnapshotWriter, AWriteQueuedForThePreviousAccountIsSkipped)
+{
+    test::TempDir dir;
+    const auto log = std::make_shared<WriteLog>();
+    SnapshotWriter writer(dir.path(), log->writeFile(1));
+    writer.setAccount("am-us");
+    writer.write(snapshot(1), dir.path() / "snapshot-am-us.plist");
+    ASSERT_TRUE(log->waitFor([&] { return log->blocking; }));
+    const std::shared_future<void> queued = writer.write(snapshot(2), dir.path() / "snapshot-am-us.plist");
+    writer.setAccount("am-gb");
+    log->release();
+    ASSERT_EQ(queued.wait_for(10s), std::future_status::ready);
+    std::lock_guard lock(log->mutex);
+    EXPECT_EQ(log->written, std::vector<double>{1});
+}
+
 // A save killed halfway leaves its temporary file; the next writer removes it once it is a minute old.
 TEST(SnapshotWriter, RemovesAbandonedTemporaryFilesWhenItStarts)
 {
