@@ -178,6 +178,22 @@ TEST(SkinLibraryTest, AFileOverSixtyFourMebibytesIsRefusedUnread)
     EXPECT_EQ(rig.changes, 0);
 }
 
+TEST(SkinLibraryTest, AFileOfExactlySixtyFourMebibytesLoads)
+{
+    LibraryRig rig;
+    const std::size_t unpadded = GeneratedSkin::zip().stored("padding.bin", {}).bytes().size();
+    const Bytes padded =
+        GeneratedSkin::zip()
+            .stored("padding.bin", Bytes(static_cast<std::size_t>(SkinLibrary::maxArchiveBytes) - unpadded, 0))
+            .bytes();
+    ASSERT_EQ(padded.size(), static_cast<std::size_t>(SkinLibrary::maxArchiveBytes));
+
+    test::await(rig.library.load(rig.write("full.wsz", padded)));
+
+    EXPECT_TRUE(rig.alerts.empty()) << rig.alerts.front().toStdString();
+    EXPECT_TRUE(rig.library.current());
+}
+
 TEST(SkinLibraryTest, ClearingForgetsTheSkinAndItsCopy)
 {
     LibraryRig rig;

@@ -40,6 +40,18 @@ TEST(SkinMarqueeTest, TheOffsetWrapsInsteadOfOverflowing)
     }
 }
 
+TEST(SkinMarqueeTest, AnExactlyFittingTextStandsStill)
+{
+    const auto characters = SkinMarquee::characters(QString(30, QLatin1Char('A')));
+    const auto standing = SkinMarquee::layout(characters, 0, 150);
+    ASSERT_EQ(standing.size(), 30u);
+    EXPECT_EQ(standing.front().x, 0);
+    EXPECT_EQ(standing.back().x, 145);
+    EXPECT_EQ(SkinMarquee::layout(characters, 7, 150), standing);
+    EXPECT_NE(SkinMarquee::layout(characters, 7, 149), SkinMarquee::layout(characters, 0, 149))
+        << "one pixel short scrolls";
+}
+
 TEST(SkinMarqueeTest, AScrollingTextLoopsWithStarsBetween)
 {
     const auto characters = SkinMarquee::characters(QString(31, QLatin1Char('A')));

@@ -158,6 +158,9 @@ TEST(SkinnedPlayerViewTest, ButtonsActOnlyWhenReleasedOverThePressedControl)
     const std::size_t none = 0;
     const Case cases[] = {
         {"previous released over play", PlaybackStatus::playing, {20, 95}, {45, 95}, none, 0},
+        // The button spans rows 88 to 105.
+        {"previous released above it", PlaybackStatus::playing, {20, 95}, {20, 87}, none, 0},
+        {"previous released below it", PlaybackStatus::playing, {20, 95}, {20, 106}, none, 0},
         {"previous", PlaybackStatus::playing, {20, 95}, {25, 100}, 1, Action::Value(Action::Previous{}).index()},
         {"play while playing", PlaybackStatus::playing, {45, 95}, {45, 95}, none, 0},
         {"play while paused",

@@ -45,6 +45,16 @@ TEST_F(EqualizerViewTest, EveryMoveOfASliderOrTheSwitchIsSavedAtOnce)
     EXPECT_DOUBLE_EQ(view.bandsOpacity(), 1.0);
 }
 
+TEST_F(EqualizerViewTest, AViewOpenedWhileTheEqualizerIsOnShowsItOn)
+{
+    eq.setEnabled(true);
+    eq.set(2, 6);
+    const EqualizerView opened(eq);
+    EXPECT_TRUE(opened.onSwitch().isChecked());
+    EXPECT_DOUBLE_EQ(opened.bandsOpacity(), 1.0);
+    EXPECT_EQ(opened.bandSlider(2).decibels(), 6);
+}
+
 TEST_F(EqualizerViewTest, ResetWhileOffZeroesTheValuesAndStaysOff)
 {
     eq.set(3, 5);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,37 @@ TEST(TileRow, MakesTheTilesItShowsAndTheRestAsItScrolls)
     // A new list starts again from its first tiles.
     row.setItems({items.begin(), items.begin() + 2});
     EXPECT_EQ(tileTitles(row), std::vector<std::string>(titles.begin(), titles.begin() + 2));
+}
+
+// A wheel turned over the row's viewport, as the window system hands it on.
+bool wheel(TileRow& row, QPoint angle)
+{
+    const QPointF at(10, 10);
+    QWheelEvent event(at, row.viewport()->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(row.viewport(), &event);
+    return event.isAccepted();
+}
+
+TEST(TileRow, ASidewaysScrollMovesTheRowAndAnUpAndDownOneIsLeftToThePage)
+{
+    RecordingStore store;
+    TileRow row(store, 160, 24, Qt::AlignTop);
+    row.resize(600, 260);
+    row.show();
+    std::vector<Collection> items;
+    for (int i = 0; i < 20; ++i)
+        items.push_back(test::collection("Shelf " + std::to_string(i)));
+    row.setItems(items);
+    // The strip is laid out over a few passes of the event loop.
+    for (int pass = 0; pass < 100 && row.horizontalScrollBar()->maximum() == 0; ++pass)
+        QCoreApplication::processEvents();
+    ASSERT_GT(row.horizontalScrollBar()->maximum(), 0);
+
+    EXPECT_FALSE(wheel(row, {0, -120}));
+    EXPECT_EQ(row.horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(wheel(row, {-120, 0}));
+    EXPECT_GT(row.horizontalScrollBar()->value(), 0);
 }
 
 TEST(TileRow, BeforeItIsShownItMakesTilesForItsWindowsWidth)

@@ -1,13 +1,19 @@
 #include "app/ui/tables/SongTable.h"
 #include "app/ui/frame/Theme.h"
+#include "app/ui/tables/SongCellDelegate.h"
 #include "app/ui/tables/TitleTypeSelect.h"
 #include "app/ui/tables/tests/Input.h"
 #include "app/ui/tables/tests/TableFixtures.h"
 #include "app/ui/testing/RecordingStore.h"
 
+#include <QGuiApplication>
 #include <QMenu>
+#include <QStyleHints>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace qf {
 namespace {
@@ -76,6 +82,17 @@ TEST_F(SongTableTest, ColumnsAndLook)
     albumPage.refresh(tracks, std::nullopt);
     EXPECT_EQ(albumPage.songs().columnCount(), 3);
     EXPECT_EQ(albumPage.songs().index(0, 2).data().toString(), QStringLiteral("3:05"));
+}
+
+// However wide the window, the time column keeps to its width and the title takes the rest.
+TEST_F(SongTableTest, TheTimeColumnStopsGrowingInAWideWindow)
+{
+    table.refresh(tracks, std::nullopt);
+    table.resize(2400, 600);
+    table.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table.columnWidth(3), 64 + SongCellDelegate::columnGap);
+    EXPECT_GT(table.columnWidth(0), 700);
 }
 
 TEST_F(SongTableTest, PlayingTrackChangeRepaintsOnlyTheOldAndNewRows)
@@ -235,6 +252,30 @@ TEST_F(SongTableTest, TypeSelectFindsTitlesIgnoringCaseAndDiacritics)
     EXPECT_EQ(TitleTypeSelect::find(tracks, "ÉTOILE", 0), 1u);
     EXPECT_EQ(TitleTypeSelect::find(tracks, "Nord", 0), std::nullopt) << "titles match from their start";
     EXPECT_EQ(TitleTypeSelect::find(tracks, "Artist", 0), std::nullopt) << "only titles";
+    const std::vector<Track> zebra{Track(ItemRef::library("z"), "Zebra", "Abba", "Animals", 185)};
+    EXPECT_EQ(TitleTypeSelect::find(zebra, "zebra", 0), 0u);
+    EXPECT_EQ(TitleTypeSelect::find(zebra, "zebra a", 0), std::nullopt) << "the title ends before the artist";
+}
+
+// After a pause a letter starts a new search from the row after the current one, so the same
+// letter typed again moves on to the next title that begins with it.
+TEST_F(SongTableTest, TheSameLetterAfterAPauseMovesToTheNextTitle)
+{
+    QStyleHints& hints = *QGuiApplication::styleHints();
+    const int interval = hints.keyboardInputInterval();
+    hints.setKeyboardInputInterval(1);
+    tracks = {test::song("Apple"), test::song("Avocado"), test::song("Banana"), test::song("Apricot")};
+    table.refresh(tracks, std::nullopt);
+    table.show();
+    table.setCurrentIndex(table.songs().index(0, 0));
+    std::vector<int> rows;
+    for (int typed = 0; typed < 3; ++typed) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        test::typeText(table, QStringLiteral("a"));
+        rows.push_back(table.currentIndex().row());
+    }
+    hints.setKeyboardInputInterval(interval);
+    EXPECT_EQ(rows, (std::vector<int>{1, 3, 0}));
 }
 
 TEST_F(SongTableTest, PaintsThePlayingTitleInAccentAndTheSelectionQuietly)

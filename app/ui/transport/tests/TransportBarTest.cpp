@@ -159,6 +159,7 @@ TEST_F(TransportBarTest, TheHeartLovesAndALovedHeartOffersToTakeTheLoveBackFromT
     ASSERT_NE(love, nullptr);
     EXPECT_EQ(love->track, catalogSong());
     EXPECT_TRUE(love->loved);
+    EXPECT_EQ(heart.menu(), nullptr) << "the heart of an unloved song opened the playlist menu";
 
     AppState loved = playing(catalogSong(), PlaybackStatus::playing);
     loved.loved.insert(catalogSong().ref());
