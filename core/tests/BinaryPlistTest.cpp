@@ -15,6 +15,7 @@
 #include <iterator>
 #include <limits>
 #include <random>
+#include <thread>
 
 namespace qf {
 namespace {
@@ -520,6 +521,41 @@ TEST(BinaryPlistTest, NodesStopAtTheDepthLimit)
         return 1 + follow(node.at("base"));
     };
     EXPECT_THROW(follow(document.root()), BinaryPlist::Error);
+}
+
+// An array element's text, for decodeEach.
+struct DecodedText {
+    std::string text;
+    static DecodedText decode(const BinaryPlist::Node& node) { return {node.asString()}; }
+};
+
+// Lists "a" and "b" of 2048 elements, each naming the one stored text of `length` letters. Long
+// enough to be decoded in two ranges; a text named again is decoded again, so the lists decode to
+// far more than the file holds.
+Bytes listsOfOneText(std::size_t length)
+{
+    const KeyedValue::Array list(2048, str(std::string(length, 'x')));
+    return BinaryPlist::write(dict({{"a", array(list)}, {"b", array(list)}}));
+}
+
+// A document may decode to at most 16 bytes of text per byte of file, and 1 MiB: about 382
+// letters make a list 0.7 of that, 826 letters 1.5 of it. The ranges of a long list each get a
+// share of what is left, and what they spend is gone for the rest of the document.
+TEST(BinaryPlistTest, LongListsDecodedInRangesSpendTheDocumentsBudget)
+{
+    if (std::thread::hardware_concurrency() < 2) {
+        GTEST_SKIP() << "one core decodes a long list in one range";
+    }
+    const auto decode = [](const Bytes& bytes, std::initializer_list<const char*> lists) {
+        const BinaryPlist::Document document(bytes);
+        for (const char* list : lists) {
+            document.root().at(list).decodeEach<DecodedText>(2048);
+        }
+    };
+    const Bytes fitting = listsOfOneText(382);
+    EXPECT_NO_THROW(decode(fitting, {"a"}));
+    EXPECT_THROW(decode(fitting, {"a", "b"}), BinaryPlist::Error);
+    EXPECT_THROW(decode(listsOfOneText(826), {"a"}), BinaryPlist::Error);
 }
 
 bool hasPlistutil()
