@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <unistd.h>
+
 namespace qf::test {
 namespace {
 
@@ -49,6 +55,56 @@ TEST(PlaylistSelfTestRun, AFailedWriteFailsTheSettleCheckWithTheNotice)
     ASSERT_GE(texts.size(), 2) << outcome.explained();
     EXPECT_TRUE(texts.at(1).startsWith("Apple Music accepts the write (")) << outcome.explained();
     EXPECT_FALSE(outcome.result.value(QLatin1String("checks")).toArray().at(1).toObject().value("ok").toBool());
+}
+
+// The machine's own name when it stands for loopback addresses only (as /etc/hosts often has it):
+// the fixture server reached through a name that does not read as loopback.
+std::optional<QString> loopbackHostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || QLatin1String(name) == QLatin1String("localhost")) {
+        return std::nullopt;
+    }
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(name, nullptr, &hints, &found) != 0) {
+        return std::nullopt;
+    }
+    bool loopback = true;
+    for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
+        if (address->ai_family == AF_INET) {
+            const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(address->ai_addr);
+            loopback = loopback && (ntohl(ipv4->sin_addr.s_addr) >> 24) == 127;
+        } else {
+            loopback = false;
+        }
+    }
+    ::freeaddrinfo(found);
+    return loopback ? std::optional(QString::fromLatin1(name)) : std::nullopt;
+}
+
+// The account may be someone's real library: the run refuses before it writes anything.
+TEST(PlaylistSelfTestRun, AnAccountNotOnLoopbackIsNotWrittenUnlessAsked)
+{
+    const std::optional<QString> host = loopbackHostName();
+    if (!host) {
+        GTEST_SKIP() << "the machine's name does not stand for a loopback address here";
+    }
+    const FixtureServer server;
+    QProcessEnvironment overrides;
+    overrides.insert(QStringLiteral("QUILLFERN_API_BASE_URL"),
+                     QStringLiteral("http://%1:%2").arg(*host).arg(server.port()));
+    const QuillfernRun::Outcome outcome = QuillfernRun::untilLine(
+        {QStringLiteral("--selftest"), QStringLiteral("playlist")}, "SELFTEST ", server, overrides);
+    ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
+    EXPECT_FALSE(outcome.result.value(QLatin1String("pass")).toBool());
+    EXPECT_EQ(checkTexts(outcome),
+              QStringList({"the library may be written (a loopback account, or --selftest-writes-library)"}))
+        << outcome.explained();
+    for (const FixtureServer::Request& request : server.requests()) {
+        EXPECT_EQ(request.method, "GET") << request.path.toStdString();
+    }
 }
 
 } // namespace
