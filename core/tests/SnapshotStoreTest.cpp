@@ -207,19 +207,43 @@ TEST_F(SnapshotStoreTest, AFileIsReadUpToTheSizeCapAndNotOneByteBeyond)
     EXPECT_FALSE(SnapshotStore::read(file, account, snapshot.savedAt));
 }
 
-// Damage that still parses reaches the record decoders, which must refuse it just as calmly.
-TEST_F(SnapshotStoreTest, DamagedFilesNeverCrashTheReader)
+// Damage that still parses reaches the record decoders. A damaged file gives no snapshot, or one
+// that the writer writes again and that then reads back the same, so that the next save neither
+// fails nor loses what was restored; the launch's staged read gives that same snapshot.
+TEST_F(SnapshotStoreTest, ADamagedFileGivesNoSnapshotOrOneThatSavesAndReadsBackUnchanged)
 {
     const Bytes valid = BinaryPlist::write(snapshot.encode());
+    const std::filesystem::path saved = dir.path() / "saved-again.plist";
     std::mt19937 random(99);
+    int refused = 0;
+    int changed = 0; // decoded, but not to what was written
     for (int iteration = 0; iteration < 500; ++iteration) {
         Bytes bytes = valid;
         for (int e = 0; e < 3; ++e) {
             bytes[random() % bytes.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
         }
         save(file, bytes);
-        SnapshotStore::read(file, account, snapshot.savedAt);
+        const std::optional<Snapshot> read = SnapshotStore::read(file, account, snapshot.savedAt);
+        if (!read) {
+            ++refused;
+            continue;
+        }
+        changed += *read != snapshot;
+        ASSERT_NO_THROW(SnapshotStore::write(*read, saved)) << "damaged copy " << iteration;
+        EXPECT_EQ(SnapshotStore::read(saved, account, snapshot.savedAt), read) << "damaged copy " << iteration;
+
+        std::optional<SnapshotStore::StagedRead> staged =
+            SnapshotStore::StagedRead::open(file, account, snapshot.savedAt);
+        ASSERT_TRUE(staged) << "damaged copy " << iteration;
+        Snapshot outline = staged->outline();
+        std::optional<Library> longLists = staged->readLongLists();
+        ASSERT_TRUE(longLists) << "damaged copy " << iteration;
+        outline.library.setLongLists(std::move(*longLists));
+        EXPECT_EQ(outline, *read) << "damaged copy " << iteration;
     }
+    // Most damage is refused; the copies that decode (23 of these) differ from what was written.
+    EXPECT_GT(refused, 250);
+    EXPECT_GT(changed, 0) << "no damaged copy decoded, so the checks above never ran";
 }
 
 TEST_F(SnapshotStoreTest, WritingCreatesFoldersAndReplacesTheFileWhole)
