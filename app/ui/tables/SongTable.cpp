@@ -200,8 +200,11 @@ void SongTable::keyboardSearch(const QString& search)
     }
     lastTyped_.restart();
     typed_ += search;
-    // A new search moves past the current row; more letters refine the match at the current row.
-    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    // A new search moves past the selected row; more letters refine the match at it. With no row
+    // selected (the current row alone is not a choice the user made) the search starts at the top.
+    const int current = currentIndex().isValid() && selectionModel()->isRowSelected(currentIndex().row(), {})
+                            ? currentIndex().row()
+                            : -1;
     const std::size_t start = static_cast<std::size_t>(continuing && current >= 0 ? current : current + 1);
     const auto row = TitleTypeSelect::find(model_.tracks(), typed_.toStdString(), start);
     if (!row) {

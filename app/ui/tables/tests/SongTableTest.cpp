@@ -6,6 +6,7 @@
 #include "app/ui/tables/tests/TableFixtures.h"
 #include "app/ui/testing/RecordingStore.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QStyleHints>
@@ -276,6 +277,27 @@ TEST_F(SongTableTest, TheSameLetterAfterAPauseMovesToTheNextTitle)
     }
     hints.setKeyboardInputInterval(interval);
     EXPECT_EQ(rows, (std::vector<int>{1, 3, 0}));
+}
+
+TEST_F(SongTableTest, TypeSelectStartsAtTheTopWithNothingSelectedAndAfterTheSelectedRowOtherwise)
+{
+    tracks = {test::song("Amber Light"), test::song("Amber Road"), test::song("Birch"), test::song("Amber Sky")};
+    table.refresh(tracks, std::nullopt);
+    table.show();
+    // The view's current row without a selection: the first row is where the search begins.
+    table.selectionModel()->clear();
+    table.selectionModel()->setCurrentIndex(table.songs().index(0, 0), QItemSelectionModel::NoUpdate);
+    test::typeText(table, QStringLiteral("amber"));
+    EXPECT_EQ(table.currentIndex().row(), 0);
+    EXPECT_TRUE(table.selectionModel()->isRowSelected(0, {}));
+
+    // A new search from a selected row moves on to the next match.
+    select({1});
+    table.selectionModel()->setCurrentIndex(table.songs().index(1, 0), QItemSelectionModel::NoUpdate);
+    // Past the typing pause, so the letters start a new search.
+    std::this_thread::sleep_for(std::chrono::milliseconds(QApplication::keyboardInputInterval() + 10));
+    test::typeText(table, QStringLiteral("amb"));
+    EXPECT_EQ(table.currentIndex().row(), 3);
 }
 
 TEST_F(SongTableTest, PaintsThePlayingTitleInAccentAndTheSelectionQuietly)
