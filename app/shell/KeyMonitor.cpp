@@ -1,5 +1,6 @@
 #include "app/shell/KeyMonitor.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -11,7 +12,7 @@ KeyMonitor::KeyMonitor(std::function<void(AppCommand)> perform, QObject* parent)
 {}
 
 std::vector<AppCommand> KeyMonitor::commandsFor(Qt::KeyboardModifiers modifiers, const QString& text,
-                                                bool textFieldFocused)
+                                                bool textFieldFocused, bool buttonFocused)
 {
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
         return {};
@@ -20,6 +21,9 @@ std::vector<AppCommand> KeyMonitor::commandsFor(Qt::KeyboardModifiers modifiers,
         return {};
     }
     if (text == QLatin1String(" ")) {
+        if (buttonFocused) {
+            return {};
+        }
         return {AppCommand::togglePlay};
     }
     if (text == QLatin1String("/")) {
@@ -44,7 +48,16 @@ bool KeyMonitor::eventFilter(QObject* watched, QEvent* event)
     }
     // Text fields and editors take input methods; that is what marks them as places to type.
     const bool textField = focus != nullptr && focus->testAttribute(Qt::WA_InputMethodEnabled);
-    const auto commands = commandsFor(key->modifiers(), key->text(), textField);
+    auto* button = qobject_cast<QAbstractButton*>(const_cast<QWidget*>(focus));
+    const bool plainKey = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (button != nullptr && plainKey && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        // Buttons take space themselves but not Return, which presses the focused one everywhere here.
+        if (button->isEnabled()) {
+            button->click();
+        }
+        return true;
+    }
+    const auto commands = commandsFor(key->modifiers(), key->text(), textField, button != nullptr);
     if (commands.empty() || !perform_) {
         return false;
     }

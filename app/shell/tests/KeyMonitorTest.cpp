@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -21,6 +22,7 @@ TEST(KeyMonitor, DecidesWhichKeysItTakes)
         QString text;
         bool textField;
         Commands expected;
+        bool button = false;
     };
     const std::vector<Case> cases = {
         {Qt::NoModifier, " ", false, {AppCommand::togglePlay}},
@@ -37,9 +39,12 @@ TEST(KeyMonitor, DecidesWhichKeysItTakes)
         {Qt::NoModifier, "q", true, {}},
         {Qt::NoModifier, "x", false, {}},
         {Qt::NoModifier, "", false, {}},
+        // A focused button takes space for itself; the other keys still work there.
+        {Qt::NoModifier, " ", false, {}, true},
+        {Qt::NoModifier, "/", false, {AppCommand::goSearch}, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(KeyMonitor::commandsFor(c.modifiers, c.text, c.textField), c.expected)
+        EXPECT_EQ(KeyMonitor::commandsFor(c.modifiers, c.text, c.textField, c.button), c.expected)
             << c.text.toStdString() << " modifiers " << c.modifiers.toInt() << " text field " << c.textField;
     }
 }
@@ -72,6 +77,46 @@ TEST(KeyMonitor, SpaceTypesInATextFieldAndTogglesPlayElsewhereOnce)
     list->setFocus();
     press(list);
     EXPECT_EQ(performed, std::vector<AppCommand>{AppCommand::togglePlay});
+    qApp->removeEventFilter(&monitor);
+}
+
+TEST(KeyMonitor, ReturnAndSpacePressTheFocusedButtonAndSpacePlaysEverywhereElse)
+{
+    std::vector<AppCommand> performed;
+    KeyMonitor monitor([&](AppCommand command) { performed.push_back(command); });
+    qApp->installEventFilter(&monitor);
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("Shuffle"));
+    auto* list = new QListWidget;
+    layout->addWidget(button);
+    layout->addWidget(list);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    int presses = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++presses; });
+
+    const auto click = [](QWidget* target, int key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &release);
+    };
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    click(button, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(presses, 1);
+    click(button, Qt::Key_Enter, QStringLiteral("\r"));
+    EXPECT_EQ(presses, 2);
+    click(button, Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_EQ(presses, 3);
+    EXPECT_TRUE(performed.empty());
+
+    list->setFocus();
+    click(list, Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_EQ(performed, std::vector<AppCommand>{AppCommand::togglePlay});
+    EXPECT_EQ(presses, 3);
     qApp->removeEventFilter(&monitor);
 }
 

@@ -220,6 +220,16 @@ void ArtworkView::paintEvent(QPaintEvent*)
     }
     painter.setClipping(false);
     drawHairlineBorder(painter, rect(), Theme::hairline());
+    if (focusRing_)
+        Theme::paintFocusRing(painter, square, 3);
+}
+
+void ArtworkView::setFocusRing(bool shown)
+{
+    if (shown == focusRing_)
+        return;
+    focusRing_ = shown;
+    update();
 }
 
 } // namespace qf

@@ -43,6 +43,10 @@ public:
     // The shown image; null while the placeholder shows.
     const QImage& image() const { return image_; }
 
+    // Draws the theme's focus ring over the cover, for a control whose face the cover is.
+    void setFocusRing(bool shown);
+    bool showsFocusRing() const { return focusRing_; }
+
     QSize sizeHint() const override;
 
 protected:
@@ -68,6 +72,7 @@ private:
     std::optional<std::string> loadedTemplate_;
     // Bumped when a load starts or is given up, so a late answer for an older one is dropped.
     std::uint64_t generation_ = 0;
+    bool focusRing_ = false;
 };
 
 } // namespace qf

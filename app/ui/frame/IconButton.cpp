@@ -11,7 +11,7 @@ IconButton::IconButton(const QString& symbol, qreal side, QWidget* parent)
     : QAbstractButton(parent), symbol_(symbol), side_(side)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void IconButton::setSymbol(const QString& symbol)
@@ -54,6 +54,7 @@ void IconButton::paintEvent(QPaintEvent*)
     QRectF box(0, 0, side_, side_);
     box.moveCenter(QRectF(rect()).center());
     IconPainter::paint(painter, box, symbol_, colour);
+    Theme::paintFocusRing(painter, *this);
 }
 
 } // namespace qf

@@ -48,6 +48,7 @@ void PillButton::paintEvent(QPaintEvent*)
     painter.setPen(isEnabled() ? Theme::text() : Theme::muted());
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
+    Theme::paintFocusRing(painter, *this, radius);
 }
 
 } // namespace qf

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QPainter>
 #include <QPalette>
 #include <QWidget>
 
@@ -90,6 +91,24 @@ Theme::Motion Theme::motion()
     // Qt has no spring animation; an out-cubic ease of this length settles like the spring the
     // look was drawn with (response 0.24 s, nearly critically damped).
     return {300, QEasingCurve(QEasingCurve::OutCubic)};
+}
+
+void Theme::paintFocusRing(QPainter& painter, const QRectF& bounds, qreal radius)
+{
+    constexpr qreal width = 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(accent(), width));
+    painter.setBrush(Qt::NoBrush);
+    const qreal inset = width / 2;
+    painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), radius, radius);
+    painter.restore();
+}
+
+void Theme::paintFocusRing(QPainter& painter, const QWidget& control, qreal radius)
+{
+    if (control.hasFocus())
+        paintFocusRing(painter, QRectF(control.rect()), radius);
 }
 
 void Theme::paintWindow(QWidget& window, const QColor& background)

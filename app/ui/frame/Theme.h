@@ -9,6 +9,7 @@
 #include <optional>
 
 class QApplication;
+class QPainter;
 class QWidget;
 
 namespace qf {
@@ -45,6 +46,11 @@ struct Theme {
         QEasingCurve curve;
     };
     static Motion motion();
+
+    // The keyboard focus: a 2 px accent ring just inside `bounds`, with rounded corners.
+    static void paintFocusRing(QPainter& painter, const QRectF& bounds, qreal radius);
+    // The ring around a whole control while it has the keyboard focus; nothing otherwise.
+    static void paintFocusRing(QPainter& painter, const QWidget& control, qreal radius = 4);
 
     // Fills a window or panel with a background and gives its text the theme's text colour.
     static void paintWindow(QWidget& window, const QColor& background);

@@ -129,6 +129,9 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
                                const QWidget* widget) const
 {
     switch (element) {
+    case PE_FrameFocusRect:
+        Theme::paintFocusRing(*painter, QRectF(option->rect), 4);
+        return;
     case PE_PanelMenu:
         painter->fillRect(option->rect, Theme::raised());
         return;

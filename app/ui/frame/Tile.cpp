@@ -35,6 +35,8 @@ Tile::Tile(Collection item, UiStore& store, qreal side, ArtworkLoader& loader, Q
     setText(title);
     setAccessibleName(title + QStringLiteral(", ") + QString::fromStdString(item_.subtitle()));
     setCursor(Qt::PointingHandCursor);
+    // Tab reaches it; a click opens it without taking the focus from the list or grid.
+    setFocusPolicy(Qt::TabFocus);
     artwork_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     // The caption is painted rather than held in labels: a page makes many tiles at once, and two
@@ -86,6 +88,18 @@ void Tile::paintEvent(QPaintEvent*)
     const Caption lines = caption();
     draw(lines.title, item_.title(), Theme::text());
     draw(lines.subtitle, item_.subtitle(), Theme::muted());
+}
+
+void Tile::focusInEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusInEvent(event);
+    artwork_->setFocusRing(true);
+}
+
+void Tile::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusOutEvent(event);
+    artwork_->setFocusRing(false);
 }
 
 void Tile::contextMenuEvent(QContextMenuEvent* event)

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QPainter>
 #include <QSignalBlocker>
 
 #include <cmath>
@@ -62,6 +63,13 @@ void BandSlider::showDecibels(float decibels)
 {
     const QSignalBlocker blocker(this);
     setValue(static_cast<int>(std::lround(decibels * stepsPerDecibel)));
+}
+
+void BandSlider::paintEvent(QPaintEvent* event)
+{
+    QSlider::paintEvent(event);
+    QPainter painter(this);
+    Theme::paintFocusRing(painter, *this);
 }
 
 QString BandSlider::accessibleValue() const

@@ -20,6 +20,9 @@ public:
     // The value truncated toward zero, followed by " decibels".
     QString accessibleValue() const;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 signals:
     // The user moved the slider.
     void decibelsChanged(float decibels);

@@ -14,16 +14,24 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent)
     setFocusPolicy(Qt::TabFocus);
 }
 
+namespace {
+
+constexpr QSizeF trackSize(26, 15);
+// Room around the track for the focus ring.
+constexpr qreal ringMargin = 3;
+
+} // namespace
+
 QSize ToggleSwitch::sizeHint() const
 {
-    return {26, 15};
+    return QSizeF(trackSize.width() + 2 * ringMargin, trackSize.height() + 2 * ringMargin).toSize();
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QRectF track{QPointF(), QSizeF(sizeHint())};
+    QRectF track{QPointF(), trackSize};
     track.moveCenter(QRectF(rect()).center());
     const qreal radius = track.height() / 2;
     QPainterPath capsule;
@@ -36,6 +44,9 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(isDown() ? Theme::muted() : Theme::text());
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    if (hasFocus())
+        Theme::paintFocusRing(painter, track.adjusted(-ringMargin, -ringMargin, ringMargin, ringMargin),
+                              radius + ringMargin);
 }
 
 } // namespace qf

@@ -6,6 +6,7 @@
 #include "app/ui/nowplaying/NowPlayingView.h"
 #include "app/ui/root/NoticeBanner.h"
 #include "app/ui/root/Sidebar.h"
+#include "app/ui/root/TabOrder.h"
 #include "app/ui/screens/CollectionView.h"
 #include "app/ui/screens/HomeView.h"
 #include "app/ui/screens/LibraryView.h"
@@ -160,6 +161,14 @@ void RootView::showRoute(const Route& route)
     screenHost_->addWidget(screen_);
     if (std::holds_alternative<Route::NowPlaying>(route.value) && !wasNowPlaying)
         fadeIn(*screen_);
+}
+
+bool RootView::focusNextPrevChild(bool next)
+{
+    const std::vector<QWidget*> areas = isShowingOnboarding()
+                                            ? std::vector<QWidget*>{onboarding_, banner_}
+                                            : std::vector<QWidget*>{sidebar_, banner_, screen_, transport_};
+    return TabOrder::move(areas, next) || QWidget::focusNextPrevChild(next);
 }
 
 void RootView::resizeEvent(QResizeEvent* event)

@@ -62,6 +62,8 @@ Sidebar::Sidebar(UiStore& store, QWidget* parent) : QWidget(parent), store_(stor
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The playlists in it take the focus; the list itself scrolls to the one that has it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     auto* list = new QWidget(scroll);
     Theme::paintWindow(*list, Theme::canvas());

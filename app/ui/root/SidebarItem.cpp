@@ -2,6 +2,7 @@
 
 #include "app/ui/frame/Theme.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -13,17 +14,52 @@ constexpr int verticalPadding = 5;
 constexpr int horizontalPadding = 6;
 constexpr int barWidth = 2;
 
+// Read as an item of the navigation list that is selected or not, not as a check box.
+class AccessibleItem : public QAccessibleWidget {
+public:
+    explicit AccessibleItem(SidebarItem* item) : QAccessibleWidget(item, QAccessible::ListItem) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = false;
+        state.checked = false;
+        state.selectable = true;
+        state.selected = item()->isActive();
+        return state;
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            item()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    SidebarItem* item() const { return static_cast<SidebarItem*>(widget()); }
+};
+
+QAccessibleInterface* accessibleItem(const QString&, QObject* object)
+{
+    if (auto* item = qobject_cast<SidebarItem*>(object))
+        return new AccessibleItem(item);
+    return nullptr;
+}
+
 } // namespace
 
 SidebarItem::SidebarItem(const QString& title, const std::optional<QString>& shortcutHint, QWidget* parent)
     : QAbstractButton(parent)
 {
+    [[maybe_unused]] static const bool accessible = (QAccessible::installFactory(accessibleItem), true);
     setText(title);
     setObjectName(QStringLiteral("sidebar-item"));
     setAccessibleName(shortcutHint ? title + QStringLiteral(", ") + *shortcutHint : title);
     setFont(Theme::Fonts::system(13));
     setCheckable(true);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -57,6 +93,7 @@ void SidebarItem::paintEvent(QPaintEvent*)
     const QRect textBox = rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     const QString line = painter.fontMetrics().elidedText(text(), Qt::ElideRight, textBox.width());
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+    Theme::paintFocusRing(painter, *this, 3);
 }
 
 } // namespace qf

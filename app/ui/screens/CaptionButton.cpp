@@ -12,7 +12,7 @@ CaptionButton::CaptionButton(const QString& text, qreal size, QWidget* parent)
     setText(text.toUpper());
     setFont(Theme::Fonts::mono(size, QFont::Normal, size * 0.12));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -36,6 +36,7 @@ void CaptionButton::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(color_);
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+    Theme::paintFocusRing(painter, *this, 2);
 }
 
 } // namespace qf

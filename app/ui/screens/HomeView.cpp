@@ -35,6 +35,8 @@ HomeView::HomeView(UiStore& store, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
+    // Tab goes to the tiles, and the page scrolls to the one that takes the focus.
+    setFocusPolicy(Qt::NoFocus);
     Theme::paintWindow(*this, Theme::canvas());
     Theme::paintWindow(*page_, Theme::canvas());
 

@@ -6,6 +6,7 @@
 #include "app/ui/tables/QueueCellDelegate.h"
 #include "app/ui/tables/QueueDrop.h"
 #include "app/ui/tables/RowContextMenu.h"
+#include "app/ui/tables/RowFocusRing.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -188,6 +189,25 @@ void QueueTable::paintEvent(QPaintEvent* event)
 {
     cells_->prepare();
     QListView::paintEvent(event);
+    RowFocusRing::paint(*this);
+}
+
+void QueueTable::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    RowFocusRing::changed(*this);
+}
+
+void QueueTable::focusOutEvent(QFocusEvent* event)
+{
+    QListView::focusOutEvent(event);
+    RowFocusRing::changed(*this);
+}
+
+void QueueTable::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    RowFocusRing::changed(*this);
 }
 
 void QueueTable::dropEvent(QDropEvent* event)

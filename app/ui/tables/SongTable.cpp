@@ -5,6 +5,7 @@
 #include "app/ui/tables/ColumnFit.h"
 #include "app/ui/tables/PlaylistMenu.h"
 #include "app/ui/tables/RowContextMenu.h"
+#include "app/ui/tables/RowFocusRing.h"
 #include "app/ui/tables/SongCellDelegate.h"
 #include "app/ui/tables/TitleTypeSelect.h"
 
@@ -227,6 +228,25 @@ void SongTable::paintEvent(QPaintEvent* event)
 {
     cells_->prepare();
     QTableView::paintEvent(event);
+    RowFocusRing::paint(*this);
+}
+
+void SongTable::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    RowFocusRing::changed(*this);
+}
+
+void SongTable::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    RowFocusRing::changed(*this);
+}
+
+void SongTable::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    RowFocusRing::changed(*this);
 }
 
 void SongTable::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)

@@ -4,6 +4,7 @@
 #include "app/ui/frame/DisplayPreferences.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/frame/UiStore.h"
+#include "app/ui/tables/TileGridAccessibility.h"
 #include "core/TextFolding.h"
 
 #include <QContextMenuEvent>
@@ -44,6 +45,7 @@ TileGrid::TileGrid(UiStore& store, ArtworkLoader& loader, Clock clock, QWidget* 
 {
     setObjectName(QStringLiteral("tile-grid"));
     setAccessibleName(QStringLiteral("Tiles"));
+    TileGridAccessibility::install();
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -109,11 +111,29 @@ void TileGrid::typeSelect(const QString& characters)
                                     [&prefix](const std::string& title) { return title.starts_with(prefix); });
     if (match == foldedTitles_.end())
         return;
-    const int index = static_cast<int>(match - foldedTitles_.begin());
+    select(static_cast<int>(match - foldedTitles_.begin()), true);
+}
+
+void TileGrid::select(int index, bool toTop)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= items_.size())
+        return;
     selected_ = index;
     viewport()->update();
+    TileGridAccessibility::selectionMoved(*this, index);
 
-    const int target = std::min(layout_.rectFor(index).top(), verticalScrollBar()->maximum());
+    const QRect slot = layout_.rectFor(index);
+    const int top = verticalScrollBar()->value();
+    int target = std::min(slot.top(), verticalScrollBar()->maximum());
+    if (!toTop) {
+        // An arrow key scrolls only as far as the tile needs to be wholly in view.
+        const int bottom = top + viewport()->height();
+        if (slot.top() >= top && slot.bottom() < bottom)
+            return;
+        target = slot.top() < top ? std::max(slot.top() - TileLayout::spacing, 0)
+                                  : std::min(slot.bottom() + TileLayout::spacing - viewport()->height(),
+                                             verticalScrollBar()->maximum());
+    }
     scrolling_->stop();
     scrolling_->setEasingCurve(DisplayPreferences::reduceMotion() ? QEasingCurve::Linear : QEasingCurve::OutCubic);
     scrolling_->setStartValue(verticalScrollBar()->value());
@@ -136,6 +156,11 @@ std::unique_ptr<QMenu> TileGrid::menuAt(int index)
         });
     }
     return menu;
+}
+
+QRect TileGrid::tileRect(int index) const
+{
+    return layout_.rectFor(index).translated(0, -verticalScrollBar()->value());
 }
 
 std::optional<int> TileGrid::indexAt(QPoint viewportPoint) const
@@ -352,12 +377,61 @@ void TileGrid::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
+    } else if (const std::optional<int> target = commands ? std::nullopt : arrowTarget(event->key())) {
+        select(*target, false);
+        event->accept();
+        return;
     } else if (!commands && isTypeable(event->text())) {
         typeSelect(event->text());
         event->accept();
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+std::optional<int> TileGrid::arrowTarget(int key) const
+{
+    const int count = static_cast<int>(items_.size());
+    if (count == 0)
+        return std::nullopt;
+    if (!selected_)
+        return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down
+                   ? std::optional<int>(0)
+                   : std::nullopt;
+    int target = *selected_;
+    switch (key) {
+    case Qt::Key_Left:
+        target -= 1;
+        break;
+    case Qt::Key_Right:
+        target += 1;
+        break;
+    case Qt::Key_Up:
+        target -= layout_.columns;
+        break;
+    case Qt::Key_Down:
+        target = std::min(target + layout_.columns, count - 1);
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (target < 0 || target >= count)
+        return std::nullopt;
+    return target;
+}
+
+void TileGrid::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    // Reached with Tab, the grid shows where Return goes: on the first tile in view, if none is chosen.
+    const bool byKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (byKeyboard && !selected_ && !items_.empty()) {
+        const int top = verticalScrollBar()->value();
+        const int firstRow = std::max((top - TileLayout::inset) / (TileLayout::itemHeight + TileLayout::spacing), 0);
+        selected_ = std::min(firstRow * layout_.columns, static_cast<int>(items_.size()) - 1);
+        viewport()->update();
+        TileGridAccessibility::selectionMoved(*this, *selected_);
+    }
 }
 
 void TileGrid::mousePressEvent(QMouseEvent* event)

@@ -63,11 +63,14 @@ public:
 
     void open(int index);
     void typeSelect(const QString& characters);
+
     // "Play" and "Shuffle" for an album, playlist or station; none for an artist or no tile.
     std::unique_ptr<QMenu> menuAt(int index);
 
     // The tile under a point of the viewport.
     std::optional<int> indexAt(QPoint viewportPoint) const;
+    // Where a tile's cover and caption are in the viewport (partly or wholly outside it when scrolled away).
+    QRect tileRect(int index) const;
     // The cover a visible tile shows now (null while none), after placing the visible tiles.
     QImage coverAt(int index);
     // Visible tiles showing no cover although the loader's memory holds it.
@@ -79,6 +82,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -101,6 +105,10 @@ private:
     };
 
     void relayout();
+    // Selects a tile (outside the items, nothing) and scrolls it to the top, or just into view.
+    void select(int index, bool toTop);
+    // The tile an arrow key moves the selection to, if the key is one and a tile is there.
+    std::optional<int> arrowTarget(int key) const;
     void placeSlots();
     void showTile(std::size_t slot, const Collection& item);
     static void dropLoad(Slot& slot);

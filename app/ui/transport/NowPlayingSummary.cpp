@@ -83,6 +83,7 @@ void NowPlayingSummary::paintEvent(QPaintEvent*)
     painter.drawText(QRect(left, top + titleMetrics.height() + 1, textWidth, artistMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      artistMetrics.elidedText(artistLine(), Qt::ElideRight, textWidth));
+    Theme::paintFocusRing(painter, *this);
 }
 
 } // namespace qf

@@ -172,6 +172,7 @@ void ProgressLine::paintEvent(QPaintEvent*)
         painter.fillRect(QRectF(bar.left(), middle - 1, fill, 2),
                          Theme::accentFor(current ? current->artwork() : std::nullopt));
     }
+    Theme::paintFocusRing(painter, *this);
 }
 
 void ProgressLine::mousePressEvent(QMouseEvent* event)

@@ -26,7 +26,7 @@ RoutePicker::RoutePicker(QWidget* parent, Outputs outputs)
     setObjectName(QStringLiteral("route-picker"));
     setAccessibleName(QStringLiteral("Output"));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     connect(menu_, &QMenu::aboutToHide, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::clicked, this, [this] {
         rebuildMenu();
@@ -83,6 +83,7 @@ void RoutePicker::paintEvent(QPaintEvent*)
     QRectF box(0, 0, 16, 16);
     box.moveCenter(QRectF(rect()).center());
     IconPainter::paint(painter, box, QStringLiteral("speaker.wave.2.fill"), colour);
+    Theme::paintFocusRing(painter, *this);
 }
 
 } // namespace qf

@@ -1,9 +1,12 @@
 #include "app/ui/tables/TileGrid.h"
 #include "app/data/ArtworkLoader.h"
 #include "app/ui/frame/tests/CoverServer.h"
+#include "app/ui/tables/TileGridAccessibility.h"
 #include "app/ui/tables/tests/Input.h"
 #include "app/ui/testing/RecordingStore.h"
 
+#include <QAccessible>
+#include <QFocusEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -281,6 +284,100 @@ TEST(ScrollPace, OnlyASteadyFastScrollIsAFling)
         // Still for a while, no view flings.
         EXPECT_FALSE(pace.isFlinging(pace.settlesAt())) << c.name;
     }
+}
+
+TEST_F(TileGridTest, EveryTileIsAnAccessibleButtonThatOpensItsCollection)
+{
+    grid.resize(1000, 500);
+    grid.show();
+    QAccessibleInterface* tiles = QAccessible::queryAccessibleInterface(&grid);
+    ASSERT_NE(tiles, nullptr);
+    ASSERT_EQ(tiles->childCount(), 4);
+    for (int index = 0; index < 4; ++index) {
+        QAccessibleInterface* tile = tiles->child(index);
+        ASSERT_NE(tile, nullptr);
+        const Collection& item = grid.items()[static_cast<std::size_t>(index)];
+        EXPECT_EQ(tile->role(), QAccessible::Button);
+        EXPECT_EQ(tile->text(QAccessible::Name), QString::fromStdString(item.title() + ", " + item.subtitle()));
+        EXPECT_EQ(tile->text(QAccessible::UserText), TileGridAccessibility::tileIdentifier());
+        EXPECT_EQ(tile->parent(), tiles);
+        EXPECT_EQ(tiles->indexOfChild(tile), index);
+        EXPECT_EQ(tile, tiles->child(index)) << "one element per tile";
+        const QRect onScreen(grid.viewport()->mapToGlobal(grid.tileRect(index).topLeft()), grid.tileRect(index).size());
+        EXPECT_EQ(tile->rect(), onScreen);
+        EXPECT_EQ(tiles->childAt(onScreen.center().x(), onScreen.center().y()), tile);
+    }
+    EXPECT_EQ(tiles->child(4), nullptr);
+
+    QAccessibleInterface* third = tiles->child(2);
+    ASSERT_NE(third->actionInterface(), nullptr);
+    EXPECT_EQ(third->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    third->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(store.sent.size(), 1u);
+    EXPECT_EQ(std::get<Action::Navigate>(store.sent[0].value).route, Route(Route::Collection{grid.items()[2]}));
+
+    // A shorter list: the elements past its end are no longer valid tiles.
+    grid.setItems({album("Only")});
+    EXPECT_EQ(tiles->childCount(), 1);
+    EXPECT_FALSE(third->isValid());
+    EXPECT_EQ(tiles->child(0)->text(QAccessible::Name), QStringLiteral("Only, Artist of Only"));
+}
+
+TEST_F(TileGridTest, TabMarksTheFirstTileInViewAndArrowsAndReturnWorkFromThere)
+{
+    grid.resize(1000, 500);
+    grid.show();
+    const TileLayout layout = grid.tileLayout();
+    ASSERT_EQ(layout.columns, 5);
+    std::vector<Collection> many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back(album("Item " + std::to_string(i)));
+    grid.setItems(many);
+    const QImage unfocused = grid.grab().toImage();
+
+    QFocusEvent byTab(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&grid, &byTab);
+    EXPECT_EQ(grid.selected(), 0);
+    EXPECT_NE(grid.grab().toImage(), unfocused) << "the chosen tile is outlined";
+
+    test::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(grid.selected(), 1);
+    test::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid.selected(), 6);
+    test::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid.selected(), 11);
+    test::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(grid.selected(), 11) << "nothing past the end";
+    grid.setItems([&] {
+        std::vector<Collection> fewer(many.begin(), many.begin() + 9);
+        return fewer;
+    }());
+    QCoreApplication::sendEvent(&grid, &byTab);
+    test::keyClick(grid, Qt::Key_Right);
+    test::keyClick(grid, Qt::Key_Right);
+    test::keyClick(grid, Qt::Key_Right);
+    test::keyClick(grid, Qt::Key_Right);
+    test::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid.selected(), 8) << "down below a short last row goes to its last tile";
+    grid.setItems(many);
+    QCoreApplication::sendEvent(&grid, &byTab);
+    test::keyClick(grid, Qt::Key_Right);
+    test::keyClick(grid, Qt::Key_Down);
+    test::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid.selected(), 11);
+    test::keyClick(grid, Qt::Key_Up);
+    EXPECT_EQ(grid.selected(), 6);
+    test::keyClick(grid, Qt::Key_Left);
+    EXPECT_EQ(grid.selected(), 5);
+    test::keyClick(grid, Qt::Key_Return);
+    ASSERT_EQ(store.sent.size(), 1u);
+    EXPECT_EQ(std::get<Action::Navigate>(store.sent[0].value).route, Route(Route::Collection{many[5]}));
+
+    // Focus that comes any other way chooses nothing.
+    grid.setItems({album("Abbey Road")});
+    QFocusEvent otherwise(QEvent::FocusIn, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(&grid, &otherwise);
+    EXPECT_EQ(grid.selected(), std::nullopt);
 }
 
 } // namespace

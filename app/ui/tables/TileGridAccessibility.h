@@ -1,0 +1,21 @@
+#pragma once
+
+class QString;
+
+namespace qf {
+
+class TileGrid;
+
+// What assistive technology sees of a tile grid: one button per tile, labelled "title, subtitle",
+// identified as "tile", whose press opens the tile's collection. The grid paints its tiles without
+// widgets, so the tiles are accessible elements of their own under the grid's.
+struct TileGridAccessibility {
+    // The identifier every tile's element carries (its user text).
+    static const QString& tileIdentifier();
+    // Makes grids accessible this way; once per process is enough, more calls change nothing.
+    static void install();
+    // Tells assistive technology that the chosen tile moved, while the grid has the focus.
+    static void selectionMoved(TileGrid& grid, int index);
+};
+
+} // namespace qf
