@@ -1,28 +1,22 @@
 #include "app/ui/frame/ScreenTitle.h"
 
+#include "app/ui/frame/ElidedLabel.h"
 #include "app/ui/frame/Theme.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace qf {
 
 namespace {
 
-QLabel* titleLine(qreal opacity, QWidget* parent)
+ElidedLabel* makeLine(qreal opacity, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Theme::Fonts::display(ScreenTitle::size, -ScreenTitle::size / 100));
     QColor colour = Theme::text();
     colour.setAlphaF(opacity);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    // One line: a long title is cut at the screen's edge rather than widening it.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // One line: a long title ends in "…" at the screen's edge rather than widening it.
+    auto* label = new ElidedLabel(Theme::Fonts::display(ScreenTitle::size, -ScreenTitle::size / 100), colour, parent);
     // An empty second line still takes its line.
     label->setFixedHeight(QFontMetrics(label->font()).height());
     return label;
@@ -48,7 +42,7 @@ QAccessibleInterface* accessibleTitle(const QString&, QObject* object)
 } // namespace
 
 ScreenTitle::ScreenTitle(const QString& title, std::optional<QString> second, QWidget* parent)
-    : QWidget(parent), title_(titleLine(1, this)), second_(titleLine(0.5, this))
+    : QWidget(parent), title_(makeLine(1, this)), second_(makeLine(0.5, this))
 {
     [[maybe_unused]] static const bool accessible = (QAccessible::installFactory(accessibleTitle), true);
     auto* layout = new QVBoxLayout(this);
@@ -61,15 +55,15 @@ ScreenTitle::ScreenTitle(const QString& title, std::optional<QString> second, QW
 
 void ScreenTitle::setTitle(const QString& title, std::optional<QString> second)
 {
-    title_->setText(title);
+    title_->setFullText(title);
     second_->setVisible(second.has_value());
-    second_->setText(second.value_or(QString()));
+    second_->setFullText(second.value_or(QString()));
     setAccessibleName(second ? title + QStringLiteral(", ") + *second : title);
 }
 
 QString ScreenTitle::title() const
 {
-    return title_->text();
+    return title_->fullText();
 }
 
 } // namespace qf

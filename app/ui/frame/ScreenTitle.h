@@ -4,9 +4,9 @@
 
 #include <optional>
 
-class QLabel;
-
 namespace qf {
+
+class ElidedLabel;
 
 // The large serif heading of a screen: the title and, when given (even empty), a second line
 // at half strength.
@@ -20,12 +20,13 @@ public:
 
     void setTitle(const QString& title, std::optional<QString> second = std::nullopt);
     QString title() const;
-    // Null when there is no second line.
-    const QLabel* secondLine() const { return second_; }
+    const ElidedLabel& titleLine() const { return *title_; }
+    // Hidden when there is no second line.
+    const ElidedLabel* secondLine() const { return second_; }
 
 private:
-    QLabel* title_;
-    QLabel* second_;
+    ElidedLabel* title_;
+    ElidedLabel* second_;
 };
 
 } // namespace qf

@@ -26,6 +26,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace qf {
 namespace {
 
@@ -34,6 +36,10 @@ MilkdropToggle* installedMilkdrop = nullptr;
 constexpr CubicBezier bloomCurve{0.19, 1, 0.22, 1};
 constexpr qreal bloomStartScale = 0.94;
 constexpr int queueWidth = 300;
+constexpr int contentMargin = 24;
+constexpr int contentSpacing = 24;
+// The artwork never shrinks below this, however small the window.
+constexpr int smallestArtwork = 64;
 
 QPushButton* textButton(const QString& text, QWidget* parent)
 {
@@ -104,9 +110,10 @@ NowPlayingView::NowPlayingView(UiStore& store, QWidget* parent)
 QWidget* NowPlayingView::buildContent(QWidget* stage)
 {
     auto* content = new QWidget(stage);
+    content->installEventFilter(this);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(24);
+    column->setContentsMargins(contentMargin, contentMargin, contentMargin, contentMargin);
+    column->setSpacing(contentSpacing);
     column->addStretch(1);
 
     artworkHolder_ = new QWidget(content);
@@ -218,6 +225,7 @@ void NowPlayingView::apply(const Shown& shown)
     }
     if (equalizer_)
         equalizer_->setVisible(shown.showEQ);
+    fitArtwork();
     ambientNote_->setCaption(!local && playing ? QStringLiteral("Ambient") : QString());
 
     if (!bloomed_) {
@@ -239,8 +247,24 @@ void NowPlayingView::placeArtwork(const std::optional<Track>& current, bool loca
     artworkSide_ = side;
     delete artwork_;
     artwork_ = new ArtworkView(artwork, side, true, artworkHolder_);
-    artworkHolder_->setFixedSize(int(side), int(side));
     artwork_->show();
+    fitArtwork();
+}
+
+void NowPlayingView::fitArtwork()
+{
+    const auto visualHeight = [](QWidget* visual) { return visual->isHidden() ? 0 : visual->sizeHint().height(); };
+    const int visuals = (localVisual_->isHidden() ? 0 : 1) + (ambientNote_->isHidden() ? 0 : 1);
+    // Between the artwork, the titles and each shown visual.
+    const int gaps = (1 + visuals) * contentSpacing;
+    const int others = 2 * contentMargin + gaps + titles_->sizeHint().height() + visualHeight(localVisual_) +
+                       visualHeight(ambientNote_);
+    const int fitting = std::min(content_->width() - 2 * contentMargin, content_->height() - others);
+    const int side = std::max(std::min(int(artworkSide_), fitting), smallestArtwork);
+    if (side != shownSide_ || artworkHolder_->width() != side) {
+        shownSide_ = side;
+        artworkHolder_->setFixedSize(side, side);
+    }
     applyBloom();
 }
 
@@ -257,8 +281,8 @@ qreal NowPlayingView::artworkOpacity() const
 void NowPlayingView::applyBloom()
 {
     if (artwork_) {
-        const qreal side = artworkSide_ * artworkScale();
-        const qreal inset = (artworkSide_ - side) / 2;
+        const qreal side = shownSide_ * artworkScale();
+        const qreal inset = (shownSide_ - side) / 2;
         artwork_->setGeometry(QRectF(inset, inset, side, side).toRect());
     }
     artworkFade_->setOpacity(artworkOpacity());
@@ -306,6 +330,8 @@ bool NowPlayingView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == artworkHolder_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         placeGlow();
+    if (watched == content_ && event->type() == QEvent::Resize && shown_ && shown_->current)
+        fitArtwork();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -55,6 +55,10 @@ public:
     QLabel& nothingPlaying() const { return *nothing_; }
     ArtworkView* artwork() const { return artwork_; }
     qreal artworkSide() const { return artworkSide_; }
+    // The side the artwork is drawn at: its side, or less where the page is too small for it.
+    int shownArtworkSide() const { return shownSide_; }
+    // The content column's title, artist and visual, for checking what they cover.
+    QWidget& titles() const { return *titles_; }
     ElidedLabel& titleLabel() const { return *title_; }
     ElidedLabel& artistLabel() const { return *artist_; }
     MonoLabel& contextLabel() const { return *context_; }
@@ -82,6 +86,8 @@ private:
     QWidget* buildContent(QWidget* stage);
     void apply(const Shown& shown);
     void placeArtwork(const std::optional<Track>& current, bool local);
+    // Shrinks the artwork where the column is too narrow or too low for it beside the titles and visual.
+    void fitArtwork();
     void applyBloom();
     void placeGlow();
     void toggleEqualizer();
@@ -96,6 +102,7 @@ private:
     QGraphicsOpacityEffect* artworkFade_ = nullptr;
     ArtworkView* artwork_ = nullptr;
     qreal artworkSide_ = 360;
+    int shownSide_ = 360;
     ElidedLabel* title_ = nullptr;
     ElidedLabel* artist_ = nullptr;
     MonoLabel* context_ = nullptr;

@@ -3,6 +3,7 @@
 #include "app/ui/frame/MonoLabel.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/screens/TileRow.h"
+#include "app/ui/tables/SongCellDelegate.h"
 #include "app/ui/tables/SongTable.h"
 
 #include <QVBoxLayout>
@@ -32,6 +33,8 @@ SearchSection::SearchSection(const QString& title, UiStore& store, QWidget* pare
     tiles_->setFixedHeight(tileRowHeight);
     tiles_->setInset(24);
     tiles_->hide();
+    // A few songs stay in view however low the window is.
+    table_->setMinimumHeight(minimumSongRows * SongCellDelegate::rowHeight);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

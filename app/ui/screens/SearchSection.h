@@ -21,6 +21,7 @@ class SearchSection : public QWidget {
 
 public:
     static constexpr int minimumPaneHeight = 160;
+    static constexpr int minimumSongRows = 3;
 
     SearchSection(const QString& title, UiStore& store, QWidget* parent = nullptr);
 

@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -15,7 +16,7 @@
 namespace qf {
 
 SearchView::SearchView(UiStore& store, QWidget* parent)
-    : QWidget(parent), store_(store), field_(new QLineEdit(this)), results_(new QWidget(this)),
+    : QWidget(parent), store_(store), field_(new QLineEdit(this)), results_(new QScrollArea(this)),
       suggestionRow_(new QWidget(results_)), suggestionLayout_(new QHBoxLayout(suggestionRow_)),
       panes_(new QSplitter(Qt::Vertical, results_)),
       library_(new SearchSection(QStringLiteral("In your library"), store, panes_)),
@@ -46,11 +47,21 @@ SearchView::SearchView(UiStore& store, QWidget* parent)
     panes_->setStretchFactor(0, 1);
     panes_->setStretchFactor(1, 1);
 
-    auto* resultsColumn = new QVBoxLayout(results_);
+    // The panes fill the page; in a window too low for both with their tiles and a few songs, the
+    // results scroll as a whole instead of being squeezed over one another.
+    auto* resultsContent = new QWidget(results_);
+    Theme::paintWindow(*resultsContent, Theme::canvas());
+    auto* resultsColumn = new QVBoxLayout(resultsContent);
     resultsColumn->setContentsMargins(0, 0, 0, 0);
     resultsColumn->setSpacing(12);
     resultsColumn->addWidget(suggestionRow_);
     resultsColumn->addWidget(panes_, 1);
+    results_->setFrameShape(QFrame::NoFrame);
+    results_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    results_->setWidgetResizable(true);
+    results_->setFocusPolicy(Qt::NoFocus);
+    Theme::paintWindow(*results_, Theme::canvas());
+    results_->setWidget(resultsContent);
 
     auto* hairline = new Hairline(Qt::Horizontal, this);
     auto* column = new QVBoxLayout(this);

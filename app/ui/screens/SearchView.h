@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QScrollArea>
 #include <QWidget>
 
 #include <string>
@@ -43,7 +44,7 @@ private:
 
     UiStore& store_;
     QLineEdit* field_;
-    QWidget* results_;
+    QScrollArea* results_;
     QWidget* suggestionRow_;
     QHBoxLayout* suggestionLayout_;
     std::vector<std::string> shownSuggestions_;

@@ -1,6 +1,7 @@
 #include "app/ui/frame/Tile.h"
 #include "app/data/ArtworkLoader.h"
 #include "app/ui/frame/ArtworkView.h"
+#include "app/ui/frame/ElidedLabel.h"
 #include "app/ui/frame/ScreenTitle.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/testing/RecordingStore.h"
@@ -81,6 +82,22 @@ TEST(ScreenTitle, AnEmptySecondLineStillTakesItsLine)
     EXPECT_EQ(heading->role(), QAccessible::Heading);
     EXPECT_EQ(heading->text(QAccessible::Name), QStringLiteral("Evening, "));
     EXPECT_EQ(heading->childCount(), 0);
+}
+
+TEST(ScreenTitle, ALongTitleEndsInAnEllipsisAtTheWidthItIsGiven)
+{
+    const QString longTitle = QStringLiteral("A Very Long Collection Title That Cannot Fit Beside Anything");
+    ScreenTitle title(longTitle, QStringLiteral("An artist with a long name as well"));
+    title.resize(240, title.sizeHint().height());
+    title.show();
+    const ElidedLabel& line = title.titleLine();
+    EXPECT_TRUE(line.text().endsWith(QChar(0x2026))) << line.text().toStdString();
+    EXPECT_LE(line.fontMetrics().horizontalAdvance(line.text()), line.width());
+    EXPECT_TRUE(title.secondLine()->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(title.title(), longTitle);
+
+    title.resize(2000, title.height());
+    EXPECT_EQ(line.text(), longTitle);
 }
 
 } // namespace

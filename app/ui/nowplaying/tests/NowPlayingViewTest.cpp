@@ -251,5 +251,35 @@ TEST(Bloom, ArtworkGrowsInOncePerOpening)
     }
 }
 
+TEST(NowPlayingView, TheArtworkShrinksToLeaveTheTitlesAndVisualUncoveredInASmallWindow)
+{
+    // The stage beside the queue in a window of the smallest size, and in a large one.
+    for (const QSize size : {QSize(619, 440), QSize(1700, 1100)}) {
+        for (const std::optional<Track>& track :
+             {std::optional<Track>(catalogSong()), std::optional<Track>(localSong())}) {
+            RecordingStore store;
+            store.current = playing(track);
+            NowPlayingView view(store);
+            view.resize(size);
+            view.show();
+            view.refresh();
+            QCoreApplication::processEvents();
+            QWidget* holder = view.artwork()->parentWidget();
+            const QRect artwork(holder->mapTo(&view, QPoint()), holder->size());
+            const QRect titles(view.titles().mapTo(&view, QPoint()), view.titles().size());
+            const int stageRight = view.queue().mapTo(&view, QPoint()).x();
+            const std::string name = track->title() + " at " + std::to_string(size.width());
+            EXPECT_FALSE(artwork.intersects(titles)) << name;
+            EXPECT_LE(artwork.right(), stageRight - 24) << name;
+            EXPECT_GE(artwork.left(), 24) << name;
+            EXPECT_LE(titles.bottom(), view.height()) << name;
+            if (size.width() > 1000)
+                EXPECT_EQ(view.shownArtworkSide(), 360) << name;
+            else
+                EXPECT_LT(view.shownArtworkSide(), 360) << name;
+        }
+    }
+}
+
 } // namespace
 } // namespace qf

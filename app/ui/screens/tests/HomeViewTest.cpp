@@ -1,4 +1,5 @@
 #include "app/ui/screens/HomeView.h"
+#include "app/ui/frame/ElidedLabel.h"
 #include "app/ui/frame/MonoLabel.h"
 #include "app/ui/frame/ScreenTitle.h"
 #include "app/ui/frame/Tile.h"
@@ -20,12 +21,12 @@ TEST(HomeView, TheSongCountOfALibraryStillBeingRestoredShows)
     RecordingStore store;
     store.current.restoringSongs = 20000;
     HomeView home(store);
-    EXPECT_EQ(home.title().secondLine()->text(), QStringLiteral("20,000 songs in your library"));
+    EXPECT_EQ(home.title().secondLine()->fullText(), QStringLiteral("20,000 songs in your library"));
 
     store.current.restoringSongs.reset();
     store.current.library = Library{test::songs(3), {}, {}, {}};
     home.refresh();
-    EXPECT_EQ(home.title().secondLine()->text(), QStringLiteral("3 songs in your library"));
+    EXPECT_EQ(home.title().secondLine()->fullText(), QStringLiteral("3 songs in your library"));
 }
 
 TEST(HomeView, TheCaptionShowsOnlyWhileBothShelvesAreEmpty)
@@ -35,7 +36,7 @@ TEST(HomeView, TheCaptionShowsOnlyWhileBothShelvesAreEmpty)
     store.current.auth = AuthStatus::authorized;
     store.current.library = Library{test::songs(1234), {}, {}, {}};
     HomeView home(store);
-    EXPECT_EQ(home.title().secondLine()->text(), QStringLiteral("1,234 songs in your library"));
+    EXPECT_EQ(home.title().secondLine()->fullText(), QStringLiteral("1,234 songs in your library"));
     EXPECT_FALSE(home.caption().isHidden());
     EXPECT_EQ(home.caption().text(), QStringLiteral("LOADING"));
     EXPECT_TRUE(home.recentlyPlayed().parentWidget()->isHidden());
