@@ -5,15 +5,26 @@
 #include "app/store/AppStore.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/players/MiniPlayerView.h"
+#include "platform/desktop/WorkspaceWindows.h"
 
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QSettings>
 #include <QStackedLayout>
 
 #include <algorithm>
 
 namespace qf {
+
+namespace {
+
+QString frameKey()
+{
+    return QStringLiteral("WindowFrames/MiniPlayer");
+}
+
+} // namespace
 
 MiniPlayerController::MiniPlayerController(AppStore& store, QObject* parent)
     : MiniPlayerController(store, SkinLibrary::shared(), parent)
@@ -21,14 +32,16 @@ MiniPlayerController::MiniPlayerController(AppStore& store, QObject* parent)
 
 MiniPlayerController::MiniPlayerController(AppStore& store, SkinLibrary& skins, QObject* parent)
     : QObject(parent), skins_(skins), uiStore_(store),
-      panel_(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      faces_(new QStackedLayout(&panel_)), plain_(new MiniPlayerView(uiStore_, skins_, &panel_)),
-      frame_(panel_, QStringLiteral("MiniPlayer"))
+      panel_(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      faces_(new QStackedLayout(&panel_)), plain_(new MiniPlayerView(uiStore_, skins_, &panel_))
 {
     panel_.setWindowTitle(QStringLiteral("Mini Player"));
     panel_.setAttribute(Qt::WA_ShowWithoutActivating);
     panel_.setAttribute(Qt::WA_QuitOnClose, false);
-    panel_.resize(width, height);
+    panel_.setFixedSize(width, height);
+    panel_.installEventFilter(this);
+    panel_.winId();
+    WorkspaceWindows::showOnEvery(*panel_.windowHandle());
     Theme::paintWindow(panel_, Theme::canvas());
     faces_->setContentsMargins(0, 0, 0, 0);
     faces_->addWidget(plain_);
@@ -51,7 +64,7 @@ void MiniPlayerController::toggle()
         panel_.hide();
         return;
     }
-    if (!frame_.restore()) {
+    if (!restoreFrame()) {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             // Placed by its bottom-left corner before the face picks the size, which keeps that corner.
             const QRect visible = screen->availableGeometry();
@@ -61,8 +74,11 @@ void MiniPlayerController::toggle()
         }
     }
     refresh();
+    // Asked again at each showing: a window manager forgets it while the panel is hidden.
+    WorkspaceWindows::showOnEvery(*panel_.windowHandle());
     panel_.show();
     panel_.raise();
+    WorkspaceWindows::showOnEvery(*panel_.windowHandle());
     // A kept skin turns up through the library's change callback.
     skins_.restore();
 }
@@ -92,14 +108,8 @@ void MiniPlayerController::refresh()
 
 void MiniPlayerController::showFace(SkinnedPlayerView* skinned)
 {
-    const bool wasVisible = panel_.isVisible();
-    // Taken before the style changes: the window's outer corner is what the user placed. A frameless
-    // face has no frame, whatever margins the window system last reported for the window.
-    const QRect frame =
-        panel_.windowFlags().testFlag(Qt::FramelessWindowHint) ? panel_.geometry() : panel_.frameGeometry();
-    if (panel_.windowFlags().testFlag(Qt::FramelessWindowHint) != (skinned != nullptr)) {
-        panel_.setWindowFlag(Qt::FramelessWindowHint, skinned != nullptr);
-    }
+    // Both faces are frameless, so the panel's geometry is the corner the user placed.
+    const QRect frame = panel_.geometry();
     const QSize size = skinned ? QSize(SkinnedPlayerView::width, SkinnedPlayerView::height) : QSize(width, height);
     faces_->setCurrentWidget(skinned ? static_cast<QWidget*>(skinned) : plain_);
     if (panel_.size() != size) {
@@ -114,16 +124,64 @@ void MiniPlayerController::showFace(SkinnedPlayerView* skinned)
             origin.setY(
                 std::clamp(origin.y(), visible.top(), std::max(visible.top(), visible.bottom() + 1 - size.height())));
         }
+        panel_.setFixedSize(size);
         panel_.setGeometry(QRect(origin, size));
+        // The new face's frame is kept even while the panel is hidden.
+        saveFrame();
     }
     const QRegion shape = skinned ? skinned->mask() : QRegion();
     if (panel_.mask() != shape) {
         panel_.setMask(shape);
     }
     skinned_ = skinned;
-    if (wasVisible && !panel_.isVisible()) {
-        panel_.show();
+}
+
+std::optional<QRect> MiniPlayerController::savedFrame()
+{
+    const QVariant saved = QSettings().value(frameKey());
+    if (saved.typeId() != QMetaType::QRect || !saved.toRect().isValid()) {
+        return std::nullopt;
     }
+    return saved.toRect();
+}
+
+bool MiniPlayerController::restoreFrame()
+{
+    const std::optional<QRect> saved = savedFrame();
+    if (!saved) {
+        return false;
+    }
+    // The corner the user placed, with the size of the face shown now, on the screen that holds
+    // most of it (or the main one) and inside that screen's available area.
+    QRect frame(QPoint(saved->left(), saved->bottom() + 1 - panel_.height()), panel_.size());
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen != nullptr) {
+        const QRect visible = screen->availableGeometry();
+        frame.moveLeft(
+            std::clamp(frame.left(), visible.left(), std::max(visible.left(), visible.right() + 1 - frame.width())));
+        frame.moveTop(
+            std::clamp(frame.top(), visible.top(), std::max(visible.top(), visible.bottom() + 1 - frame.height())));
+    }
+    panel_.move(frame.topLeft());
+    return true;
+}
+
+void MiniPlayerController::saveFrame()
+{
+    QSettings().setValue(frameKey(), panel_.geometry());
+}
+
+bool MiniPlayerController::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    // Hiding (the skin's own close box too) keeps where it was; moves count only while shown.
+    if (watched == &panel_ && (type == QEvent::Hide || (panel_.isVisible() && type == QEvent::Move))) {
+        saveFrame();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace qf

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/ui/frame/AppUiStore.h"
-#include "app/ui/frame/FrameAutosave.h"
 
 #include <QObject>
+#include <QRect>
 #include <QWidget>
+
+#include <optional>
 
 class QStackedLayout;
 
@@ -15,9 +17,10 @@ class MiniPlayerView;
 class SkinLibrary;
 class SkinnedPlayerView;
 
-// The mini player: a small panel that stays above other windows without taking the focus and
-// controls playback, in the plain style or, while a skin is in use, as the classic skinned window.
-// Its frame is kept under "MiniPlayer". Main thread only.
+// The mini player: a small panel without a title bar that stays above other windows and on every
+// workspace without taking the focus, and controls playback, in the plain style or, while a skin is
+// in use, as the classic skinned window. The frame of the face shown is kept under "MiniPlayer",
+// also when the face changes while the panel is hidden. Main thread only.
 class MiniPlayerController : public QObject {
     Q_OBJECT
 
@@ -41,10 +44,18 @@ public:
     MiniPlayerView& plain() const { return *plain_; }
     // The skinned face, while a skin is in use.
     SkinnedPlayerView* skinned() const { return skinned_; }
+    // The frame kept for the next opening, if any.
+    static std::optional<QRect> savedFrame();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Swaps between the framed plain face and the borderless skinned one, shaped by the skin's mask.
     void showFace(SkinnedPlayerView* skinned);
+    // Puts the panel at the kept frame's bottom-left corner, inside a screen; false when none is kept.
+    bool restoreFrame();
+    void saveFrame();
 
     SkinLibrary& skins_;
     AppUiStore uiStore_;
@@ -52,7 +63,6 @@ private:
     QStackedLayout* faces_;
     MiniPlayerView* plain_;
     SkinnedPlayerView* skinned_ = nullptr;
-    FrameAutosave frame_;
 };
 
 } // namespace qf

@@ -2,6 +2,7 @@
 
 #include "app/ui/frame/UiStore.h"
 #include "app/ui/players/NotchPlayerView.h"
+#include "platform/desktop/WorkspaceWindows.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -57,7 +58,12 @@ void NotchPlayerController::playbackChanged(const PlaybackState& state)
 {
     if (state.current) {
         if (!panel_.isVisible()) {
+            // On every workspace, asked again each time: a window manager forgets it when the
+            // panel is hidden.
+            panel_.winId();
+            WorkspaceWindows::showOnEvery(*panel_.windowHandle());
             panel_.show();
+            WorkspaceWindows::showOnEvery(*panel_.windowHandle());
         }
     } else if (panel_.isVisible()) {
         model_.setExpanded(false);

@@ -64,7 +64,7 @@ TEST(MiniPlayerSkin, AKeptSkinTurnsThePanelIntoTheSkinnedWindowUntilThePlainStyl
     mini.library.clear();
     EXPECT_FALSE(controller.skinned());
     EXPECT_EQ(controller.panel().size(), QSize(MiniPlayerController::width, MiniPlayerController::height));
-    EXPECT_FALSE(controller.panel().windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(controller.panel().windowFlags().testFlag(Qt::FramelessWindowHint)) << "no title bar either way";
     EXPECT_TRUE(controller.panel().mask().isEmpty());
     EXPECT_TRUE(controller.panel().isVisible());
 }
@@ -110,6 +110,25 @@ TEST(MiniPlayerSkin, ASkinnedFaceGrownFromTheDefaultPlaceStaysInsideTheScreen)
     EXPECT_TRUE(available.contains(skinned)) << skinned.x() << "," << skinned.y();
     EXPECT_EQ(skinned.right(), available.right());
     EXPECT_EQ(skinned.top(), available.top());
+}
+
+TEST(MiniPlayerSkin, TheSkinsCloseBoxKeepsTheSkinnedFrameForTheNextOpening)
+{
+    MiniRig mini;
+    mini.keep(test::GeneratedSkin::archive(squareMask));
+    MiniPlayerController controller(*mini.rig.store, mini.library);
+    controller.toggle();
+    ASSERT_TRUE(test::waitUntil([&] { return controller.skinned() != nullptr; }, 10000));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    controller.panel().move(available.left() + 30, available.top() + 40);
+    const QRect skinned = controller.panel().geometry();
+
+    // The skin's close box hides the window itself.
+    controller.skinned()->window()->hide();
+    ASSERT_TRUE(MiniPlayerController::savedFrame().has_value());
+    EXPECT_EQ(*MiniPlayerController::savedFrame(), skinned);
+    controller.toggle();
+    EXPECT_EQ(controller.panel().geometry(), skinned);
 }
 
 } // namespace

@@ -109,5 +109,39 @@ TEST(MiniPlayer, ReopensAtItsSavedFrame)
     EXPECT_EQ(again.panel().pos(), moved);
 }
 
+TEST(MiniPlayer, StaysWhereItIsAcrossPlaybackChangesWithNoTitleBar)
+{
+    test::StoreRig rig;
+    PlainSkins skins;
+    QSettings().remove(QStringLiteral("WindowFrames/MiniPlayer"));
+    MiniPlayerController mini(*rig.store, skins.library);
+    EXPECT_TRUE(mini.panel().windowFlags().testFlag(Qt::FramelessWindowHint));
+    mini.toggle();
+    const QRect geometry = mini.panel().geometry();
+    const QRect frame = mini.panel().frameGeometry();
+    EXPECT_EQ(geometry.size(), QSize(MiniPlayerController::width, MiniPlayerController::height));
+    for (int change = 0; change < 20; ++change) {
+        rig.store->send(Action::Play{{test::song(std::to_string(change))}, 0, std::nullopt});
+        mini.refresh();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(mini.panel().geometry(), geometry) << "after change " << change;
+        ASSERT_EQ(mini.panel().frameGeometry(), frame) << "after change " << change;
+    }
+}
+
+TEST(MiniPlayer, AFrameSavedOffTheScreenReopensInsideIt)
+{
+    test::StoreRig rig;
+    PlainSkins skins;
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QSettings().setValue(QStringLiteral("WindowFrames/MiniPlayer"),
+                         QRect(available.right() - 100, available.bottom() + 400, 550, 232));
+    MiniPlayerController mini(*rig.store, skins.library);
+    mini.toggle();
+    EXPECT_TRUE(available.contains(mini.panel().geometry())) << mini.panel().x() << "," << mini.panel().y();
+    EXPECT_EQ(mini.panel().geometry().right(), available.right());
+    EXPECT_EQ(mini.panel().geometry().bottom(), available.bottom());
+}
+
 } // namespace
 } // namespace qf
