@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFuture>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPromise>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace qf {
@@ -84,18 +86,30 @@ QCoro::Task<bool> MilkdropController::hasPresets() const
     co_return co_await future;
 }
 
+std::unique_ptr<QMessageBox> MilkdropController::downloadAlert()
+{
+    auto alert = std::make_unique<QMessageBox>();
+    alert->setText(QStringLiteral("Download MilkDrop presets?"));
+    alert->setInformativeText(QStringLiteral(
+        "MilkDrop draws with community presets. Quillfern downloads projectM's \"Cream of the Crop\" pack from "
+        "GitHub once (about 32 MB, 110 MB unpacked) and keeps it in Quillfern's data folder."));
+    QPushButton* download = alert->addButton(QStringLiteral("Download"), QMessageBox::AcceptRole);
+    alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    alert->setDefaultButton(download);
+    // Without an icon the box sizes its wrapped text to a narrow column; give the texts a width.
+    for (QLabel* label : alert->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) {
+            label->setMinimumWidth(std::min(alertTextWidth, label->fontMetrics().horizontalAdvance(label->text())));
+        }
+    }
+    return alert;
+}
+
 bool MilkdropController::confirmDownload()
 {
-    QMessageBox alert;
-    alert.setText(QStringLiteral("Download MilkDrop presets?"));
-    alert.setInformativeText(QStringLiteral(
-        "MilkDrop draws with community presets. Quillfern downloads projectM's \"Cream of the Crop\" pack from "
-        "GitHub once (about 32 MB, 110 MB unpacked) and keeps it in Application Support."));
-    QPushButton* download = alert.addButton(QStringLiteral("Download"), QMessageBox::AcceptRole);
-    alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    alert.setDefaultButton(download);
-    alert.exec();
-    return alert.clickedButton() == download;
+    const std::unique_ptr<QMessageBox> alert = downloadAlert();
+    alert->exec();
+    return alert->clickedButton() == alert->defaultButton();
 }
 
 bool MilkdropController::isRunning() const

@@ -13,7 +13,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QMessageBox;
 
 namespace qf {
 
@@ -64,6 +67,9 @@ public:
 
     // The confirmation before the pack is downloaded; true for "Download".
     static bool confirmDownload();
+    // That confirmation, not yet shown, its texts in lines of a readable width.
+    static std::unique_ptr<QMessageBox> downloadAlert();
+    static constexpr int alertTextWidth = 400;
 
 private:
     QCoro::Task<> start(QPointer<AppStore> store);

@@ -88,8 +88,8 @@ ShortcutList::ShortcutList(QWidget* parent) : QWidget(parent)
         QLabel* keys = label(row.keys, keyFont, Theme::muted(), line);
         keys->setFixedWidth(keyColumn);
         QLabel* description = label(row.description, descriptionFont, Theme::text(), line);
-        // A narrow panel wraps the meaning, never the keys.
-        description->setWordWrap(true);
+        // One line each: the panel widens to the longest meaning rather than wrapping it.
+        description->setMinimumWidth(description->sizeHint().width());
         cells->addWidget(keys, 0, Qt::AlignLeft | Qt::AlignVCenter);
         cells->addWidget(description, 1);
         list->addWidget(line);

@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace qf {
 namespace {
 
@@ -19,10 +21,9 @@ QWidget* makePanel()
     auto* content = new QVBoxLayout(panel);
     content->setContentsMargins(0, 0, 0, 0);
     content->addWidget(new ShortcutList(panel));
-    // As high as the list needs at the panel's one width.
-    panel->setFixedSize(ShortcutsPanel::width, content->hasHeightForWidth()
-                                                   ? content->heightForWidth(ShortcutsPanel::width)
-                                                   : content->sizeHint().height());
+    // Its usual width, or wider where a row needs more, and as high as the list needs.
+    const QSize needed = content->sizeHint();
+    panel->setFixedSize(std::max(ShortcutsPanel::width, needed.width()), needed.height());
     WindowPlacement::centre(*panel);
     return panel;
 }

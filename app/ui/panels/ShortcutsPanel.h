@@ -2,8 +2,9 @@
 
 namespace qf {
 
-// The "Keyboard Shortcuts" panel. There is only ever one: made and centred on the first show,
-// only hidden when closed, brought back where it was left. Main thread only.
+// The "Keyboard Shortcuts" panel, 360 wide unless a row needs more. There is only ever one: made
+// and centred on the first show, only hidden when closed, brought back where it was left. Main
+// thread only.
 struct ShortcutsPanel {
     static constexpr int width = 360;
 

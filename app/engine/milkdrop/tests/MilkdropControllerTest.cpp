@@ -6,6 +6,9 @@
 #include "core/tests/TestZip.h"
 #include "platform/musickit/tests/LoopbackServer.h"
 
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <QPointer>
@@ -239,6 +242,26 @@ TEST_F(MilkdropDownloadTest, CancellingSaysNothingAndAFailedDownloadSaysWhy)
     EXPECT_EQ(notice(), "Presets could not be downloaded: the server said no");
     EXPECT_FALSE(controller->isRunning());
     EXPECT_FALSE(controller->isDownloading());
+}
+
+TEST(MilkdropDownloadAlert, ShowsItsTextInReadableLinesNotANarrowColumn)
+{
+    const std::unique_ptr<QMessageBox> alert = MilkdropController::downloadAlert();
+    alert->show();
+    QLabel* details = nullptr;
+    for (QLabel* label : alert->findChildren<QLabel*>()) {
+        if (label->text() == alert->informativeText())
+            details = label;
+    }
+    ASSERT_NE(details, nullptr);
+    EXPECT_GE(details->width(), MilkdropController::alertTextWidth);
+    // Whole: as high as its lines need at its width, and no more than four of them.
+    EXPECT_GE(details->height(), details->heightForWidth(details->width()));
+    EXPECT_LE(details->heightForWidth(details->width()), 4 * details->fontMetrics().lineSpacing() + 4);
+    EXPECT_FALSE(alert->informativeText().contains(QStringLiteral("Application Support")));
+    ASSERT_EQ(alert->buttons().size(), 2);
+    EXPECT_EQ(alert->defaultButton()->text(), QStringLiteral("Download"));
+    alert->hide();
 }
 
 } // namespace

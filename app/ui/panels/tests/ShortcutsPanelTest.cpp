@@ -54,10 +54,16 @@ TEST(ShortcutsPanel, IsOnePanelThatKeepsItsPlaceAcrossShows)
     ASSERT_EQ(shortcutPanels().size(), 1u);
     QWidget* panel = shortcutPanels().front();
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->width(), 360);
+    EXPECT_GE(panel->width(), 360);
     // Ten rows inside the margins: taller than the margins alone, and not clipped.
     EXPECT_GE(panel->height(), panel->sizeHint().height());
     EXPECT_GT(panel->height(), 10 * 16 + 48);
+    // Every text on one line and whole: "Home, Library, Now Playing" does not wrap.
+    for (const QLabel* label : panel->findChildren<QLabel*>()) {
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+        EXPECT_LE(label->height(), label->fontMetrics().height() + 4) << label->text().toStdString();
+        EXPECT_FALSE(label->wordWrap());
+    }
 
     const QPoint moved = panel->pos() + QPoint(30, 40);
     panel->move(moved);
@@ -71,7 +77,6 @@ TEST(ShortcutsPanel, IsOnePanelThatKeepsItsPlaceAcrossShows)
     EXPECT_EQ(shortcutPanels(), std::vector<QWidget*>{panel});
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->pos(), moved);
-    EXPECT_EQ(panel->width(), 360);
 }
 
 } // namespace
