@@ -14,6 +14,7 @@
 #include "app/ui/screens/SearchView.h"
 #include "app/ui/transport/TransportBar.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
@@ -84,6 +85,8 @@ RootView::RootView(UiStore& store, QWidget* parent)
     stack_->addWidget(working_);
 
     banner_ = new NoticeBanner(store, this);
+    // The window starts with the focus on no control, so space plays until Tab picks one.
+    setFocus(Qt::OtherFocusReason);
     refresh();
 }
 
@@ -119,6 +122,8 @@ void RootView::showGate(bool onboarding)
     } else {
         stack_->setCurrentWidget(working_);
         if (onboarding_) {
+            if (onboarding_->isAncestorOf(QApplication::focusWidget()))
+                setFocus(Qt::OtherFocusReason);
             stack_->removeWidget(onboarding_);
             delete onboarding_;
             onboarding_ = nullptr;
@@ -153,6 +158,9 @@ void RootView::showRoute(const Route& route)
         },
         route.value);
     if (screen_) {
+        // The focus leaves with the screen rather than passing to whatever control comes next.
+        if (screen_->isAncestorOf(QApplication::focusWidget()))
+            setFocus(Qt::OtherFocusReason);
         // Later, as the old screen may still be inside one of its own handlers.
         screen_->hide();
         screen_->deleteLater();

@@ -27,7 +27,7 @@ void CaptionButton::setColor(const QColor& color)
 QSize CaptionButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 2, metrics.height()};
+    return {metrics.horizontalAdvance(text()) + 2 + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding};
 }
 
 void CaptionButton::paintEvent(QPaintEvent*)
@@ -35,7 +35,8 @@ void CaptionButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(color_);
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+    painter.drawText(rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding),
+                     Qt::AlignLeft | Qt::AlignVCenter, text());
     Theme::paintFocusRing(painter, *this, 2);
 }
 

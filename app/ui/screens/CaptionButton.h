@@ -11,6 +11,10 @@ class CaptionButton : public QAbstractButton {
     Q_OBJECT
 
 public:
+    // Room around the caption for the focus ring.
+    static constexpr int horizontalPadding = 4;
+    static constexpr int verticalPadding = 2;
+
     CaptionButton(const QString& text, qreal size, QWidget* parent = nullptr);
 
     void setColor(const QColor& color);

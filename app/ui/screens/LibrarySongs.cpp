@@ -39,12 +39,18 @@ LibrarySongs::LibrarySongs(UiStore& store, QWidget* parent)
     bar->setSpacing(12);
     bar->addWidget(shuffle_, 0, Qt::AlignVCenter);
     bar->addWidget(count_, 0, Qt::AlignVCenter);
+    // The sort captions keep 12 apart from the count and one another, their padding for the focus
+    // ring included.
+    auto* sortRow = new QHBoxLayout();
+    sortRow->setContentsMargins(-CaptionButton::horizontalPadding, 0, 0, 0);
+    sortRow->setSpacing(12 - 2 * CaptionButton::horizontalPadding);
+    bar->addLayout(sortRow);
     for (const SongSort sort : allSongSorts) {
         auto* button = new CaptionButton(sortWord(sort), 10, this);
         button->setObjectName(QStringLiteral("sort-") + QString::fromUtf8(rawValue(sort)));
         button->setAccessibleName(QStringLiteral("Sort by ") + sortWord(sort));
         connect(button, &CaptionButton::clicked, this, [this, sort] { store_.send(Action::SortSongs{sort}); });
-        bar->addWidget(button, 0, Qt::AlignVCenter);
+        sortRow->addWidget(button, 0, Qt::AlignVCenter);
         sorts_.push_back(button);
     }
     bar->addStretch(1);

@@ -38,7 +38,8 @@ LibraryView::LibraryView(UiStore& store, LibraryTab tab, QWidget* parent)
     // The title takes the free width, which puts the tabs at the right edge.
     header->addWidget(new ScreenTitle(QStringLiteral("Library"), std::nullopt, this), 1, Qt::AlignBottom);
     auto* tabRow = new QHBoxLayout();
-    tabRow->setSpacing(24);
+    // 24 between the captions, their padding for the focus ring included.
+    tabRow->setSpacing(24 - 2 * CaptionButton::horizontalPadding);
     for (const LibraryTab each : allLibraryTabs) {
         const QString raw = QString::fromUtf8(rawValue(each));
         auto* button = new CaptionButton(raw, 11, this);
@@ -52,7 +53,7 @@ LibraryView::LibraryView(UiStore& store, LibraryTab tab, QWidget* parent)
     }
     // The tabs stand on the title's baseline.
     const int descentGap = QFontMetrics(Theme::Fonts::display(ScreenTitle::size)).descent() -
-                           QFontMetrics(tabs_.front()->font()).descent();
+                           QFontMetrics(tabs_.front()->font()).descent() - CaptionButton::verticalPadding;
     tabRow->setContentsMargins(0, 0, 0, std::max(descentGap, 0));
     header->addLayout(tabRow);
 
