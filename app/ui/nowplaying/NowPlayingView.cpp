@@ -247,6 +247,9 @@ void NowPlayingView::placeArtwork(const std::optional<Track>& current, bool loca
     artworkSide_ = side;
     delete artwork_;
     artwork_ = new ArtworkView(artwork, side, true, artworkHolder_);
+    // Placed by the bloom and the fitting, at less than its side where the page is small.
+    artwork_->setMinimumSize(0, 0);
+    artwork_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     artwork_->show();
     fitArtwork();
 }

@@ -36,8 +36,12 @@ SearchView::SearchView(UiStore& store, QWidget* parent)
     connect(field_, &QLineEdit::textEdited, this,
             [this](const QString& text) { store_.send(Action::SearchChanged{text.toStdString()}); });
 
-    suggestionLayout_->setContentsMargins(24, 0, 24, 0);
-    suggestionLayout_->setSpacing(24);
+    suggestionLayout_->setContentsMargins(24 - CaptionButton::horizontalPadding, 0, 24, 0);
+    // 24 between the captions, their padding for the focus ring included.
+    suggestionLayout_->setSpacing(24 - 2 * CaptionButton::horizontalPadding);
+    // The suggestions that do not fit the width are left out rather than cut at the edge.
+    suggestionRow_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    suggestionRow_->installEventFilter(this);
     suggestionLayout_->addStretch(1);
 
     panes_->setChildrenCollapsible(false);
@@ -116,6 +120,27 @@ void SearchView::showSuggestions(const std::vector<std::string>& suggestions)
         suggestionLayout_->insertWidget(position++, button);
         suggestionButtons_.push_back(button);
     }
+    fitSuggestions();
+}
+
+void SearchView::fitSuggestions()
+{
+    const QMargins margins = suggestionLayout_->contentsMargins();
+    const int room = suggestionRow_->width() - margins.left() - margins.right();
+    int used = 0;
+    for (CaptionButton* button : suggestionButtons_) {
+        const int width = button->sizeHint().width();
+        const bool fits = used + width <= room;
+        button->setVisible(fits);
+        used += width + suggestionLayout_->spacing();
+    }
+}
+
+bool SearchView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == suggestionRow_ && event->type() == QEvent::Resize)
+        fitSuggestions();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SearchView::showEvent(QShowEvent* event)

@@ -38,9 +38,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showSuggestions(const std::vector<std::string>& suggestions);
+    // Shows the suggestions, in order, that fit the row's width.
+    void fitSuggestions();
 
     UiStore& store_;
     QLineEdit* field_;

@@ -223,6 +223,8 @@ TEST(Bloom, ArtworkGrowsInOncePerOpening)
         ReduceMotion motion(reduced);
         RecordingStore store;
         NowPlayingView view(store);
+        // Room for the whole artwork beside the queue.
+        view.resize(1180, 760);
         view.show();
         EXPECT_FALSE(view.isBloomed());
         store.setState(playing(catalogSong()));
@@ -270,6 +272,8 @@ TEST(NowPlayingView, TheArtworkShrinksToLeaveTheTitlesAndVisualUncoveredInASmall
             const int stageRight = view.queue().mapTo(&view, QPoint()).x();
             const std::string name = track->title() + " at " + std::to_string(size.width());
             EXPECT_FALSE(artwork.intersects(titles)) << name;
+            EXPECT_LE(view.artwork()->width(), holder->width()) << name;
+            EXPECT_EQ(holder->width(), view.shownArtworkSide()) << name;
             EXPECT_LE(artwork.right(), stageRight - 24) << name;
             EXPECT_GE(artwork.left(), 24) << name;
             EXPECT_LE(titles.bottom(), view.height()) << name;
