@@ -18,6 +18,9 @@ struct EngineReport {
     // Present only when the engine chose the queue itself; nothing means it says nothing about the queue.
     std::optional<std::vector<Track>> upNext;
     double date = 0;
+    // How long `current` plays here when that differs from its duration (a preview; 0 while that
+    // is not known yet); none means its duration.
+    std::optional<double> length = std::nullopt;
 
     bool operator==(const EngineReport&) const = default;
 };
@@ -33,6 +36,7 @@ template <> struct std::hash<qf::EngineReport> {
         Hashing::combine(seed, Hashing::real(report.elapsed));
         Hashing::combine(seed, Hashing::of(report.upNext));
         Hashing::combine(seed, Hashing::real(report.date));
+        Hashing::combine(seed, Hashing::real(report.length.value_or(-1)));
         return seed;
     }
 };

@@ -113,7 +113,7 @@ std::vector<Effect> PlaybackReducer::operator()(const Action::Seek& action)
         return {};
     }
     // A duration that is not a finite positive number gives no room to seek in.
-    const double duration = playback.current->duration();
+    const double duration = playback.length();
     const double end = std::isfinite(duration) && duration > 0 ? duration : 0;
     const double target = std::isnan(action.seconds) ? 0 : std::clamp(action.seconds, 0.0, end);
     playback.position = Position{target, now_, playback.isPlaying() ? 1.0 : 0.0};
@@ -291,6 +291,10 @@ void PlaybackReducer::apply(const EngineReport& report, PlaybackState& playback,
 
     playback.status = report.status;
     playback.position = Position{report.elapsed, report.date, report.status == PlaybackStatus::playing ? 1.0 : 0.0};
+    playback.audibleLength.reset();
+    if (report.length && report.current && playback.current) {
+        playback.audibleLength = PlaybackState::AudibleLength{playback.current->ref(), *report.length};
+    }
     if (report.status == PlaybackStatus::playing) {
         playback.error.reset();
     }

@@ -7,13 +7,24 @@
 
 namespace qf {
 
+double PlaybackState::length() const
+{
+    if (!current) {
+        return 0;
+    }
+    if (audibleLength && audibleLength->track == current->ref()) {
+        return audibleLength->seconds;
+    }
+    return current->duration();
+}
+
 double PlaybackState::elapsed(double now) const
 {
     double value = position.elapsed(now);
     if (!current) {
         return value;
     }
-    double duration = current->duration();
+    double duration = length();
     if (std::isnan(duration)) {
         return value; // an unknown length caps nothing
     }
@@ -78,6 +89,10 @@ std::size_t std::hash<qf::PlaybackState>::operator()(const qf::PlaybackState& st
     Hashing::combine(seed, state.shuffle);
     Hashing::combine(seed, static_cast<std::size_t>(state.repeatMode));
     Hashing::combine(seed, Hashing::of(state.generation));
+    if (state.audibleLength) {
+        Hashing::combine(seed, Hashing::of(state.audibleLength->track));
+        Hashing::combine(seed, Hashing::real(state.audibleLength->seconds));
+    }
     Hashing::combine(seed, Hashing::of(state.error));
     return seed;
 }

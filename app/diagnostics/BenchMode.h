@@ -27,8 +27,8 @@ struct BenchMode {
     static QCoro::Task<> waitForLibrary(AppStore& store);
     // Whether the music player holds a staged queue, looking every 50 ms for about 10 s.
     static QCoro::Task<bool> waitForStage(AppStore& store);
-    // The uptime at which a track was first seen playing under 0.5 s in, looking every 5 ms;
-    // nothing after 20 s.
+    // The uptime at which a track's audio was first seen reaching the output under 0.5 s in,
+    // looking every 5 ms; nothing after 20 s.
     static QCoro::Task<std::optional<double>> waitForAudio(AppStore& store);
 
     // The benchmarks, each given the library's songs after the library wait (none for search) and

@@ -60,8 +60,11 @@ QCoro::Task<ResultValue::Object> BenchMode::clickBench(AppStore& store, std::vec
     const double start = RunLoopPass::uptime();
     store.send(Action::Play{candidates, static_cast<std::int64_t>(index), std::nullopt});
     const std::optional<double> advancing = co_await waitForAudio(store);
-    result.emplace("msToAdvancing",
-                   advancing ? ResultValue(BenchStatistics::milliseconds(start, *advancing)) : ResultValue(-1));
+    if (!advancing) {
+        result.emplace("error", "no audio of the clicked song reached the output");
+        co_return result;
+    }
+    result.emplace("msToAdvancing", BenchStatistics::milliseconds(start, *advancing));
     result.emplace("phases", BenchPicks::phases(MusicKitEngine::lastLoadPhases()));
     co_return result;
 }

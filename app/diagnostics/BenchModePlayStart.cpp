@@ -66,12 +66,14 @@ QCoro::Task<ResultValue::Object> BenchMode::playStartBench(AppStore& store, std:
     const double shuffleStart = RunLoopPass::uptime();
     store.shuffleLibrary();
     const std::optional<double> advancing = co_await waitForAudio(store);
+    if (!advancing) {
+        co_return ResultValue::Object{{"mode", mode}, {"error", "no audio of the shuffled songs reached the output"}};
+    }
     ResultValue::Object result{
         {"mode", mode},
         {"songs", static_cast<std::int64_t>(std::min(songs.size(), AppStore::shuffleLimit))},
         {"staged", staged},
-        {"msToAdvancing",
-         advancing ? ResultValue(BenchStatistics::milliseconds(shuffleStart, *advancing)) : ResultValue(-1)},
+        {"msToAdvancing", BenchStatistics::milliseconds(shuffleStart, *advancing)},
         {"phases", BenchPicks::phases(MusicKitEngine::lastLoadPhases())},
     };
 

@@ -31,11 +31,21 @@ QCoro::Task<bool> BenchMode::waitForStage(AppStore& store)
 QCoro::Task<std::optional<double>> BenchMode::waitForAudio(AppStore& store)
 {
     const double start = RunLoopPass::uptime();
+    bool meantToPlay = false;
     while (start + 20 > RunLoopPass::uptime()) {
+        // Sound, not the engine's word: frames of the current track reached the output, and
+        // they are the first ones of it.
         const EngineReport report = store.engine().report();
-        if (report.status == PlaybackStatus::playing && report.elapsed > 0 && report.elapsed < 0.5) {
+        if (report.status == PlaybackStatus::playing && store.engine().isAudible() && report.elapsed < 0.5) {
             co_return RunLoopPass::uptime();
         }
+        // Playback that was to start stopped instead (its tracks could not be heard): no sound
+        // is coming.
+        const bool playing = store.state().playback.isPlaying();
+        if (meantToPlay && !playing) {
+            co_return std::nullopt;
+        }
+        meantToPlay = meantToPlay || playing;
         co_await QCoro::sleepFor(5ms);
     }
     co_return std::nullopt;

@@ -54,6 +54,16 @@ EngineRouter::EngineRouter(std::shared_ptr<MusicKitEngine> musicKit, std::shared
             self->spontaneous(report, Source::local);
         }
     };
+    musicKit_->onFailure = [self](const Failure& failure) {
+        if (self) {
+            self->failed(failure, Source::musicKit);
+        }
+    };
+    local_->onFailure = [self](const Failure& failure) {
+        if (self) {
+            self->failed(failure, Source::local);
+        }
+    };
 }
 
 EngineRouter::~EngineRouter() = default;
@@ -181,6 +191,13 @@ void EngineRouter::spontaneous(const EngineReport& report, Source source)
     }
     if (onSpontaneousChange) {
         onSpontaneousChange(report);
+    }
+}
+
+void EngineRouter::failed(const Failure& failure, Source source)
+{
+    if (active_ != nullptr && &engine(source) == active_ && onFailure) {
+        onFailure(failure);
     }
 }
 

@@ -42,6 +42,7 @@ public:
 
     QCoro::Task<EngineReport> perform(EngineCommand command) override;
     EngineReport report() const override;
+    bool isAudible() const override { return active_ != nullptr && active_->isAudible(); }
 
     bool hasActiveEngine() const override { return active_ != nullptr; }
     std::shared_ptr<LocalEngine> localEngine() override { return local_; }
@@ -57,6 +58,7 @@ private:
     QCoro::Task<EngineReport> loadCollection(EngineCommand::LoadCollection command);
     QCoro::Task<> leave(PlaybackEngine& target);
     void spontaneous(const EngineReport& report, Source source);
+    void failed(const Failure& failure, Source source);
     void handOver(std::uint64_t loadsAtEnd);
     static QCoro::Task<> runHandOver(QPointer<EngineRouter> router, std::uint64_t loadsAtEnd);
     PlaybackEngine& engine(Source source) const;

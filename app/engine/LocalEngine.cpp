@@ -152,6 +152,11 @@ void LocalEngine::advance()
     current_.reset();
 }
 
+bool LocalEngine::isAudible() const
+{
+    return current_ && player_->framesPlayed() > 0;
+}
+
 double LocalEngine::elapsed() const
 {
     return player_->position();

@@ -31,6 +31,7 @@ public:
 
     QCoro::Task<EngineReport> perform(EngineCommand command) override;
     EngineReport report() const override;
+    bool isAudible() const override;
 
     // Band i takes gains[i] for i below ten; missing gains leave their bands as they were. Then
     // the preamp. Values are clamped to ±maxGain, and one that is not a number counts as 0.

@@ -106,6 +106,16 @@ QCoro::Task<std::vector<MusicTrack>> containerTracks(std::weak_ptr<MusicService>
     co_return songs;
 }
 
+std::string failureMessage(const ApplicationMusicPlayer::Failure& failure)
+{
+    std::string message = failure.title.toStdString() + " can't be played here: " + failure.reason.toStdString();
+    if (failure.stoppedPlaying) {
+        message += ". Playback stopped after " + std::to_string(ApplicationMusicPlayer::failuresInARow) +
+                   " songs in a row could not be played";
+    }
+    return message;
+}
+
 std::map<std::string, double>& phasesOfLastLoad()
 {
     static std::map<std::string, double> phases;
@@ -173,9 +183,11 @@ QCoro::Task<EngineReport> MusicKitEngine::perform(EngineCommand command)
     } else if (auto* load = std::get_if<EngineCommand::Load>(&command.value); load && load->play) {
         status = PlaybackStatus::playing;
     }
+    const std::uint64_t failures = failures_;
     co_await execute(std::move(command), std::move(staged));
     EngineReport result = report();
-    if (status) {
+    // Tracks that failed meanwhile moved the player on or stopped it: it has the last word.
+    if (status && failures == failures_) {
         result.status = *status;
     }
     lastReported_ = result;
@@ -295,10 +307,13 @@ QCoro::Task<EngineReport> MusicKitEngine::loadCollection(EngineCommand::LoadColl
     if (serial != loads_) {
         throw Superseded();
     }
+    const std::uint64_t failures = failures_;
     auto play = player_.play();
     co_await bounded(std::move(play));
     EngineReport result = report();
-    result.status = PlaybackStatus::playing;
+    if (failures == failures_) {
+        result.status = PlaybackStatus::playing;
+    }
     result.upNext = upNextTracks();
     co_return result;
 }
@@ -351,6 +366,9 @@ EngineReport MusicKitEngine::report() const
     }
     result.elapsed = player_.playbackTime();
     result.date = now();
+    if (result.current) {
+        result.length = player_.playbackDuration();
+    }
     return result;
 }
 
@@ -371,6 +389,13 @@ void MusicKitEngine::observe()
     };
     connect(&player_.state(), &MusicPlayerState::changed, this, restart);
     connect(&player_.queue(), &MusicPlayerQueue::changed, this, restart);
+    connect(&player_, &ApplicationMusicPlayer::playbackDurationChanged, this, restart);
+    connect(&player_, &ApplicationMusicPlayer::failed, this, [this](const ApplicationMusicPlayer::Failure& failure) {
+        ++failures_;
+        if (onFailure) {
+            onFailure(Failure{failureMessage(failure), failure.stoppedPlaying});
+        }
+    });
 }
 
 void MusicKitEngine::emitIfChanged()
@@ -379,7 +404,8 @@ void MusicKitEngine::emitIfChanged()
     const auto refOf = [](const EngineReport& report) {
         return report.current ? std::optional<ItemRef>(report.current->ref()) : std::nullopt;
     };
-    if (lastReported_ && lastReported_->status == fresh.status && refOf(*lastReported_) == refOf(fresh)) {
+    if (lastReported_ && lastReported_->status == fresh.status && refOf(*lastReported_) == refOf(fresh) &&
+        lastReported_->length == fresh.length) {
         return;
     }
     lastReported_ = fresh;

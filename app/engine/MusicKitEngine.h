@@ -73,6 +73,7 @@ public:
 
     QCoro::Task<EngineReport> perform(EngineCommand command) override;
     EngineReport report() const override;
+    bool isAudible() const override { return player_.isAudible(); }
 
     // Resolves and prepares the current track and the first tracks after it in the player without
     // playing, so that a following load of the same track only starts playback. Never fails.
@@ -127,6 +128,8 @@ private:
     // Raised by every load and whole-collection load, so an older load still waiting on the
     // service or the player leaves the player to the newer one.
     std::uint64_t loads_ = 0;
+    // Raised by every track the player found without audio.
+    std::uint64_t failures_ = 0;
 };
 
 class MusicKitEngine::EngineError : public std::exception {

@@ -128,7 +128,7 @@ void NowPlayingPublisher::update(const PlaybackState& state)
     info.title = QString::fromStdString(track.title());
     info.artist = QString::fromStdString(track.artist());
     info.album = QString::fromStdString(track.album());
-    info.duration = track.duration();
+    info.duration = state.length();
     info.elapsed = state.elapsed(clock_());
     info.playbackRate = state.status == PlaybackStatus::playing ? 1.0 : 0.0;
     info.trackIdentity = identityOf(track.ref());

@@ -230,8 +230,8 @@ void SkinnedPlayerView::mouseReleaseEvent(QMouseEvent* event)
     const std::optional<double> preview = std::exchange(seekPreview_, std::nullopt);
     if (released == Control::position && preview) {
         // The reducer clamps the time to the track; where the button comes up does not matter.
-        if (const auto& current = store_.state().playback.current) {
-            store_.send(Action::Seek{*preview * current->duration()});
+        if (const PlaybackState& playback = store_.state().playback; playback.current) {
+            store_.send(Action::Seek{*preview * playback.length()});
         }
     } else if (released) {
         const QPointF point = event->position() / scale;

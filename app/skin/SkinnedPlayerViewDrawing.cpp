@@ -164,12 +164,12 @@ void SkinnedPlayerView::drawSliders(QPainter& painter, const PlaybackState& play
     const auto& balance = SkinLayout::balance;
     drawSprite(painter, Sprite::balance(0), balance.x, balance.y);
     drawSprite(painter, Sprite::balanceThumb, balance.x + balance.width / 2 - thumbWidth / 2, balance.y + 1);
-    if (!playback.current || !(playback.current->duration() > 0)) {
+    if (!playback.current || !(playback.length() > 0)) {
         return;
     }
     const auto& position = SkinLayout::position;
     drawSprite(painter, Sprite::positionTrack, position.x, position.y);
-    const double fraction = seekPreview_ ? *seekPreview_ : playback.elapsed(time) / playback.current->duration();
+    const double fraction = seekPreview_ ? *seekPreview_ : playback.elapsed(time) / playback.length();
     const double thumbX = position.x + (fraction > 0 ? std::min(fraction, 1.0) * SkinLayout::positionTravel : 0);
     drawSprite(painter, pressed_ == Control::position ? Sprite::positionThumbPressed : Sprite::positionThumb, thumbX,
                position.y);

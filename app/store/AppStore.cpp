@@ -6,10 +6,12 @@
 #include "core/Reducer.h"
 #include "core/Snapshot.h"
 #include "platform/audio/AudioBackendLoader.h"
+#include "platform/audio/OutputDevices.h"
 
 #include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -391,6 +393,23 @@ void AppStore::startAfterFirstFrame()
     engine().onSpontaneousChange = [self](const EngineReport& report) {
         if (self) {
             self->send(Action::EngineReport{report, self->lastCompletedGeneration_});
+        }
+    };
+    // Told from inside the output's opening, so the notice follows once that is done.
+    OutputDevices::onSilentOutput([self] {
+        if (!self) {
+            return;
+        }
+        QTimer::singleShot(0, self, [self] {
+            if (self && !std::exchange(self->silenceNoticed_, true)) {
+                self->send(Action::ShowNotice{"No sound output was found; Quillfern is playing silently"});
+            }
+        });
+    });
+    // A track that cannot be heard is named in a notice; where the engine went follows as a report.
+    engine().onFailure = [self](const PlaybackEngine::Failure& failure) {
+        if (self) {
+            self->send(Action::ShowNotice{failure.message});
         }
     };
     const AuthStatus status = authStatusOrDenied(service_->currentAuthorization());

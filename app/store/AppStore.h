@@ -124,6 +124,8 @@ private:
     RandomEngine random_;
     std::optional<TaskHandle> engineTail_;
     std::int64_t lastCompletedGeneration_ = 0;
+    // Playing silently is said once: every output that opens after that is silent too.
+    bool silenceNoticed_ = false;
     std::optional<TaskHandle> searchTask_;
     std::optional<TaskHandle> saveTask_;
     std::optional<TaskHandle> stageTask_;

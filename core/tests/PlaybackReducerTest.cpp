@@ -397,6 +397,29 @@ TEST_F(PlaybackReducerTest, ReportOfTheCurrentTrackFillsOnlyAnEmptyQueue)
     EXPECT_THAT(describe(state.playback.upNext), ElementsAre("b", "c"));
 }
 
+TEST_F(PlaybackReducerTest, TheLengthOfWhatIsHeardIsTheCurrentTracksLengthUntilAnotherTrackIsCurrent)
+{
+    playingSixTracks();
+    const double ownDuration = state.playback.current->duration();
+    ASSERT_GT(ownDuration, 40);
+    EngineReport preview{PlaybackStatus::playing, track("t2"), 0, std::nullopt, 1000};
+    preview.length = 30;
+    reduce(Action::EngineReport{preview, 1});
+    EXPECT_EQ(state.playback.length(), 30);
+    EXPECT_EQ(state.playback.elapsed(1100), 30);
+    // A seek stays within what is heard; the track itself and the queue keep their durations.
+    EXPECT_EQ(command(reduce(Action::Seek{45})), EngineCommand(EngineCommand::Seek{30}));
+    EXPECT_EQ(state.playback.current->duration(), ownDuration);
+    EXPECT_EQ(state.playback.upNext.front().track.duration(), track("t3").duration());
+
+    // The next track is not held to that length, whether the store or the engine moved on.
+    reduce(Action::Next{});
+    EXPECT_EQ(state.playback.length(), track("t3").duration());
+    reduce(
+        Action::EngineReport{{PlaybackStatus::playing, track("t3"), 0, std::nullopt, 1200}, state.playback.generation});
+    EXPECT_EQ(state.playback.length(), track("t3").duration());
+}
+
 TEST_F(PlaybackReducerTest, StoppedReportWithoutTrackKeepsTheCurrentTrack)
 {
     playingSixTracks();

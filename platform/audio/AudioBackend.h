@@ -15,7 +15,7 @@ class AudioDevice;
 // the caller; the module stays loaded until the process ends.
 struct AudioBackend {
     // Changes whenever this table or the interfaces it hands out change.
-    static constexpr int currentVersion = 2;
+    static constexpr int currentVersion = 3;
     // The name of the module's `extern "C"` function that returns its table.
     static constexpr const char* entryName = "qfAudioBackend";
 
@@ -28,6 +28,9 @@ struct AudioBackend {
     // Fills `names` with the output devices the sound system offers besides its default (none
     // with the dummy driver). Returns false, leaving `names` empty, when it cannot tell.
     bool (*listOutputs)(std::vector<std::string>& names) noexcept = nullptr;
+    // True once a device had to open on SDL's dummy driver because no real output would: the
+    // program plays silently. False when the environment chose the dummy driver itself.
+    bool (*playsSilently)() noexcept = nullptr;
 };
 
 } // namespace qf

@@ -14,6 +14,8 @@ public:
     virtual ~AudioDecoder() = default;
 
     virtual AudioFormat format() const noexcept = 0;
+    // The length in seconds that the file declares; 0 when it declares none.
+    virtual double duration() const noexcept = 0;
     // Positions the next read at `frame`; a frame past the end makes the next read return 0.
     virtual void seek(std::int64_t frame) noexcept = 0;
     // Fills up to `maxFrames` frames into format().channels planes; returns 0 at the end.

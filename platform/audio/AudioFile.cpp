@@ -73,6 +73,11 @@ AudioFile::AudioFile(const std::string& location) : path_(localPath(location))
 
 AudioFile::~AudioFile() = default;
 
+double AudioFile::duration() const
+{
+    return decoder_->duration();
+}
+
 void AudioFile::seek(std::int64_t frame)
 {
     decoder_->seek(frame);

@@ -25,6 +25,8 @@ public:
 
     const std::string& path() const { return path_; }
     AudioFormat format() const { return format_; }
+    // The length in seconds the file declares; 0 when it declares none.
+    double duration() const;
 
     // Positions the next read at `frame`; a frame past the end makes the next read return 0.
     void seek(std::int64_t frame);

@@ -57,6 +57,7 @@ std::uint64_t AudioPlayer::open(const std::string& location, double seconds)
         sampleRate_.store(format.sampleRate, std::memory_order_relaxed);
     }
     location_ = location;
+    duration_ = file->duration() > 0 ? std::optional<double>(file->duration()) : std::nullopt;
     // Before the start is the start, so the position never reads below 0.
     seconds = std::isfinite(seconds) ? std::max(seconds, 0.0) : 0;
     segmentStart_ = seconds;
@@ -113,10 +114,14 @@ bool AudioPlayer::isPlaying() const
 
 double AudioPlayer::position() const
 {
+    return segmentStart_ + static_cast<double>(framesPlayed()) / sampleRate_.load(std::memory_order_relaxed);
+}
+
+std::uint64_t AudioPlayer::framesPlayed() const
+{
     const std::uint64_t progress = progress_.load(std::memory_order_acquire);
     const std::uint64_t token = activeToken_.load(std::memory_order_relaxed);
-    const std::uint64_t frames = (progress >> 48) == (token & 0xFFFF) ? progress & frameMask : 0;
-    return segmentStart_ + static_cast<double>(frames) / sampleRate_.load(std::memory_order_relaxed);
+    return (progress >> 48) == (token & 0xFFFF) ? progress & frameMask : 0;
 }
 
 void AudioPlayer::request(Request next)

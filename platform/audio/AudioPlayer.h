@@ -68,9 +68,13 @@ public:
     bool isPlaying() const;
     bool hasFile() const { return location_.has_value(); }
     double position() const;
+    // Frames of the current segment that the output has taken; 0 after every open() and seek().
+    std::uint64_t framesPlayed() const;
     std::uint64_t token() const { return activeToken_.load(std::memory_order_relaxed); }
     // The format of the open file, which the output runs at once playing.
     std::optional<AudioFormat> format() const { return format_; }
+    // The length in seconds of the open file, when it declares one.
+    std::optional<double> duration() const { return duration_; }
     EqualizerUnit& equalizer() { return equalizer_; }
 
 private:
@@ -94,6 +98,7 @@ private:
     // Owned by the controlling thread.
     std::optional<std::string> location_;
     std::optional<AudioFormat> format_;
+    std::optional<double> duration_;
     // The format the output was opened at; none while it is not open.
     std::optional<AudioFormat> outputFormat_;
     double segmentStart_ = 0;

@@ -14,6 +14,7 @@ struct Registry {
     std::mutex mutex;
     std::string chosen;
     std::vector<SdlAudioOutput*> outputs;
+    std::function<void()> silentOutput;
 };
 
 Registry& registry()
@@ -51,6 +52,26 @@ void OutputDevices::choose(const std::string& name)
     shared.chosen = name;
     for (SdlAudioOutput* output : shared.outputs) {
         output->moveTo(name);
+    }
+}
+
+void OutputDevices::onSilentOutput(std::function<void()> handler)
+{
+    Registry& shared = registry();
+    const std::lock_guard guard(shared.mutex);
+    shared.silentOutput = std::move(handler);
+}
+
+void OutputDevices::reportSilentOutput()
+{
+    std::function<void()> handler;
+    {
+        Registry& shared = registry();
+        const std::lock_guard guard(shared.mutex);
+        handler = shared.silentOutput;
+    }
+    if (handler) {
+        handler();
     }
 }
 

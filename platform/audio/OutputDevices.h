@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ public:
     static std::string chosen();
     // Call from the thread that drives the outputs (the main thread).
     static void choose(const std::string& name);
+
+    // `handler` runs, on the thread that drives the outputs, each time an output opens while no
+    // real sound output could be opened and the program plays silently on SDL's dummy driver.
+    static void onSilentOutput(std::function<void()> handler);
+    // Runs that handler; outputs call it when they open silently.
+    static void reportSilentOutput();
 
 private:
     friend class SdlAudioOutput;

@@ -11,6 +11,13 @@
 
 namespace qf {
 
+namespace {
+
+// The output whose device is open, if any.
+SdlAudioOutput* deviceHolder = nullptr;
+
+} // namespace
+
 SdlAudioOutput::SdlAudioOutput() : deviceName_(OutputDevices::chosen())
 {
     OutputDevices::attach(this);
@@ -25,6 +32,14 @@ SdlAudioOutput::~SdlAudioOutput()
 void SdlAudioOutput::configure(AudioFormat format, AudioSource* source)
 {
     close();
+    openDevice(format, source);
+}
+
+void SdlAudioOutput::openDevice(AudioFormat format, AudioSource* source)
+{
+    if (deviceHolder != nullptr && deviceHolder != this) {
+        deviceHolder->yieldDevice();
+    }
     if (device_ == nullptr) {
         const AudioBackendLoader::Result& module = AudioBackendLoader::shared();
         if (module.backend == nullptr) {
@@ -39,8 +54,12 @@ void SdlAudioOutput::configure(AudioFormat format, AudioSource* source)
     if (!device_->open(format, source, deviceName_, error)) {
         throw AudioError(AudioError::Kind::output, "The audio output could not be opened: " + error);
     }
+    deviceHolder = this;
     format_ = format;
     source_ = source;
+    if (AudioBackendLoader::shared().backend->playsSilently()) {
+        OutputDevices::reportSilentOutput();
+    }
 }
 
 void SdlAudioOutput::start()
@@ -48,8 +67,25 @@ void SdlAudioOutput::start()
     if (source_ == nullptr) {
         throw AudioError(AudioError::Kind::output, "The audio output is not open.");
     }
+    if (!holdsDevice()) {
+        openDevice(format_, source_);
+    }
     device_->start();
     running_ = true;
+}
+
+bool SdlAudioOutput::holdsDevice() const
+{
+    return deviceHolder == this;
+}
+
+void SdlAudioOutput::yieldDevice()
+{
+    if (device_ != nullptr) {
+        device_->close();
+    }
+    running_ = false;
+    deviceHolder = nullptr;
 }
 
 void SdlAudioOutput::pause()
@@ -67,12 +103,16 @@ void SdlAudioOutput::close()
     }
     source_ = nullptr;
     running_ = false;
+    if (holdsDevice()) {
+        deviceHolder = nullptr;
+    }
 }
 
 void SdlAudioOutput::moveTo(const std::string& name)
 {
     deviceName_ = name;
-    if (source_ == nullptr) {
+    // One that yielded its device opens on the new one when it takes the device back.
+    if (source_ == nullptr || !holdsDevice()) {
         return;
     }
     AudioSource* source = source_;

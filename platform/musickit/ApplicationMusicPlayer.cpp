@@ -63,8 +63,8 @@ ApplicationMusicPlayer::ApplicationMusicPlayer(Options options, QObject* parent)
     : QObject(parent), state_(*this), queue_(*this),
       clock_(options.clock ? std::move(options.clock) : std::make_shared<SteadyPlayerClock>()),
       audioOutput_(std::move(options.audioOutput)), catalog_(std::move(options.catalogClient)),
-      containerLoader_(std::move(options.containerLoader)), containerLoadLimit_(options.containerLoadLimit),
-      random_(options.seed)
+      silentWithoutPreview_(options.silentWithoutPreview), containerLoader_(std::move(options.containerLoader)),
+      containerLoadLimit_(options.containerLoadLimit), random_(options.seed)
 {}
 
 ApplicationMusicPlayer::~ApplicationMusicPlayer()
@@ -87,6 +87,8 @@ void ApplicationMusicPlayer::setQueue(std::vector<QueueItem> items, std::optiona
     stopPreview();
     catalogPreviews_.clear();
     catalogLookups_.clear();
+    catalogLookupsFailed_.clear();
+    failures_ = 0;
     startingAt_ = std::move(startingAt);
     pending_.clear();
     bool holdsCollections = std::any_of(items.begin(), items.end(), [](const auto& item) { return !asTrack(item); });
@@ -120,6 +122,22 @@ double ApplicationMusicPlayer::playbackTime() const
         time += clock_->now() - anchorDate_;
     }
     return std::clamp(time, 0.0, duration(*entry));
+}
+
+std::optional<double> ApplicationMusicPlayer::playbackDuration() const
+{
+    if (current() == nullptr || !preview_) {
+        return std::nullopt;
+    }
+    if (!preview_->token) {
+        return 0.0;
+    }
+    return audio_->duration().value_or(0);
+}
+
+bool ApplicationMusicPlayer::isAudible() const
+{
+    return current() != nullptr && preview_ && preview_->token && audio_->framesPlayed() > 0;
 }
 
 void ApplicationMusicPlayer::setPlaybackTime(double seconds)
@@ -188,8 +206,16 @@ QCoro::Task<void> ApplicationMusicPlayer::play()
     if (state_.playbackStatus() == Status::playing) {
         co_return;
     }
+    if (preview_ && preview_->failure) {
+        // What failed before is tried again: a download may succeed this time.
+        startCurrent(clock_->now());
+    }
     anchor(playbackTime(), clock_->now());
     state_.setPlaybackStatus(Status::playing);
+    if (preview_ && preview_->failure) {
+        raiseFailure();
+        co_return;
+    }
     if (preview_ && preview_->token) {
         startAudio();
     } else if (preview_) {
@@ -311,6 +337,9 @@ void ApplicationMusicPlayer::startCurrent(double date)
     anchor(0, date);
     beginPreview();
     scheduleEnd();
+    if (preview_ && preview_->failure && state_.playbackStatus() == Status::playing) {
+        raiseFailure();
+    }
 }
 
 void ApplicationMusicPlayer::enterEntry(std::size_t index, double date)
@@ -426,11 +455,11 @@ void ApplicationMusicPlayer::appendEntries(std::vector<MusicTrack> tracks)
 void ApplicationMusicPlayer::beginPreview()
 {
     const Entry* entry = current();
-    const Song* song = entry != nullptr ? std::get_if<Song>(&entry->item) : nullptr;
-    if (song == nullptr) {
+    if (entry == nullptr) {
         return;
     }
-    std::optional<QUrl> url = song->previewURL;
+    const Song* song = std::get_if<Song>(&entry->item);
+    std::optional<QUrl> url = song != nullptr ? song->previewURL : std::nullopt;
     if (const MusicItemID* catalogID = catalogSongWanted(*entry)) {
         if (catalogLookups_.contains(catalogID->rawValue)) {
             // Held where it stands until the catalog answers, as while a preview downloads.
@@ -438,8 +467,17 @@ void ApplicationMusicPlayer::beginPreview()
             return;
         }
         url = catalogPreviews_.value(catalogID->rawValue);
+        if (catalogLookupsFailed_.contains(catalogID->rawValue)) {
+            preview_ = Preview{entry->id, nullptr, std::nullopt, ++previews_};
+            preview_->failure = QStringLiteral("its preview could not be looked up in the catalog");
+            return;
+        }
     }
     if (!url) {
+        if (!silentWithoutPreview_) {
+            preview_ = Preview{entry->id, nullptr, std::nullopt, ++previews_};
+            preview_->failure = QStringLiteral("Apple Music offers no preview for it");
+        }
         return;
     }
     preview_ = Preview{entry->id, std::make_unique<PreviewDownload>(network(), *url, this), std::nullopt, ++previews_};
@@ -460,7 +498,7 @@ void ApplicationMusicPlayer::previewDownloaded()
         return;
     }
     if (!preview_->download->succeeded()) {
-        previewFailed();
+        previewFailed(preview_->download->failure());
         return;
     }
     preview_->waiting = true;
@@ -485,33 +523,61 @@ QCoro::Task<void> ApplicationMusicPlayer::openPreview()
     try {
         preview_->token = audio().open(QFile::encodeName(preview_->download->filePath()).toStdString(), anchorTime_);
     } catch (const AudioError&) {
-        previewFailed();
+        previewFailed(QStringLiteral("its preview is not audio that can be decoded"));
         co_return;
     }
+    emit playbackDurationChanged();
     if (state_.playbackStatus() == Status::playing) {
         startAudio();
     }
 }
 
-// The output opens here; when it cannot, the entry plays on silently from where it stands.
+// The output opens here; an output that cannot open fails the entry.
 void ApplicationMusicPlayer::startAudio()
 {
     try {
         audio_->play();
-    } catch (const AudioError&) {
-        const double time = playbackTime();
-        stopPreview();
-        anchor(time, clock_->now());
-        scheduleEnd();
+        failures_ = 0;
+    } catch (const AudioError& error) {
+        previewFailed(QString::fromStdString(error.what()));
     }
 }
 
-// The entry plays on silently from where its preview would have started.
-void ApplicationMusicPlayer::previewFailed()
+void ApplicationMusicPlayer::previewFailed(const QString& reason)
 {
-    preview_.reset();
-    anchor(anchorTime_, clock_->now());
-    scheduleEnd();
+    if (preview_->token) {
+        audio_->stop();
+        preview_->token.reset();
+    }
+    preview_->failure = reason;
+    anchor(0, clock_->now());
+    if (state_.playbackStatus() == Status::playing) {
+        raiseFailure();
+    }
+}
+
+// The current entry, playing, has no audio: the queue moves on as when an entry ends (repeating
+// one entry would only fail it again), unless this ends a run of failures.
+void ApplicationMusicPlayer::raiseFailure()
+{
+    Failure failure{current()->title, preview_->failure.value_or(QString()), ++failures_ >= failuresInARow};
+    if (failure.stoppedPlaying) {
+        failures_ = 0;
+        clock_->cancelWake();
+        anchor(0, clock_->now());
+        state_.setPlaybackStatus(Status::paused);
+        emit failed(failure);
+        return;
+    }
+    emit failed(failure);
+    const std::size_t next = *queue_.current_ + 1;
+    if (next < queue_.entries_.size()) {
+        enterEntry(next, clock_->now());
+    } else if (state_.repeatMode() == Repeat::all) {
+        enterEntry(0, clock_->now());
+    } else {
+        runOut();
+    }
 }
 
 void ApplicationMusicPlayer::lookUpCatalogPreviews(std::span<const Entry> entries)
@@ -541,6 +607,9 @@ QCoro::Task<void> ApplicationMusicPlayer::findCatalogPreviews(std::vector<MusicI
     for (const MusicItemID& id : ids) {
         catalogLookups_.remove(id.rawValue);
         catalogPreviews_.insert(id.rawValue, std::nullopt);
+        if (!songs) {
+            catalogLookupsFailed_.insert(id.rawValue);
+        }
     }
     for (const Song& song : songs.value_or(std::vector<Song>{})) {
         catalogPreviews_.insert(song.id.rawValue, song.previewURL);
@@ -548,17 +617,20 @@ QCoro::Task<void> ApplicationMusicPlayer::findCatalogPreviews(std::vector<MusicI
     catalogLookupEnded();
 }
 
-// The current entry may have waited for its catalog preview: it fetches it now, or plays on
-// silently from where it held.
+// The current entry may have waited for its catalog preview: it fetches it now, fails without
+// one, or plays on silently from where it held.
 void ApplicationMusicPlayer::catalogLookupEnded()
 {
-    if (!preview_ || preview_->download) {
+    if (!preview_ || preview_->download || preview_->failure) {
         return;
     }
     preview_.reset();
     beginPreview();
     if (!preview_) {
-        previewFailed();
+        anchor(anchorTime_, clock_->now());
+        scheduleEnd();
+    } else if (preview_->failure && state_.playbackStatus() == Status::playing) {
+        raiseFailure();
     }
 }
 

@@ -31,11 +31,13 @@ class AudioPlayer;
 class MusicAPIClient;
 
 // The player that belongs to this application. Catalog streams cannot be played here, so an
-// entry whose song has a preview URL plays that preview, and any other entry plays silently: its
-// time runs on the clock over the song's duration. Library songs carry no preview but may name
-// their catalog song: each run of entries the player makes looks those up in one catalog request
-// and plays their previews; a failed lookup leaves them silent. When the last entry ends the
-// queue has run out: stopped, no current entry. Main thread only.
+// entry whose song has a preview URL plays that preview. Library songs carry no preview but may
+// name their catalog song: each run of entries the player makes looks those up in one catalog
+// request and plays their previews. An entry whose audio cannot be had (no preview, a failed
+// download, a file that does not decode, an output that does not open) fails when it plays:
+// failed() names it and the queue moves on as when an entry ends, except that a few failures in
+// a row pause the player on the last of them. When the last entry ends the queue has run out:
+// stopped, no current entry. Main thread only.
 class ApplicationMusicPlayer : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +54,17 @@ public:
         using std::runtime_error::runtime_error;
     };
 
+    // An entry that played without a sound.
+    struct Failure {
+        QString title;
+        // The end of a sentence: "Apple Music offers no preview for it".
+        QString reason;
+        // The failure ended a run of failuresInARow: the player paused on this entry instead of
+        // moving on.
+        bool stoppedPlaying = false;
+    };
+    static constexpr int failuresInARow = 3;
+
     struct Options {
         // The steady clock when absent.
         std::shared_ptr<PlayerClock> clock;
@@ -63,6 +76,9 @@ public:
         // A collection that takes longer to list its tracks fails the preparation.
         std::chrono::milliseconds containerLoadLimit{30000};
         std::uint64_t seed = std::random_device{}();
+        // Entries with no preview at all run silently on the clock over the song's duration
+        // instead of failing, so the rules of the queue can be exercised without audio.
+        bool silentWithoutPreview = false;
     };
 
     explicit ApplicationMusicPlayer(Options options, QObject* parent = nullptr);
@@ -86,6 +102,13 @@ public:
     double playbackTime() const;
     // Moves within the current entry, clamped to its length.
     void setPlaybackTime(double seconds);
+    // How long the current entry plays: its preview's length once the preview is open, 0 while
+    // that is not known yet or the entry has no audio; none for an entry that runs silently on
+    // the clock over its song's duration, and without a current entry.
+    std::optional<double> playbackDuration() const;
+    // True once frames of the current entry's preview, from where it last started or moved to,
+    // have reached the output.
+    bool isAudible() const;
 
     // Loads the collections of the queue; then a queue with a current entry is paused, ready.
     // Throws Error when a collection cannot be loaded in time.
@@ -99,6 +122,13 @@ public:
     // At the first entry: to the last under repeat all, else the entry starts over.
     QCoro::Task<void> skipToPreviousEntry();
     void restartCurrentEntry();
+
+signals:
+    // The current entry's audio could not be had while playing; the queue has moved on, or the
+    // player paused on the entry when stoppedPlaying.
+    void failed(const ApplicationMusicPlayer::Failure& failure);
+    // playbackDuration() changed without a change of the entry: the preview opened.
+    void playbackDurationChanged();
 
 private:
     friend class MusicPlayerState;
@@ -117,6 +147,8 @@ private:
         // The file is downloaded and waits for the audio module, or for play() while the module
         // is not loaded yet.
         bool waiting = false;
+        // Why the entry has no audio, once that is known; it fails when it plays.
+        std::optional<QString> failure = std::nullopt;
     };
 
     double duration(const Entry& entry) const;
@@ -134,7 +166,8 @@ private:
     void previewDownloaded();
     QCoro::Task<void> openPreview();
     void startAudio();
-    void previewFailed();
+    void previewFailed(const QString& reason);
+    void raiseFailure();
     void lookUpCatalogPreviews(std::span<const Entry> entries);
     QCoro::Task<void> findCatalogPreviews(std::vector<MusicItemID> ids);
     void catalogLookupEnded();
@@ -158,8 +191,13 @@ private:
     QHash<QString, std::optional<QUrl>> catalogPreviews_;
     // Catalog ids being looked up; an entry waiting for one holds its position meanwhile.
     QSet<QString> catalogLookups_;
+    // Catalog ids whose lookup failed: their entries fail instead of waiting.
+    QSet<QString> catalogLookupsFailed_;
     std::optional<Preview> preview_;
     std::uint64_t previews_ = 0;
+    bool silentWithoutPreview_;
+    // Entries that failed since audio last started.
+    int failures_ = 0;
     ContainerLoader containerLoader_;
     std::chrono::milliseconds containerLoadLimit_;
     std::mt19937_64 random_;

@@ -11,11 +11,15 @@ PreviewDownload::PreviewDownload(QNetworkAccessManager& network, const QUrl& url
     : QObject(parent), file_(std::make_unique<QTemporaryFile>(QDir::tempPath() + "/quillfern-preview-XXXXXX"))
 {
     deadline_.setSingleShot(true);
-    connect(&deadline_, &QTimer::timeout, this, &PreviewDownload::fail);
+    connect(&deadline_, &QTimer::timeout, this, [this] { fail("the preview did not arrive in time"); });
     QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != "http" && scheme != "https") || !file_->open()) {
+    if (!url.isValid() || (scheme != "http" && scheme != "https")) {
         // Reported from the event loop, as a download that ends later would be.
-        QTimer::singleShot(0, this, &PreviewDownload::fail);
+        QTimer::singleShot(0, this, [this] { fail("its preview address cannot be fetched"); });
+        return;
+    }
+    if (!file_->open()) {
+        QTimer::singleShot(0, this, [this] { fail("its preview could not be saved: " + file_->errorString()); });
         return;
     }
     QNetworkRequest request(url);
@@ -47,8 +51,10 @@ void PreviewDownload::receive()
         return;
     }
     QByteArray bytes = reply_->readAll();
-    if (file_->size() + bytes.size() > maximumBytes || file_->write(bytes) != bytes.size()) {
-        fail();
+    if (file_->size() + bytes.size() > maximumBytes) {
+        fail("its preview is larger than a preview can be");
+    } else if (file_->write(bytes) != bytes.size()) {
+        fail("its preview could not be saved: " + file_->errorString());
     }
 }
 
@@ -61,10 +67,21 @@ void PreviewDownload::complete()
     if (done_) {
         return;
     }
-    int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply_->error() != QNetworkReply::NoError || status < 200 || status > 299 || !file_->flush() ||
-        file_->size() == 0) {
-        fail();
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 0 && (status < 200 || status > 299)) {
+        fail(QString("the preview download was refused (HTTP %1)").arg(status));
+        return;
+    }
+    if (reply_->error() != QNetworkReply::NoError) {
+        fail("the preview could not be downloaded: " + reply_->errorString());
+        return;
+    }
+    if (!file_->flush()) {
+        fail("its preview could not be saved: " + file_->errorString());
+        return;
+    }
+    if (file_->size() == 0) {
+        fail("its preview download was empty");
         return;
     }
     done_ = true;
@@ -75,12 +92,13 @@ void PreviewDownload::complete()
     emit finished();
 }
 
-void PreviewDownload::fail()
+void PreviewDownload::fail(const QString& reason)
 {
     if (done_) {
         return;
     }
     done_ = true;
+    failure_ = reason;
     deadline_.stop();
     if (reply_) {
         reply_->disconnect(this);

@@ -26,6 +26,9 @@ public:
     ~PreviewDownload() override;
 
     bool succeeded() const { return succeeded_; }
+    // Why the download failed, as the end of a sentence ("the preview download was refused
+    // (HTTP 404)"); empty unless it failed.
+    const QString& failure() const { return failure_; }
     // The downloaded file; empty unless the download succeeded.
     QString filePath() const;
 
@@ -35,12 +38,13 @@ signals:
 private:
     void receive();
     void complete();
-    void fail();
+    void fail(const QString& reason);
 
     QPointer<QNetworkReply> reply_;
     std::unique_ptr<QTemporaryFile> file_;
     QTimer deadline_;
     bool succeeded_ = false;
+    QString failure_;
     bool done_ = false;
 };
 

@@ -28,6 +28,7 @@ protected:
     {
         ApplicationMusicPlayer::Options options;
         options.clock = clock;
+        options.silentWithoutPreview = true;
         player = std::make_unique<ApplicationMusicPlayer>(options);
         build(std::make_shared<MusicKitEngine>(service, engineOptions(manualChecks)),
               std::make_shared<LocalEngine>(output, tap));

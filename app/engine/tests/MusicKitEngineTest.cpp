@@ -30,6 +30,7 @@ protected:
     {
         ApplicationMusicPlayer::Options options;
         options.clock = clock;
+        options.silentWithoutPreview = true;
         options.audioOutput = nullptr;
         options.containerLoader = [this](ApplicationMusicPlayer::QueueItem) -> QCoro::Task<std::vector<MusicTrack>> {
             if (containerNeverAnswers) {
@@ -335,13 +336,48 @@ TEST(MusicKitEngineSharedPlayerTest, ListsTheSongsOfWholeCollectionsThroughTheSe
     MusicKitEngine engine(service);
     const Collection album(ItemRef::catalog("78"), ItemKind::album, "Record", "");
 
+    std::vector<std::string> failures;
+    engine.onFailure = [&failures](const PlaybackEngine::Failure& failure) { failures.push_back(failure.message); };
+
     const Outcome loaded = QCoro::waitFor(attempt(engine, Command::LoadCollection{album, false}));
     ASSERT_TRUE(loaded.report) << failureText(loaded);
-    ASSERT_TRUE(loaded.report->current);
-    EXPECT_EQ(loaded.report->current->title(), "Song 1");
-    ASSERT_TRUE(loaded.report->upNext);
-    EXPECT_EQ(loaded.report->upNext->size(), 1U);
+    std::vector<QString> titles;
+    for (const auto& entry : ApplicationMusicPlayer::shared().queue().entries()) {
+        titles.push_back(entry.title);
+    }
+    EXPECT_EQ(titles, (std::vector<QString>{"Song 1", "Song 2"}));
+    // These songs have no previews: each was tried in turn, named, and the queue ran out.
+    EXPECT_EQ(failures.size(), 2U);
+    EXPECT_EQ(loaded.report->status, PlaybackStatus::stopped);
     QCoro::waitFor(attempt(engine, Command::Pause{}));
+}
+
+TEST(MusicKitEngineFailureTest, TracksWithoutAudioAreNamedAndARunOfThemPausesPlayback)
+{
+    ApplicationMusicPlayer::Options playerOptions;
+    playerOptions.clock = std::make_shared<ManualPlayerClock>();
+    ApplicationMusicPlayer player(playerOptions);
+    Signposter signposter{""};
+    MusicKitEngine::Options options;
+    options.player = &player;
+    options.signposter = &signposter;
+    MusicKitEngine engine(std::make_shared<FakeMusicService>(), options);
+    std::vector<PlaybackEngine::Failure> failures;
+    engine.onFailure = [&failures](const PlaybackEngine::Failure& failure) { failures.push_back(failure); };
+
+    const EngineReport loaded = testing::perform(engine, Command::Load{catalogTrack("1"), catalogTracks(2, 3), true});
+
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_EQ(failures[0].message, "Song 1 can't be played here: Apple Music offers no preview for it");
+    EXPECT_FALSE(failures[0].stopped);
+    EXPECT_EQ(failures[1].message, "Song 2 can't be played here: Apple Music offers no preview for it");
+    EXPECT_EQ(failures[2].message, "Song 3 can't be played here: Apple Music offers no preview for it. Playback "
+                                   "stopped after 3 songs in a row could not be played");
+    EXPECT_TRUE(failures[2].stopped);
+    // The command's own report tells where the player stopped, not that it plays.
+    EXPECT_EQ(loaded.status, PlaybackStatus::paused);
+    EXPECT_EQ(loaded.current, catalogTrack("3"));
+    EXPECT_EQ(loaded.elapsed, 0);
 }
 
 TEST(PhaseClockTest, RoundsToTenthsOfAMillisecondHalvesAwayFromZero)

@@ -220,6 +220,13 @@ TEST_F(NowPlayingPublisherTest, InformationFollowsTheState)
     EXPECT_DOUBLE_EQ(center.info->elapsed, 15);
     EXPECT_EQ(center.state, NowPlayingPlaybackState::paused);
 
+    // A song that plays only its preview is as long as the preview.
+    PlaybackState preview = stateWith(track, PlaybackStatus::playing, 40, 1, now);
+    preview.audibleLength = PlaybackState::AudibleLength{track.ref(), 30};
+    publisher.update(preview);
+    EXPECT_DOUBLE_EQ(center.info->duration, 30);
+    EXPECT_DOUBLE_EQ(center.info->elapsed, 30);
+
     publisher.update(PlaybackState());
     EXPECT_FALSE(center.info);
     EXPECT_EQ(center.state, NowPlayingPlaybackState::stopped);

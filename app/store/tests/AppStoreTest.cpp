@@ -2,6 +2,7 @@
 
 #include "app/store/RunLoopPass.h"
 #include "core/SnapshotStore.h"
+#include "platform/audio/OutputDevices.h"
 
 #include <QSettings>
 #include <QTimer>
@@ -63,6 +64,37 @@ TEST(AppStoreEngineChain, SpontaneousReportWhileACommandIsQueuedIsDropped)
     // Once every command has finished, a spontaneous report carries the last generation and applies.
     rig.engine->onSpontaneousChange(EngineReport{PlaybackStatus::paused, song("0"), 12, std::nullopt, rig.now});
     EXPECT_EQ(rig.store->state().playback.status, PlaybackStatus::paused);
+}
+
+TEST(AppStoreEngineChain, ATrackTheEngineCouldNotMakeHeardIsNamedInANotice)
+{
+    StoreRig rig;
+    rig.store->startAfterFirstFrame();
+    rig.store->send(Action::Play{songs(3), 0, std::nullopt});
+    ASSERT_TRUE(waitUntil([&] { return rig.store->state().playback.status == PlaybackStatus::playing; }));
+
+    rig.engine->onFailure({"Song 0 can't be played here: Apple Music offers no preview for it", false});
+    EXPECT_EQ(rig.store->state().notice, "Song 0 can't be played here: Apple Music offers no preview for it");
+    // Where the engine went comes as its report: on to the next song.
+    rig.engine->onSpontaneousChange(EngineReport{PlaybackStatus::playing, song("1"), 0, std::nullopt, rig.now});
+    EXPECT_EQ(rig.store->state().playback.current->title(), "Song 1");
+    EXPECT_EQ(rig.store->state().playback.status, PlaybackStatus::playing);
+}
+
+TEST(AppStoreEngineChain, PlayingSilentlyForWantOfASoundOutputIsSaidOnce)
+{
+    StoreRig rig;
+    rig.store->startAfterFirstFrame();
+    EXPECT_EQ(rig.store->state().notice, std::nullopt);
+    OutputDevices::reportSilentOutput();
+    ASSERT_TRUE(waitUntil([&] { return rig.store->state().notice.has_value(); }));
+    EXPECT_EQ(rig.store->state().notice, "No sound output was found; Quillfern is playing silently");
+
+    rig.store->send(Action::DismissNotice{});
+    OutputDevices::reportSilentOutput();
+    rig.store->send(Action::Play{songs(2), 0, std::nullopt});
+    ASSERT_TRUE(waitUntil([&] { return rig.store->state().playback.status == PlaybackStatus::playing; }));
+    EXPECT_EQ(rig.store->state().notice, std::nullopt);
 }
 
 struct ResumeCase {

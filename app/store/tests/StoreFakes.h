@@ -128,6 +128,7 @@ public:
     std::chrono::steady_clock::time_point lastPerformStart;
     std::optional<Track> current;
     double elapsed = 0;
+    bool audible = false;
     bool failNext = false;
     bool active = false;
     std::vector<std::pair<Track, std::vector<Track>>> staged;
@@ -150,6 +151,8 @@ public:
         }
         co_return report();
     }
+    bool isAudible() const override { return audible; }
+
     EngineReport report() const override
     {
         return EngineReport{current ? PlaybackStatus::playing : PlaybackStatus::stopped, current, elapsed, std::nullopt,

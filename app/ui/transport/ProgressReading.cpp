@@ -14,7 +14,7 @@ ProgressReading ProgressReading::of(const PlaybackState& playback, double refere
     if (!std::isfinite(reading.elapsed)) {
         reading.elapsed = 0;
     }
-    const double duration = playback.current ? playback.current->duration() : 0;
+    const double duration = playback.length();
     reading.duration = std::isfinite(duration) && duration > 0 ? duration : 0;
     return reading;
 }

@@ -31,7 +31,12 @@ bool listOutputs(std::vector<std::string>& names) noexcept
     return SdlAudioDevice::listOutputs(names);
 }
 
-constexpr AudioBackend backend{AudioBackend::currentVersion, &openDecoder, &createDevice, &listOutputs};
+bool playsSilently() noexcept
+{
+    return SdlAudioDevice::fellBackToDummy();
+}
+
+constexpr AudioBackend backend{AudioBackend::currentVersion, &openDecoder, &createDevice, &listOutputs, &playsSilently};
 
 } // namespace
 

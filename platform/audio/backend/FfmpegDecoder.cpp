@@ -67,6 +67,12 @@ FfmpegDecoder::FfmpegDecoder(const std::string& path)
             format_.sampleRate = codec_->sample_rate;
         }
         format_.channels = codec_->ch_layout.nb_channels == 1 ? 1 : 2;
+        const AVStream* stream = container_->streams[stream_];
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+            duration_ = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+        } else if (container_->duration != AV_NOPTS_VALUE && container_->duration > 0) {
+            duration_ = static_cast<double>(container_->duration) / AV_TIME_BASE;
+        }
         if (!decodeNext()) {
             throw OpenFailure{AudioError::Kind::damaged};
         }

@@ -32,6 +32,7 @@ public:
     FfmpegDecoder& operator=(const FfmpegDecoder&) = delete;
 
     AudioFormat format() const noexcept override { return format_; }
+    double duration() const noexcept override { return duration_; }
     void seek(std::int64_t frame) noexcept override;
     int read(float* const* planes, int maxFrames) noexcept override;
 
@@ -42,6 +43,7 @@ private:
     void convert();
 
     AudioFormat format_;
+    double duration_ = 0;
     AVFormatContext* container_ = nullptr;
     AVCodecContext* codec_ = nullptr;
     AVFrame* frame_ = nullptr;

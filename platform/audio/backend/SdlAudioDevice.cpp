@@ -16,6 +16,14 @@ constexpr int bufferFrames = 1024;
 
 std::mutex subsystemMutex;
 int openDevices = 0;
+// A device opened on the dummy driver because no real output would.
+bool fellBack = false;
+
+bool onDummyDriver()
+{
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return driver != nullptr && std::strcmp(driver, "dummy") == 0;
+}
 
 // Starts the audio subsystem unless it runs. Call under subsystemMutex.
 bool startSubsystem()
@@ -39,12 +47,14 @@ SDL_AudioDeviceID openDevice(const std::string& name, const SDL_AudioSpec& wante
         }
     }
     if (device == 0 && openDevices == 0) {
+        const bool chosenDummy = SDL_WasInit(SDL_INIT_AUDIO) != 0 && onDummyDriver();
         if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+            fellBack = fellBack || (device != 0 && !chosenDummy);
         }
     }
     if (device != 0) {
@@ -67,6 +77,12 @@ SdlAudioDevice::~SdlAudioDevice()
     close();
 }
 
+bool SdlAudioDevice::fellBackToDummy() noexcept
+{
+    const std::lock_guard guard(subsystemMutex);
+    return fellBack;
+}
+
 bool SdlAudioDevice::listOutputs(std::vector<std::string>& names) noexcept
 {
     names.clear();
@@ -75,8 +91,7 @@ bool SdlAudioDevice::listOutputs(std::vector<std::string>& names) noexcept
         if (!startSubsystem()) {
             return false;
         }
-        const char* driver = SDL_GetCurrentAudioDriver();
-        if (driver != nullptr && std::strcmp(driver, "dummy") == 0) {
+        if (onDummyDriver()) {
             return true;
         }
         const int count = SDL_GetNumAudioDevices(0);

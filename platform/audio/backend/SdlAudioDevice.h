@@ -21,6 +21,8 @@ public:
 
     // The output devices besides the default; false when the sound system cannot be started.
     static bool listOutputs(std::vector<std::string>& names) noexcept;
+    // True once a device opened on the dummy driver because no real output would.
+    static bool fellBackToDummy() noexcept;
     void start() noexcept override;
     void pause() noexcept override;
     void close() noexcept override;

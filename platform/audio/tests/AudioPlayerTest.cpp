@@ -216,5 +216,35 @@ TEST(SdlAudioOutput, PlaysAFileToItsEndInRealTimeWhileAnotherPlayerWaitsWithAFil
     EXPECT_FALSE(player.isPlaying());
 }
 
+TEST(SdlAudioOutput, PlayersTakeTurnsAtTheOneDevicePausedOrNot)
+{
+    // The dummy driver opens one device: whichever player starts takes it from the other.
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    testing::ToneFiles files;
+    AudioPlayer first;
+    AudioPlayer second;
+    first.open(files.make("first.wav", Tone{30, 440, 44100, 2, {}}), 0);
+    second.open(files.make("second.wav", Tone{30, 660, 22050, 1, {}}), 0);
+    const auto reachesTheOutput = [](AudioPlayer& player) {
+        const double from = player.position();
+        player.play();
+        QElapsedTimer timer;
+        timer.start();
+        while (player.position() < from + 0.1 && timer.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return player.position() >= from + 0.1;
+    };
+
+    EXPECT_TRUE(reachesTheOutput(first));
+    first.pause();
+    EXPECT_TRUE(reachesTheOutput(second));
+    EXPECT_TRUE(reachesTheOutput(first));
+    EXPECT_FALSE(second.isPlaying());
+    EXPECT_TRUE(reachesTheOutput(second));
+    EXPECT_FALSE(first.isPlaying());
+}
+
 } // namespace
 } // namespace qf

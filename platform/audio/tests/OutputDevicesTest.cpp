@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace qf {
@@ -63,6 +66,28 @@ TEST(OutputDevices, ChoosingADeviceMovesAPlayingOutputAndAVanishedOneFallsBackTo
     EXPECT_EQ(OutputDevices::chosen(), "");
     EXPECT_TRUE(keepsPulling(source));
     output.close();
+}
+
+// Each case runs in a process of its own: the sound system's driver is chosen once per process.
+TEST(OutputDevicesDeathTest, AnOutputSaysItPlaysSilentlyOnlyWhenTheDummyDriverTookTheRealOnesPlace)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto reportsSilence = [](const char* driver) {
+        qputenv("SDL_AUDIODRIVER", QByteArray(driver));
+        int reports = 0;
+        OutputDevices::onSilentOutput([&reports] { ++reports; });
+        CountingSource source;
+        SdlAudioOutput output;
+        output.configure(AudioFormat{44100, 2}, &source);
+        output.start();
+        const bool pulls = keepsPulling(source);
+        output.close();
+        std::_Exit(pulls ? reports : 100);
+    };
+    // No such driver stands for a machine without sound: the dummy driver plays in its place.
+    EXPECT_EXIT(reportsSilence("no-such-driver"), ::testing::ExitedWithCode(1), "");
+    // Tests and CI choose the dummy driver themselves; that is no news to anyone.
+    EXPECT_EXIT(reportsSilence("dummy"), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

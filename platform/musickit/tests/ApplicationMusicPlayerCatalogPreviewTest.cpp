@@ -136,18 +136,21 @@ TEST_F(ApplicationMusicPlayerCatalogPreviewTest, ARunIsSplitOnlyWhenItNamesMoreS
     }
 }
 
-TEST_F(ApplicationMusicPlayerCatalogPreviewTest, WithoutACatalogPreviewTheSongsPlaySilentlyOnTheClock)
+TEST_F(ApplicationMusicPlayerCatalogPreviewTest, WithoutACatalogPreviewEachSongFailsNamingWhyAndTheQueueMovesOn)
 {
+    const QString noPreview = "Apple Music offers no preview for it";
+    const QString notLookedUp = "its preview could not be looked up in the catalog";
     const struct {
         const char* name;
         QStringList faults;
         void (*change)(Song&);
         std::size_t lookups;
+        QString reason;
     } cases[] = {
-        {"no catalog id", {}, [](Song& song) { song.catalogID.reset(); }, 0},
-        {"unknown to the catalog", {}, [](Song& song) { song.catalogID = MusicItemID{"999999999"}; }, 1},
-        {"failed lookup", {"--fail", "/v1/catalog/"}, [](Song&) {}, 1},
-        {"malformed lookup", {"--malformed", "/v1/catalog/"}, [](Song&) {}, 1},
+        {"no catalog id", {}, [](Song& song) { song.catalogID.reset(); }, 0, noPreview},
+        {"unknown to the catalog", {}, [](Song& song) { song.catalogID = MusicItemID{"999999999"}; }, 1, noPreview},
+        {"failed lookup", {"--fail", "/v1/catalog/"}, [](Song&) {}, 1, notLookedUp},
+        {"malformed lookup", {"--malformed", "/v1/catalog/"}, [](Song&) {}, 1, notLookedUp},
     };
     for (const auto& example : cases) {
         SCOPED_TRACE(example.name);
@@ -156,16 +159,21 @@ TEST_F(ApplicationMusicPlayerCatalogPreviewTest, WithoutACatalogPreviewTheSongsP
         for (auto& item : songs) {
             example.change(std::get<Song>(item));
         }
+        std::vector<ApplicationMusicPlayer::Failure> failures;
+        QObject::connect(player.get(), &ApplicationMusicPlayer::failed,
+                         [&failures](const ApplicationMusicPlayer::Failure& failure) { failures.push_back(failure); });
         player->setQueue(songs);
         await(player->play());
-        // The position holds while the lookup is under way; once it ended the clock runs.
-        ASSERT_TRUE(renderUntil([&] {
-            clock->advance(0.5);
-            return player->playbackTime() > 0;
-        }));
-        clock->advance(*std::get<Song>(songs[0]).duration);
-        EXPECT_EQ(currentTitle(), std::get<Song>(songs[1]).title);
-        EXPECT_EQ(player->state().playbackStatus(), Status::playing);
+        ASSERT_TRUE(renderUntil([&] { return failures.size() == 2; }));
+        for (std::size_t i = 0; i < failures.size(); ++i) {
+            EXPECT_EQ(failures[i].title, std::get<Song>(songs[i]).title);
+            EXPECT_EQ(failures[i].reason, example.reason);
+            EXPECT_FALSE(failures[i].stoppedPlaying);
+        }
+        // Two failures are no run yet: the queue moved on past both and ran out.
+        EXPECT_FALSE(player->queue().currentEntry().has_value());
+        EXPECT_EQ(player->state().playbackStatus(), Status::stopped);
+        EXPECT_EQ(player->playbackTime(), 0);
         EXPECT_EQ(catalogLookups().size(), example.lookups);
     }
     EXPECT_EQ(loudest, 0);

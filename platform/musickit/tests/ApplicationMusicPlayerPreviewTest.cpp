@@ -99,7 +99,11 @@ QString currentId(const ApplicationMusicPlayer& player)
 
 class ApplicationMusicPlayerPreviewTest : public ::testing::Test {
 protected:
-    ApplicationMusicPlayerPreviewTest() : player(options()) {}
+    ApplicationMusicPlayerPreviewTest() : player(options())
+    {
+        QObject::connect(&player, &ApplicationMusicPlayer::failed,
+                         [this](const ApplicationMusicPlayer::Failure& failure) { failures.push_back(failure); });
+    }
 
     ApplicationMusicPlayer::Options options()
     {
@@ -125,24 +129,30 @@ protected:
     std::shared_ptr<ManualPlayerClock> clock = std::make_shared<ManualPlayerClock>();
     std::shared_ptr<ManualAudioOutput> output = std::make_shared<ManualAudioOutput>();
     ApplicationMusicPlayer player;
+    std::vector<ApplicationMusicPlayer::Failure> failures;
     float loudest = 0;
 };
 
 TEST_F(ApplicationMusicPlayerPreviewTest, PlaysThePreviewThroughTheAudioLayerThenMovesOn)
 {
     player.setQueue({song("a", 30, server.url("/previews/tone.wav")), song("b", 5, std::nullopt)});
+    QSignalSpy lengthKnown(&player, &ApplicationMusicPlayer::playbackDurationChanged);
     await(player.play());
+    EXPECT_EQ(player.playbackDuration(), 0.0);
 
-    // The preview's own length, not the clock, decides when the entry ends.
+    // The preview's own length, not the clock or the song's, decides when the entry ends.
     ASSERT_TRUE(renderUntil([&] { return player.playbackTime() >= 0.25; }));
     EXPECT_EQ(currentId(player), "a");
+    EXPECT_EQ(lengthKnown.count(), 1);
+    EXPECT_NEAR(player.playbackDuration().value_or(0), 0.5, 0.01);
     EXPECT_GT(loudest, 0.3f);
-    ASSERT_TRUE(renderUntil([&] { return currentId(player) == "b"; }));
+    EXPECT_TRUE(failures.empty());
+    // "b" has no preview: it fails as it comes up, and the queue runs out.
+    ASSERT_TRUE(renderUntil([&] { return !player.queue().currentEntry().has_value(); }));
     EXPECT_EQ(clock->now(), 0);
-    EXPECT_EQ(player.state().playbackStatus(), MusicPlayerState::PlaybackStatus::playing);
-
-    clock->advance(5);
-    EXPECT_FALSE(player.queue().currentEntry().has_value());
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].title, "b");
+    EXPECT_EQ(failures[0].reason, "Apple Music offers no preview for it");
     EXPECT_EQ(player.state().playbackStatus(), MusicPlayerState::PlaybackStatus::stopped);
 }
 
@@ -181,24 +191,80 @@ TEST_F(ApplicationMusicPlayerPreviewTest, PausingAndSeekingMoveThePreview)
     ASSERT_TRUE(renderUntil([&] { return !player.queue().currentEntry().has_value(); }));
 }
 
-TEST_F(ApplicationMusicPlayerPreviewTest, AnEntryWhosePreviewCannotPlayRunsSilentlyOnTheClock)
+TEST_F(ApplicationMusicPlayerPreviewTest, AnEntryWhosePreviewCannotPlayFailsNamingWhyAndTheQueueMovesOn)
 {
-    const QUrl previews[] = {server.url("/previews/missing.wav"), server.url("/previews/huge.wav"),
-                             server.url("/previews/noise.wav"), QUrl("file:///etc/hostname"),
-                             QUrl("ftp://127.0.0.1/tone.wav")};
-    for (const QUrl& preview : previews) {
-        SCOPED_TRACE(preview.toString().toStdString());
-        player.setQueue({song("a", 3, preview)});
+    const struct {
+        QUrl preview;
+        QString reason;
+    } cases[] = {
+        {server.url("/previews/missing.wav"), "the preview download was refused (HTTP 404)"},
+        {server.url("/previews/huge.wav"), "its preview is larger than a preview can be"},
+        {server.url("/previews/noise.wav"), "its preview is not audio that can be decoded"},
+        {QUrl("file:///etc/hostname"), "its preview address cannot be fetched"},
+        {QUrl("ftp://127.0.0.1/tone.wav"), "its preview address cannot be fetched"},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.preview.toString().toStdString());
+        failures.clear();
+        player.setQueue({song("a", 3, example.preview), song("b", 30, server.url("/previews/tone.wav"))});
         await(player.play());
-        // While the download is under way the position holds; once it failed the clock runs.
-        ASSERT_TRUE(renderUntil([&] {
-            clock->advance(0.5);
-            return player.playbackTime() > 0;
-        }));
-        clock->advance(3);
-        EXPECT_FALSE(player.queue().currentEntry().has_value());
+        ASSERT_TRUE(renderUntil([&] { return !failures.empty(); }));
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].title, "a");
+        EXPECT_EQ(failures[0].reason, example.reason);
+        EXPECT_FALSE(failures[0].stoppedPlaying);
+        // The next entry plays as if the failed one had ended, and its audio is heard.
+        EXPECT_EQ(currentId(player), "b");
+        EXPECT_EQ(player.state().playbackStatus(), MusicPlayerState::PlaybackStatus::playing);
+        loudest = 0;
+        ASSERT_TRUE(renderUntil([&] { return player.playbackTime() >= 0.1; }));
+        EXPECT_GT(loudest, 0.3f);
     }
-    EXPECT_EQ(loudest, 0);
+    EXPECT_EQ(clock->now(), 0);
+}
+
+TEST_F(ApplicationMusicPlayerPreviewTest, ARunOfFailuresPausesOnItsLastEntryAndPlayTriesItAgain)
+{
+    const QUrl missing = server.url("/previews/missing.wav");
+    player.setQueue({song("a", 3, missing), song("b", 3, std::nullopt), song("c", 3, missing), song("d", 3, missing),
+                     song("e", 3, missing)});
+    await(player.play());
+    ASSERT_TRUE(renderUntil([&] { return failures.size() == 3; }));
+    renderUntil([n = 0]() mutable { return ++n > 20; });
+    ASSERT_EQ(failures.size(), std::size_t{ApplicationMusicPlayer::failuresInARow});
+    EXPECT_EQ(failures[0].title, "a");
+    EXPECT_EQ(failures[1].title, "b");
+    EXPECT_EQ(failures[2].title, "c");
+    EXPECT_FALSE(failures[1].stoppedPlaying);
+    EXPECT_TRUE(failures[2].stoppedPlaying);
+    EXPECT_EQ(currentId(player), "c");
+    EXPECT_EQ(player.state().playbackStatus(), MusicPlayerState::PlaybackStatus::paused);
+    EXPECT_EQ(player.playbackTime(), 0);
+
+    // Playing again tries the entry again and starts a new run.
+    await(player.play());
+    ASSERT_TRUE(renderUntil([&] { return failures.size() == 5; }));
+    EXPECT_EQ(failures[3].title, "c");
+    EXPECT_EQ(failures[4].title, "d");
+    EXPECT_FALSE(failures[4].stoppedPlaying);
+}
+
+TEST_F(ApplicationMusicPlayerPreviewTest, AStagedEntryThatCannotPlayFailsOnlyOncePlayed)
+{
+    player.setQueue({song("a", 3, server.url("/previews/missing.wav")), song("b", 3, std::nullopt)});
+    await(player.prepareToPlay());
+    auto* download = player.findChild<PreviewDownload*>();
+    ASSERT_NE(download, nullptr);
+    QSignalSpy downloaded(download, &PreviewDownload::finished);
+    ASSERT_TRUE(renderUntil([&] { return downloaded.count() > 0; }));
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(currentId(player), "a");
+
+    await(player.play());
+    ASSERT_TRUE(renderUntil([&] { return failures.size() == 2; }));
+    EXPECT_EQ(failures[0].title, "a");
+    EXPECT_EQ(failures[1].title, "b");
+    EXPECT_FALSE(player.queue().currentEntry().has_value());
 }
 
 } // namespace

@@ -41,6 +41,7 @@ ApplicationMusicPlayer::Options options(std::shared_ptr<PlayerClock> clock,
     options.containerLoader = std::move(loader);
     options.containerLoadLimit = std::chrono::milliseconds(50);
     options.seed = 7;
+    options.silentWithoutPreview = true;
     return options;
 }
 
