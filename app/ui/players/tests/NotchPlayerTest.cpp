@@ -182,5 +182,24 @@ TEST(NotchPlayer, ThePlayingMarkMovesOnlyWhilePlayingShownAndMotionIsAllowed)
     EXPECT_FALSE(mark.isAnimating());
 }
 
+TEST(NotchPlayer, KeepsItsPlaceAcrossPlaybackChangesAndHasNoTitleBar)
+{
+    NotchRig rig;
+    NotchPlayerController notch(rig.store);
+    rig.store.setState(playing());
+    notch.playbackChanged(rig.store.state().playback);
+    ASSERT_TRUE(notch.panel().isVisible());
+    EXPECT_TRUE(notch.panel().windowFlags().testFlag(Qt::FramelessWindowHint));
+    const QRect geometry = notch.panel().geometry();
+    const QRect frame = notch.panel().frameGeometry();
+    for (int change = 0; change < 20; ++change) {
+        rig.store.setState(playing(change % 2 == 0 ? PlaybackStatus::paused : PlaybackStatus::playing));
+        notch.playbackChanged(rig.store.state().playback);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(notch.panel().geometry(), geometry) << "after change " << change;
+        ASSERT_EQ(notch.panel().frameGeometry(), frame) << "after change " << change;
+    }
+}
+
 } // namespace
 } // namespace qf
