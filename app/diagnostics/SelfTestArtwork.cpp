@@ -28,7 +28,9 @@ QCoro::Task<std::string> rawFetch(QNetworkAccessManager& network, QUrl url)
     request.setTransferTimeout(downloadTimeoutMs);
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         network.get(request), [](QNetworkReply* done) { done->deleteLater(); });
-    co_await qCoro(reply.get()).waitForFinished();
+    // Named before the await, as every temporary with a destructor: GCC 12 destroys those twice.
+    auto awaitedReply = qCoro(reply.get());
+    co_await awaitedReply.waitForFinished();
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
         co_return ArtworkSample::bodyOutcome(reply->readAll());
     }

@@ -94,10 +94,12 @@ QCoro::Task<> SelfTest::menubar(AppStore& store, std::vector<Track> songs, Check
     if (QAction* next = hook.menu ? itemTitled(*hook.menu, QStringLiteral("Next")) : nullptr) {
         next->trigger();
     }
-    checks.check("Next plays the second song", co_await waitUntil(8, [&store, title = second.title()] {
-                     const EngineReport report = store.engine().report();
-                     return report.current && report.current->title() == title;
-                 }));
+    // Named before the await: GCC 12 destroys a lambda temporary of an awaited call twice.
+    const auto secondPlays = [&store, title = second.title()] {
+        const EngineReport report = store.engine().report();
+        return report.current && report.current->title() == title;
+    };
+    checks.check("Next plays the second song", co_await waitUntil(8, secondPlays));
     store.send(Action::TogglePlayPause{});
 }
 

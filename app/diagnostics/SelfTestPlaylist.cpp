@@ -80,7 +80,8 @@ QCoro::Task<> SelfTest::playlist(AppStore& store, std::vector<Track> songs, Chec
         co_return;
     }
 
-    const auto listed = co_await serverJSONItems(client, QStringLiteral("v1/me/library/playlists?limit=100"));
+    const QString playlistsPath = QStringLiteral("v1/me/library/playlists?limit=100");
+    const auto listed = co_await serverJSONItems(client, playlistsPath);
     if (!listed) {
         // Without the listing the playlist may exist already; creating it again would make a duplicate.
         checks.check("the server lists the library playlists", false);

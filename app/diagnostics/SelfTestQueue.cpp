@@ -41,10 +41,12 @@ EngineRouter* router(AppStore& store)
 
 QCoro::Task<bool> nowPlays(AppStore& store, std::string title)
 {
-    co_return co_await SelfTest::waitUntil(8, [&store, title] {
+    // Named before the await: GCC 12 destroys a lambda temporary of an awaited call twice.
+    const auto plays = [&store, title] {
         const EngineReport report = store.engine().report();
         return report.current && report.current->title() == title;
-    });
+    };
+    co_return co_await SelfTest::waitUntil(8, plays);
 }
 
 int rowsOf(const QAbstractItemView& table)

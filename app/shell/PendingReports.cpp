@@ -139,7 +139,9 @@ QCoro::Task<int> PendingReports::send(std::filesystem::path folder, std::string 
         request.setTransferTimeout(10000);
         const std::unique_ptr<QNetworkReply> reply(
             network.post(request, QByteArray::fromStdString(json(*report, token))));
-        co_await qCoro(reply.get()).waitForFinished();
+        // Named before the await, as every temporary with a destructor: GCC 12 destroys those twice.
+        auto awaitedReply = qCoro(reply.get());
+        co_await awaitedReply.waitForFinished();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status == 0) {
             // No answer at all: the rest would fare no better.

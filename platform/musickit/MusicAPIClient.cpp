@@ -234,8 +234,9 @@ QCoro::Task<QJsonArray> MusicAPIClient::getByIDs(QString path, std::vector<Music
             group.append(QString::fromLatin1(QUrl::toPercentEncoding(ids[index].rawValue)));
         }
         // Commas inside an id are encoded, so only the separators stay literal.
-        const std::optional<QJsonObject> object =
-            co_await getObject(url(path, QUrlQuery(QLatin1String("ids=") + group.join(QLatin1Char(',')))), true);
+        // Named before the await: GCC 12 destroys temporaries of an awaited call twice.
+        const QUrl address = url(path, QUrlQuery(QLatin1String("ids=") + group.join(QLatin1Char(','))));
+        const std::optional<QJsonObject> object = co_await getObject(address, true);
         if (!object) {
             continue;
         }

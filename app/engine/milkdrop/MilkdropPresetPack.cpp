@@ -162,7 +162,9 @@ QCoro::Task<std::optional<std::string>> MilkdropPresetPack::download(QNetworkAcc
             reply->abort();
         }
     });
-    co_await qCoro(reply).waitForFinished();
+    // Named before the await, as every temporary with a destructor: GCC 12 destroys those twice.
+    auto awaitedReply = qCoro(reply);
+    co_await awaitedReply.waitForFinished();
     if (tooLarge) {
         co_return "the pack is larger than " + megabytes(maximumDownloadBytes);
     }
