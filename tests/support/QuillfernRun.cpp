@@ -6,22 +6,49 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <memory>
+#include <string>
 
 namespace qf::test {
 namespace {
 
-// Ends a process this run started: asks first, then insists.
-void end(QProcess& process)
+// Ends a process this run started: asks first, then insists. Whether it quit when asked.
+bool end(QProcess& process, std::chrono::milliseconds patience = std::chrono::seconds(10))
 {
     if (process.state() == QProcess::NotRunning) {
-        return;
+        return false;
     }
     process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(5000);
+    if (process.waitForFinished(static_cast<int>(patience.count()))) {
+        return true;
     }
+    process.kill();
+    process.waitForFinished(5000);
+    return false;
+}
+
+// What went wrong in the life of a run's process, for a failed test; empty when nothing did.
+std::string lifeFault(const QuillfernRun::Outcome& outcome)
+{
+    if (outcome.line.isEmpty()) {
+        return {};
+    }
+    if (!outcome.runningAfterLine) {
+        return "the application ended within a moment of its result line (exit status " +
+               std::string(outcome.exitedNormally ? "normal" : "crash") + ", code " + std::to_string(outcome.exitCode) +
+               ")";
+    }
+    if (!outcome.quitWhenAsked) {
+        return "the application did not quit when asked (SIGTERM) and was killed";
+    }
+    if (!outcome.exitedNormally || outcome.exitCode != 0) {
+        return "the application did not exit with status 0 when asked to quit (" +
+               std::string(outcome.exitedNormally ? "code " + std::to_string(outcome.exitCode) : "it crashed") + ")";
+    }
+    return {};
 }
 
 // A private session bus, so the run meets no other player and leaves no name behind. Its address,
@@ -125,12 +152,25 @@ QuillfernRun::Outcome QuillfernRun::untilLine(const QStringList& arguments, cons
         outcome.log += app.readAllStandardError();
         outcome.line = lineStartingWith(outcome.output, prefix);
     }
-    end(app);
+    if (!outcome.line.isEmpty()) {
+        // A crash right after the line (a coroutine's frame torn down, say) must show.
+        const QDeadlineTimer moment(afterLine);
+        while (!moment.hasExpired() && app.state() != QProcess::NotRunning) {
+            app.waitForFinished(static_cast<int>(std::max<qint64>(moment.remainingTime(), 1)));
+        }
+        outcome.runningAfterLine = app.state() != QProcess::NotRunning;
+    }
+    outcome.quitWhenAsked = end(app, quitDeadline);
+    outcome.exitedNormally = app.exitStatus() == QProcess::NormalExit;
+    outcome.exitCode = app.exitCode();
     outcome.output += app.readAllStandardOutput();
     outcome.log += app.readAllStandardError();
     end(bus);
     if (!outcome.line.isEmpty()) {
         outcome.result = QJsonDocument::fromJson(outcome.line.mid(prefix.size())).object();
+    }
+    if (const std::string fault = lifeFault(outcome); !fault.empty()) {
+        ADD_FAILURE() << fault << "\n" << outcome.explained();
     }
     return outcome;
 }

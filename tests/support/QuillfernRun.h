@@ -13,10 +13,12 @@
 
 namespace qf::test {
 
-// Runs the real quillfern against a fixture account until it prints its result line, then ends
-// that process by its id: measurement runs keep the application running after their line. Each
-// run gets its own home and XDG folders, the offscreen platform, SDL's dummy audio driver and a
-// session bus of its own.
+// Runs the real quillfern against a fixture account until it prints its result line, then asks
+// that process to quit (SIGTERM, which the application turns into a normal quit): measurement runs
+// keep the application running after their line. The whole life counts: a run whose process is
+// gone a moment after its line, or that does not quit with status 0 when asked, fails the test
+// that made it. Each run gets its own home and XDG folders, the offscreen platform, SDL's dummy
+// audio driver and a session bus of its own.
 struct QuillfernRun {
     struct Outcome {
         // The result line, prefix and line feed included; empty when none came before the deadline.
@@ -27,6 +29,15 @@ struct QuillfernRun {
         QByteArray output;
         // What it wrote to standard error, to explain a failure.
         QByteArray log;
+        // Whether the process was still running a moment after its line (false without a line).
+        bool runningAfterLine = false;
+        // How it ended once asked to quit: its exit status and code, or that it had to be killed.
+        bool quitWhenAsked = false;
+        bool exitedNormally = false;
+        int exitCode = -1;
+
+        // Ran on after its line, then quit with status 0 when asked.
+        bool endedWell() const { return runningAfterLine && quitWhenAsked && exitedNormally && exitCode == 0; }
 
         // Standard output and the end of standard error, for a failed assertion's message.
         std::string explained() const
@@ -44,6 +55,10 @@ struct QuillfernRun {
     }
 
     static constexpr std::chrono::seconds deadline{120};
+    // How long the process must go on running after its line.
+    static constexpr std::chrono::milliseconds afterLine{1500};
+    // How long a quit may take: the quit-time save, and slower under AddressSanitizer.
+    static constexpr std::chrono::seconds quitDeadline{60};
 
     // "--selftest <name>" and its "SELFTEST " line.
     static Outcome selfTest(const QString& name, const FixtureServer& server);
