@@ -41,6 +41,7 @@ std::vector<SelfTest::Entry> SelfTest::tests()
          [](AppStore& store, std::vector<Track>, Checks& checks) { return typeSelect(store, checks); }},
         {"artwork", 0, Given::none,
          [](AppStore& store, std::vector<Track>, Checks& checks) { return artwork(store, checks); }},
+        {"walk", 13, Given::needed, &SelfTest::walk},
     };
 }
 

@@ -87,6 +87,11 @@ struct SelfTest {
     // Shows the keyboard-shortcuts panel. The shell sets it, so the diagnostics need not know the
     // panels; without it the screenshot test finds no panel.
     static inline std::function<void()> showShortcuts;
+    // Shows or hides the mini player, set by the shell in the same way.
+    static inline std::function<void()> toggleMiniPlayer;
+    // The library belongs to whoever runs the application: only a loopback server (the fixture
+    // account) is written to unless the run asks for it with "--selftest-writes-library".
+    static bool mayWriteLibrary(const MusicAPIClient& client);
 
 private:
     struct Entry;
@@ -103,6 +108,8 @@ private:
     static QCoro::Task<> playlist(AppStore& store, std::vector<Track> songs, Checks& checks);
     static QCoro::Task<> milkdrop(AppStore& store, Checks& checks);
     static QCoro::Task<> shots(AppStore& store, std::vector<Track> songs, Checks& checks);
+    // A walk through the whole user interface as a user would take it, for the sanitizer build.
+    static QCoro::Task<> walk(AppStore& store, std::vector<Track> songs, Checks& checks);
 
 public:
     // The "data" items of a listing under the API root, following its "next" pages on the API's

@@ -30,9 +30,9 @@ bool isPending(const Collection& playlist)
     return id && id->raw().starts_with("pending:");
 }
 
-// The library belongs to whoever runs the application: only a loopback server (the fixture
-// account) is written to unless the run asks for it with "--selftest-writes-library".
-bool mayWrite(const MusicAPIClient& client)
+} // namespace
+
+bool SelfTest::mayWriteLibrary(const MusicAPIClient& client)
 {
     if (QCoreApplication::arguments().contains(QStringLiteral("--selftest-writes-library"))) {
         return true;
@@ -40,8 +40,6 @@ bool mayWrite(const MusicAPIClient& client)
     const QString host = client.baseURL() ? client.baseURL()->host() : QString();
     return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
 }
-
-} // namespace
 
 QCoro::Task<std::optional<std::vector<QJsonObject>>> SelfTest::serverJSONItems(MusicAPIClient& client, QString path)
 {
@@ -75,7 +73,7 @@ QCoro::Task<> SelfTest::playlist(AppStore& store, std::vector<Track> songs, Chec
     std::random_device random;
     const Track song = songs.at(std::uniform_int_distribution<std::size_t>(0, songs.size() - 1)(random));
     MusicAPIClient client;
-    if (!mayWrite(client)) {
+    if (!mayWriteLibrary(client)) {
         checks.check("the library may be written (a loopback account, or --selftest-writes-library)", false);
         co_return;
     }

@@ -164,6 +164,7 @@ void AppDelegate::afterFirstFrame()
     }
     ScrollBench::blankWhileCached = &ArtworkView::blankWhileCached;
     SelfTest::showShortcuts = [] { ShortcutsPanel::show(); };
+    SelfTest::toggleMiniPlayer = [this] { toggleMiniPlayer(); };
     ScrollBench::makeSongTable = [this](const std::vector<Track>& tracks) -> QWidget* {
         auto* table = new SongTable(*uiStore_, true);
         table->refresh(tracks, std::nullopt);

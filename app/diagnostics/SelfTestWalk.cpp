@@ -1,0 +1,195 @@
+#include "app/diagnostics/SelfTest.h"
+
+#include "app/diagnostics/BenchMode.h"
+#include "app/store/AppStore.h"
+#include "core/Reducer.h"
+#include "platform/musickit/MusicAPIClient.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+#include <array>
+
+namespace qf {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A visible widget with that object name in any top-level window, or none.
+QWidget* visibleView(const QString& objectName)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible()) {
+            continue;
+        }
+        for (QWidget* view : window->findChildren<QWidget*>(objectName)) {
+            if (view->isVisible()) {
+                return view;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool click(const QString& objectName)
+{
+    auto* button = qobject_cast<QAbstractButton*>(visibleView(objectName));
+    if (button == nullptr) {
+        return false;
+    }
+    button->click();
+    return true;
+}
+
+const std::string walkPlaylist = "Quillfern Walk";
+
+} // namespace
+
+// Every step waits for its outcome and records it; the run goes on after a failed step, so one
+// run takes the whole way and the sanitizer sees every screen.
+QCoro::Task<> SelfTest::walk(AppStore& store, std::vector<Track> songs, Checks& checks)
+{
+    QPointer<QWidget> window = mainWindow();
+    if (!window) {
+        checks.check("the main window exists", false);
+        co_return;
+    }
+
+    const std::array<Route, 7> screens{Route::Home{},
+                                       Route::Library{LibraryTab::songs},
+                                       Route::Library{LibraryTab::albums},
+                                       Route::Library{LibraryTab::artists},
+                                       Route::Library{LibraryTab::playlists},
+                                       Route::Search{},
+                                       Route::NowPlaying{}};
+    int opened = 0;
+    for (const Route& screen : screens) {
+        store.send(Action::Navigate{screen});
+        co_await QCoro::sleepFor(400ms);
+        opened += store.state().route == screen ? 1 : 0;
+    }
+    checks.check("every screen opens", opened == static_cast<int>(screens.size()));
+
+    store.send(Action::Navigate{Route::Library{LibraryTab::songs}});
+    co_await QCoro::sleepFor(400ms);
+    int sorted = 0;
+    for (const SongSort sort : allSongSorts) {
+        const bool clicked = click(QStringLiteral("sort-") + QString::fromUtf8(rawValue(sort)));
+        co_await QCoro::sleepFor(200ms);
+        sorted += clicked && store.state().songSort == sort ? 1 : 0;
+    }
+    checks.check("every sort applies", sorted == static_cast<int>(allSongSorts.size()));
+
+    store.send(Action::Navigate{Route::Search{}});
+    store.send(Action::SearchChanged{songs.front().title()});
+    const auto searched = [&store] { return !store.state().search.catalogPending; };
+    checks.check("a search settles", co_await waitUntil(15, searched));
+    co_await QCoro::sleepFor(500ms);
+    store.send(Action::SearchChanged{""});
+
+    // Home's tiles, as a user meets them first; an artist's tile has no menu, so the next one is tried.
+    store.send(Action::Navigate{Route::Home{}});
+    co_await QCoro::sleepFor(600ms);
+    bool menuShown = false;
+    std::vector<QPointer<QWidget>> tiles;
+    for (QWidget* tile : window->findChildren<QWidget*>(QStringLiteral("tile"))) {
+        if (tile->isVisible() && tiles.size() < 4) {
+            tiles.emplace_back(tile);
+        }
+    }
+    const auto popupShown = [] { return QApplication::activePopupWidget() != nullptr; };
+    const auto popupGone = [] { return QApplication::activePopupWidget() == nullptr; };
+    for (const QPointer<QWidget>& tile : tiles) {
+        if (menuShown || !tile) {
+            continue;
+        }
+        const QPoint centre = tile->rect().center();
+        QCoreApplication::postEvent(tile,
+                                    new QContextMenuEvent(QContextMenuEvent::Mouse, centre, tile->mapToGlobal(centre)));
+        menuShown = co_await waitUntil(2, popupShown);
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
+        co_await waitUntil(8, popupGone);
+    }
+    checks.check("a tile's context menu opens and closes", menuShown);
+
+    const std::vector<Track> context(songs.begin(), songs.begin() + 10);
+    store.send(Action::Play{context, 0, std::nullopt});
+    checks.check("a song plays", (co_await BenchMode::waitForAudio(store)).has_value());
+    store.send(Action::Navigate{Route::NowPlaying{}});
+    const std::vector<Track> queued(songs.begin() + 10, songs.begin() + 13);
+    store.send(Action::PlayNext{queued});
+    co_await QCoro::sleepFor(400ms);
+    const std::vector<QueueEntry> before = store.state().playback.upNext;
+    if (before.size() >= 2) {
+        // A drag of the last entry to the top ends in this action; then the top one is deleted.
+        store.send(Action::MoveInQueue{{before.back().id}, 0});
+        co_await QCoro::sleepFor(300ms);
+        store.send(Action::RemoveFromQueue{store.state().playback.upNext.front().id});
+        co_await QCoro::sleepFor(300ms);
+    }
+    checks.check("a queue entry is dragged and deleted",
+                 before.size() >= 2 && store.state().playback.upNext.size() == before.size() - 1);
+
+    store.send(Action::TogglePlayPause{});
+    const auto paused = [&store] { return store.state().playback.status == PlaybackStatus::paused; };
+    checks.check("Pause pauses", co_await waitUntil(8, paused));
+    store.send(Action::TogglePlayPause{});
+    const auto playing = [&store] { return store.state().playback.status == PlaybackStatus::playing; };
+    checks.check("Play plays again", co_await waitUntil(8, playing));
+    const std::optional<Track> current = store.state().playback.current;
+    store.send(Action::Next{});
+    const auto moved = [&store, &current] { return store.state().playback.current != current; };
+    checks.check("Next moves on", co_await waitUntil(8, moved));
+
+    MusicAPIClient client;
+    if (mayWriteLibrary(client)) {
+        store.send(Action::CreatePlaylist{walkPlaylist, {songs.front()}});
+        const auto made = [&store] {
+            const std::vector<Collection>& playlists = store.state().library->playlists;
+            return std::any_of(playlists.begin(), playlists.end(), [](const Collection& playlist) {
+                return playlist.title() == walkPlaylist && !Reducer::isPending(playlist.ref());
+            });
+        };
+        checks.check("a playlist is made", co_await waitUntil(15, made));
+    }
+
+    if (toggleMiniPlayer) {
+        toggleMiniPlayer();
+        const auto miniShown = [] { return visibleView(QStringLiteral("mini-play-pause")) != nullptr; };
+        const bool shown = co_await waitUntil(8, miniShown);
+        const bool pressed = shown && click(QStringLiteral("mini-play-pause"));
+        co_await QCoro::sleepFor(500ms);
+        toggleMiniPlayer();
+        const auto miniGone = [] { return visibleView(QStringLiteral("mini-play-pause")) == nullptr; };
+        const bool closed = co_await waitUntil(8, miniGone);
+        checks.check("the mini player opens, plays and closes", pressed && closed);
+    }
+
+    const std::array<QSize, 5> sizes{QSize(1180, 760), QSize(1000, 640), QSize(900, 600), QSize(820, 520),
+                                     QSize(600, 400)};
+    for (const Route& screen : screens) {
+        store.send(Action::Navigate{screen});
+        for (const QSize& size : sizes) {
+            if (window) {
+                window->resize(size);
+            }
+            co_await RunLoopPass::end();
+        }
+        co_await QCoro::sleepFor(200ms);
+    }
+    checks.check("the window keeps its minimum size of 820 by 520", window && window->size() == QSize(820, 520));
+    if (window) {
+        window->resize(1180, 760);
+    }
+    store.send(Action::TogglePlayPause{});
+}
+
+} // namespace qf
