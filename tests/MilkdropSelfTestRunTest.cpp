@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace qf::test {
 namespace {
 
@@ -31,6 +33,43 @@ int copyPresets(const QString& folder, int wanted)
     return copied;
 }
 
+// A folder of one tagged tone and three presets, as the MilkDrop run needs.
+struct MilkdropFolder {
+    MilkdropFolder()
+    {
+        music = folder.filePath(QStringLiteral("Music"));
+        tone = QDir(music).filePath(QStringLiteral("tone.flac"));
+        // Long enough to play through the whole check however slow the machine.
+        QDir().mkpath(music);
+        made = QProcess::execute(QStringLiteral("ffmpeg"),
+                                 {"-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=220:duration=40",
+                                  "-metadata", "title=Long Tone", "-metadata", "artist=Test Tones", "-metadata",
+                                  "album=Tones", tone}) == 0;
+        data = folder.filePath(QStringLiteral("data"));
+        presets = copyPresets(data + QStringLiteral("/tolvane/Quillfern/MilkDrop Presets"), 3);
+    }
+
+    QuillfernRun::Outcome run(const FixtureServer& server, const QString& platform, const QString& display = {}) const
+    {
+        QProcessEnvironment overrides;
+        if (!display.isNull()) {
+            overrides.insert(QStringLiteral("DISPLAY"), display);
+        }
+        overrides.insert(QStringLiteral("QUILLFERN_MUSIC_FOLDER"), music);
+        overrides.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        overrides.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        return QuillfernRun::untilLine({QStringLiteral("--selftest"), QStringLiteral("milkdrop")}, "SELFTEST ", server,
+                                       overrides);
+    }
+
+    QTemporaryDir folder;
+    QString music;
+    QString tone;
+    QString data;
+    bool made = false;
+    int presets = 0;
+};
+
 TEST(MilkdropSelfTestRun, TheChildDrawsFromTheRingWhileALocalFilePlays)
 {
     // The child draws with OpenGL on the X display: Xvfb with Mesa's software renderer in CI.
@@ -41,26 +80,11 @@ TEST(MilkdropSelfTestRun, TheChildDrawsFromTheRingWhileALocalFilePlays)
     // staged after the library load waits with its catalog preview meanwhile: a staged preview
     // holds no output, so the local file gets it.
     const FixtureServer server;
-    const QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString music = folder.filePath(QStringLiteral("Music"));
-    // One tagged tone, long enough to play through the whole check however slow the machine.
-    ASSERT_TRUE(QDir().mkpath(music));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
-                                {"-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=220:duration=40",
-                                 "-metadata", "title=Long Tone", "-metadata", "artist=Test Tones", "-metadata",
-                                 "album=Tones", QDir(music).filePath(QStringLiteral("tone.flac"))}),
-              0);
-    const QString data = folder.filePath(QStringLiteral("data"));
-    ASSERT_EQ(copyPresets(data + QStringLiteral("/tolvane/Quillfern/MilkDrop Presets"), 3), 3)
-        << "no presets under " << distributionPresets.toStdString() << ": install projectm-data (scripts/setup)";
-
-    QProcessEnvironment overrides;
-    overrides.insert(QStringLiteral("QUILLFERN_MUSIC_FOLDER"), music);
-    overrides.insert(QStringLiteral("XDG_DATA_HOME"), data);
-    overrides.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    const QuillfernRun::Outcome outcome = QuillfernRun::untilLine(
-        {QStringLiteral("--selftest"), QStringLiteral("milkdrop")}, "SELFTEST ", server, overrides);
+    const MilkdropFolder folder;
+    ASSERT_TRUE(folder.made);
+    ASSERT_EQ(folder.presets, 3) << "no presets under " << distributionPresets.toStdString()
+                                 << ": install projectm-data (scripts/setup)";
+    const QuillfernRun::Outcome outcome = folder.run(server, QStringLiteral("xcb"));
     ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
     EXPECT_EQ(outcome.output, outcome.line);
     EXPECT_TRUE(outcome.result.value(QLatin1String("pass")).toBool()) << outcome.explained();
@@ -71,6 +95,73 @@ TEST(MilkdropSelfTestRun, TheChildDrawsFromTheRingWhileALocalFilePlays)
     EXPECT_EQ(checks, QStringList({"the local engine plays the file", "the MilkDrop child starts",
                                    "audio reaches the ring", "the child keeps running"}))
         << outcome.explained();
+}
+
+// The tone without its audio: its tags still list it, but nothing of it can be decoded.
+bool keepOnlyTheTags(const QString& flac)
+{
+    QFile file(flac);
+    if (!file.open(QIODevice::ReadWrite)) {
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    // "fLaC", then metadata blocks of a one-byte header (the top bit marks the last) and a 24-bit length.
+    qsizetype at = 4;
+    bool last = false;
+    while (!last && at + 4 <= bytes.size()) {
+        const auto header = static_cast<unsigned char>(bytes[at]);
+        const qsizetype length = (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+                                 (static_cast<unsigned char>(bytes[at + 2]) << 8) |
+                                 static_cast<unsigned char>(bytes[at + 3]);
+        last = (header & 0x80) != 0;
+        at += 4 + length;
+    }
+    return last && at < bytes.size() && file.resize(at);
+}
+
+// Each check's "ok", by its text; a check the run did not make is absent.
+std::map<QString, bool> checksOf(const QuillfernRun::Outcome& outcome)
+{
+    std::map<QString, bool> checks;
+    for (const QJsonValue& check : outcome.result.value(QLatin1String("checks")).toArray()) {
+        checks[check.toObject().value(QLatin1String("check")).toString()] =
+            check.toObject().value(QLatin1String("ok")).toBool();
+    }
+    return checks;
+}
+
+// A file the library lists but nothing can be decoded from: nothing plays, so nothing reaches the ring.
+TEST(MilkdropSelfTestRun, AFileThatDoesNotPlayFailsThePlayAndRingChecks)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    }
+    const FixtureServer server;
+    const MilkdropFolder folder;
+    ASSERT_TRUE(folder.made);
+    ASSERT_EQ(folder.presets, 3);
+    ASSERT_TRUE(keepOnlyTheTags(folder.tone));
+    const QuillfernRun::Outcome outcome = folder.run(server, QStringLiteral("xcb"));
+    ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
+    EXPECT_FALSE(outcome.result.value(QLatin1String("pass")).toBool());
+    const std::map<QString, bool> checks = checksOf(outcome);
+    EXPECT_EQ(checks.at(QStringLiteral("the local engine plays the file")), false) << outcome.explained();
+    EXPECT_EQ(checks.at(QStringLiteral("audio reaches the ring")), false) << outcome.explained();
+}
+
+// Without a display to draw on the child ends soon after it starts.
+TEST(MilkdropSelfTestRun, AChildThatEndsFailsTheKeepsRunningCheck)
+{
+    const FixtureServer server;
+    const MilkdropFolder folder;
+    ASSERT_TRUE(folder.made);
+    ASSERT_EQ(folder.presets, 3);
+    const QuillfernRun::Outcome outcome = folder.run(server, QStringLiteral("offscreen"), QStringLiteral(""));
+    ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
+    EXPECT_FALSE(outcome.result.value(QLatin1String("pass")).toBool());
+    const std::map<QString, bool> checks = checksOf(outcome);
+    EXPECT_EQ(checks.at(QStringLiteral("the local engine plays the file")), true) << outcome.explained();
+    EXPECT_EQ(checks.at(QStringLiteral("the child keeps running")), false) << outcome.explained();
 }
 
 } // namespace
