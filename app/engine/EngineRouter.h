@@ -17,7 +17,7 @@ class MusicService;
 // The one engine the store talks to. Each load goes to the engine that matches the kind of its
 // current track (local files, or catalog and library items); the tracks of the other kind that
 // follow the run wait here, and when the run ends the router starts them on the other engine by
-// itself, so one queue can mix all kinds. Unprompted reports of the active engine pass through.
+// itself, so one queue can mix all kinds. Unprompted reports and failures of the active engine pass through.
 // Main thread only; it must outlive the commands it runs.
 class EngineRouter : public QObject, public AppStoreEngine {
     Q_OBJECT

@@ -167,11 +167,15 @@ void LocalEngine::segmentFinished(std::uint64_t token)
     if (token != scheduleToken_ || status_ != PlaybackStatus::playing) {
         return;
     }
+    const std::optional<Track> next = queue_.empty() ? std::nullopt : std::optional<Track>(queue_.front());
     try {
         advance();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         player_->pause();
         status_ = PlaybackStatus::stopped;
+        if (onFailure && next) {
+            onFailure(Failure{next->title() + " can't be played: " + error.what(), true});
+        }
     }
     if (onSpontaneousChange) {
         onSpontaneousChange(report());

@@ -293,10 +293,15 @@ TEST_F(LocalEngineTest, AFileThatFailsAfterACompletionStopsAndSaysSo)
 {
     const Track a = track(files.make("a.wav", Tone{0.2, 440, 44100, 2, {}}), "A", 0.2);
     const Track gone = track(files.path("gone.wav").toStdString(), "Gone", 1);
+    std::vector<PlaybackEngine::Failure> failures;
+    engine.onFailure = [&failures](const PlaybackEngine::Failure& failure) { failures.push_back(failure); };
     perform(Command::Load{a, {gone}, true});
     ASSERT_TRUE(renderUntil([&] { return !spontaneous.empty(); }));
     EXPECT_EQ(spontaneous[0].status, PlaybackStatus::stopped);
     EXPECT_EQ(engine.report().status, PlaybackStatus::stopped);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(failures[0].message.starts_with("Gone can't be played: ")) << failures[0].message;
+    EXPECT_TRUE(failures[0].stopped);
 }
 
 TEST_F(LocalEngineTest, TheEqualizerShapesPlaybackAndKeepsBandsThatGetNoGain)
