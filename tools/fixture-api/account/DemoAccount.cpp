@@ -21,6 +21,7 @@ enum Stream : std::uint64_t {
     loveStream,
     homeStream,
     additionStream,
+    albumTitleStream,
 };
 
 // Id kinds; each one's ids are unique because the mix is a bijection of the index.
@@ -93,6 +94,11 @@ void generateCatalogMusic(DemoAccount& account, std::size_t songTarget)
         DemoAccount::Album album;
         album.id = std::to_string(albumBase + albumNumber);
         album.name = DemoNames::album(random);
+        // A third of the titles begin with a coined word, so that a large library's titles do not
+        // all share a few dozen beginnings. Drawn from a stream of their own: nothing else moves.
+        if (auto naming = SeededRandom::stream(seed, albumTitleStream, albumNumber); naming.chance(1.0 / 3)) {
+            album.name = DemoNames::coinedAlbum(naming);
+        }
         album.artist = artistIndex;
         album.genre = account.artists[artistIndex].genre;
         album.releaseYear = static_cast<int>(random.between(1968, 2026));

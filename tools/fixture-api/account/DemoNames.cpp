@@ -2,6 +2,8 @@
 
 #include "tools/fixture-api/account/WordLists.h"
 
+#include <iterator>
+
 namespace qf::fixture {
 
 namespace {
@@ -50,6 +52,24 @@ std::string DemoNames::album(SeededRandom& random)
     default:
         return join({random.pick(WordLists::adjectives()), " ", random.pick(WordLists::pluralNouns())});
     }
+}
+
+std::string DemoNames::coinedAlbum(SeededRandom& random)
+{
+    static constexpr std::string_view onsets = "bdfghjklmnprstvz";
+    static constexpr std::string_view vowels = "aeiou";
+    static constexpr std::string_view endings[] = {"", "", "n", "l", "r", "lo", "na", "ra", "th"};
+    std::string word;
+    for (int syllable = 0; syllable < 2; ++syllable) {
+        word += onsets[random.below(onsets.size())];
+        word += vowels[random.below(vowels.size())];
+    }
+    word += endings[random.below(std::size(endings))];
+    word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    if (random.chance(0.5)) {
+        return word;
+    }
+    return join({word, " ", random.pick(random.chance(0.5) ? WordLists::nouns() : WordLists::pluralNouns())});
 }
 
 std::string DemoNames::song(SeededRandom& random)

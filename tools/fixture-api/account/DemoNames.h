@@ -10,6 +10,9 @@ namespace qf::fixture {
 struct DemoNames {
     static std::string artist(SeededRandom& random);
     static std::string album(SeededRandom& random);
+    // An album title that begins with an invented word of two syllables ("Tavelo", "Morine
+    // Harbour"): thousands of different beginnings, where the word lists give a few dozen.
+    static std::string coinedAlbum(SeededRandom& random);
     static std::string song(SeededRandom& random);
     // A title for a track of a few seconds ("Intro", "Harbour (Interlude)").
     static std::string shortPiece(SeededRandom& random, bool opensAlbum);

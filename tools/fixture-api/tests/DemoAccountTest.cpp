@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <set>
 
 namespace qf::fixture {
@@ -20,6 +22,40 @@ TEST(DemoAccount, sameSeedGivesSameAccountAndOtherSeedsDiffer)
 
     const auto other = DemoAccount::generate(8, 400);
     EXPECT_NE(first.songs[0].name + first.artists[0].name, other.songs[0].name + other.artists[0].name);
+}
+
+// Whether the type-select self-test finds an album to type in the second half of the library's
+// albums: its first four characters are ASCII letters or digits, the first is not a q, and no
+// earlier album's title begins with them, ignoring case.
+bool secondHalfHasTypeSelectCandidate(const DemoAccount& account)
+{
+    std::set<std::string> earlier;
+    const std::size_t count = account.libraryAlbums.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        std::string prefix = account.albums[account.libraryAlbums[index].album].name.substr(0, 4);
+        for (char& character : prefix) {
+            character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+        }
+        const bool qualifies =
+            prefix.size() == 4 && prefix[0] != 'q' && std::all_of(prefix.begin(), prefix.end(), [](char character) {
+                return std::isalnum(static_cast<unsigned char>(character));
+            });
+        if (qualifies && index >= count / 2 && !earlier.contains(prefix)) {
+            return true;
+        }
+        earlier.insert(prefix);
+    }
+    return false;
+}
+
+TEST(DemoAccount, everySizeTheBenchmarksUseHasAnAlbumTheTypeSelectTestCanType)
+{
+    for (const std::uint64_t seed : {1, 2}) {
+        for (const std::size_t songs : {600, 2000, 20000, 50000}) {
+            EXPECT_TRUE(secondHalfHasTypeSelectCandidate(DemoAccount::generate(seed, songs)))
+                << "seed " << seed << ", " << songs << " songs";
+        }
+    }
 }
 
 TEST(DemoAccount, librarySizeHoldsAndIsCapped)
