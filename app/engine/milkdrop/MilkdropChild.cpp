@@ -2,6 +2,7 @@
 
 #include "app/engine/MilkdropRing.h"
 #include "app/engine/milkdrop/MilkdropView.h"
+#include "app/engine/milkdrop/MilkdropWatchdog.h"
 #include "app/engine/milkdrop/ProjectM.h"
 
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <fstream>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -30,13 +32,22 @@ bool openGLAvailable()
 }
 
 int runWindow(int argc, char** argv, pid_t parent, std::shared_ptr<MilkdropRing> ring, const ProjectM& api,
-              const char* presets)
+              const char* ringPath, const char* presets)
 {
     QGuiApplication application(argc, argv);
     if (!openGLAvailable()) {
         return MilkdropChild::noOpenGLStatus;
     }
+    // The stalled thread holds the OpenGL context and cannot be stopped: the process ends at once.
+    MilkdropWatchdog watchdog([] { ::_exit(MilkdropChild::unresponsiveStatus); });
     MilkdropView view(std::move(ring), api, presets);
+    view.skipPresets(QSettings().value(QString::fromUtf8(MilkdropChild::unresponsivePresetsKey)).toStringList());
+    // Written before the preset draws its first frame, since a stalled frame leaves no chance to.
+    QObject::connect(&view, &MilkdropView::presetLoaded,
+                     [report = MilkdropChild::presetReportPath(ringPath)](const QString& path) {
+                         std::ofstream(report, std::ios::trunc) << path.toStdString();
+                     });
+    view.watchFrames(&watchdog);
     view.setTitle(QStringLiteral("MilkDrop"));
     const QRect saved = QSettings().value(frameKey).toRect();
     if (saved.isValid()) {
@@ -98,7 +109,7 @@ void MilkdropChild::run(const char* ringPath, const char* presetsPath,
     // Qt wants the program's arguments; the child's own ones mean nothing to it.
     static char name[] = "quillfern";
     static char* arguments[] = {name, nullptr};
-    const int status = runWindow(1, arguments, parent, std::move(ring), *api, presetsPath);
+    const int status = runWindow(1, arguments, parent, std::move(ring), *api, ringPath, presetsPath);
     std::exit(status);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/engine/MilkdropRing.h"
 #include "app/engine/VisTap.h"
+#include "app/engine/milkdrop/MilkdropChild.h"
 #include "app/engine/milkdrop/MilkdropPresetPack.h"
 #include "app/engine/milkdrop/MilkdropRingFolder.h"
 #include "app/store/AppStore.h"
@@ -13,12 +14,15 @@
 #include <QMessageBox>
 #include <QPromise>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QThreadPool>
 
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace qf {
@@ -161,6 +165,24 @@ void MilkdropController::childEnded()
     VisTap::shared().setRing(nullptr);
 }
 
+void MilkdropController::presetDidNotRespond(const std::filesystem::path& report)
+{
+    std::ifstream file(report);
+    const std::string preset{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (!preset.empty()) {
+        QSettings settings;
+        const QString key = QString::fromUtf8(MilkdropChild::unresponsivePresetsKey);
+        QStringList presets = settings.value(key).toStringList();
+        if (!presets.contains(QString::fromStdString(preset))) {
+            presets.push_back(QString::fromStdString(preset));
+            settings.setValue(key, presets);
+        }
+    }
+    if (store_) {
+        store_->send(Action::ShowNotice{presetStalledNotice});
+    }
+}
+
 void MilkdropController::watch(AppStore& store)
 {
     if (watching_) {
@@ -181,12 +203,24 @@ QCoro::Task<> MilkdropController::start(QPointer<AppStore> store)
             store->send(std::move(action));
         }
     };
+    // The track may change while the start waits; MilkDrop is for local files only, and a child
+    // started for another track would run on until the next change of playback.
+    const auto playsLocalFile = [&store] {
+        if (!store) {
+            return false;
+        }
+        const std::optional<Track>& current = store->state().playback.current;
+        return current && current->ref().isLocal();
+    };
+    if (!playsLocalFile()) {
+        co_return;
+    }
     if (!environment_.libraryURL()) {
         notify(Action::ShowNotice{"MilkDrop needs libprojectM, which this build does not include."});
         co_return;
     }
     if (!co_await hasPresets()) {
-        if (!environment_.confirmDownload()) {
+        if (!playsLocalFile() || !environment_.confirmDownload() || !playsLocalFile()) {
             co_return;
         }
         downloading_ = true;
@@ -202,6 +236,9 @@ QCoro::Task<> MilkdropController::start(QPointer<AppStore> store)
         }
         notify(Action::DismissNotice{});
     }
+    if (!playsLocalFile()) {
+        co_return;
+    }
 
     const std::optional<std::filesystem::path> ringPath = environment_.ringPath();
     std::shared_ptr<MilkdropRing> ring = ringPath ? MilkdropRing::open(*ringPath, true) : nullptr;
@@ -214,7 +251,16 @@ QCoro::Task<> MilkdropController::start(QPointer<AppStore> store)
     process->setArguments({QStringLiteral("--milkdrop-child"), pathText(*ringPath), pathText(environment_.presetsURL)});
     // Forwarded, so an unread pipe can never stall the child.
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    connect(process, &QProcess::finished, this, &MilkdropController::childEnded);
+    const std::filesystem::path report = MilkdropChild::presetReportPath(*ringPath);
+    std::error_code ignored;
+    std::filesystem::remove(report, ignored); // an earlier child's report names no preset of this one
+    connect(process, &QProcess::finished, this, [this, report](int status, QProcess::ExitStatus how) {
+        if (how == QProcess::NormalExit && status == MilkdropChild::unresponsiveStatus) {
+            presetDidNotRespond(report);
+        }
+        childEnded();
+    });
+    store_ = store;
     if (store) {
         watch(*store);
     }

@@ -58,6 +58,8 @@ public:
     // The start in progress (or the last one), for those who wait for its outcome.
     const std::optional<TaskHandle>& startTask() const { return startTask_; }
 
+    static constexpr const char* presetStalledNotice = "MilkDrop stopped: a preset did not respond.";
+
     // The user's presets folder.
     static std::filesystem::path presetsURL();
     // The projectM library in this program's private library folder, when it is there.
@@ -74,11 +76,15 @@ public:
 private:
     QCoro::Task<> start(QPointer<AppStore> store);
     void childEnded();
+    // Remembers the preset named in the child's report, so no later child loads it, and says so.
+    void presetDidNotRespond(const std::filesystem::path& report);
     void watch(AppStore& store);
 
     Environment environment_;
     QNetworkAccessManager network_;
     QPointer<QProcess> child_;
+    // The store of the last start, which hears how its child ended.
+    QPointer<AppStore> store_;
     bool downloading_ = false;
     bool watching_ = false;
     std::optional<TaskHandle> startTask_;

@@ -1,9 +1,11 @@
 #include "app/engine/milkdrop/MilkdropView.h"
 
 #include "app/engine/milkdrop/MilkdropPresetPack.h"
+#include "app/engine/milkdrop/MilkdropWatchdog.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QScreen>
 
 #include <cmath>
 #include <system_error>
@@ -14,6 +16,9 @@ MilkdropView::MilkdropView(std::shared_ptr<MilkdropRing> ring, ProjectM api, con
     : ring_(std::move(ring)), api_(api), presets_(presetPaths(presets))
 {
     setFormat(surfaceFormat());
+    nextFrame_.setSingleShot(true);
+    nextFrame_.setTimerType(Qt::PreciseTimer);
+    connect(&nextFrame_, &QTimer::timeout, this, qOverload<>(&QPaintDeviceWindow::update));
 }
 
 std::vector<std::string> MilkdropView::presetPaths(const std::filesystem::path& folder)
@@ -51,7 +56,15 @@ void MilkdropView::nextPreset()
         return;
     }
     std::uniform_int_distribution<std::size_t> pick(0, presets_.size() - 1);
-    api_.loadPreset(handle_, presets_[pick(random_)].c_str(), true);
+    const std::string& preset = presets_[pick(random_)];
+    api_.loadPreset(handle_, preset.c_str(), true);
+    emit presetLoaded(QString::fromStdString(preset));
+}
+
+void MilkdropView::skipPresets(const QStringList& paths)
+{
+    std::erase_if(presets_,
+                  [&paths](const std::string& preset) { return paths.contains(QString::fromStdString(preset)); });
 }
 
 void MilkdropView::switchRequested(bool, void* view)
@@ -71,14 +84,29 @@ void MilkdropView::initializeGL()
     api_.setPresetDuration(handle_, presetSeconds);
     api_.setSwitchCallback(handle_, &MilkdropView::switchRequested, this);
     nextPreset();
-    // Each swapped frame asks for the next one: the display's refresh paces the rendering.
-    connect(this, &QOpenGLWindow::frameSwapped, this, qOverload<>(&QPaintDeviceWindow::update));
+    // Each swapped frame asks for the next one once it is due: swaps that wait for the display
+    // would pace the drawing by themselves, but where they do not, it would take a whole core.
+    connect(this, &QOpenGLWindow::frameSwapped, this, &MilkdropView::frameShown);
+}
+
+void MilkdropView::frameShown()
+{
+    if (watchdog_ != nullptr) {
+        watchdog_->frameEnded();
+    }
+    const FramePacing::Clock::time_point now = FramePacing::Clock::now();
+    const QScreen* shownOn = screen();
+    due_ = FramePacing::nextDue(due_, now, FramePacing::period(shownOn ? shownOn->refreshRate() : 0.0));
+    nextFrame_.start(std::chrono::ceil<std::chrono::milliseconds>(due_ - now));
 }
 
 void MilkdropView::paintGL()
 {
     if (handle_ == nullptr) {
         return;
+    }
+    if (watchdog_ != nullptr) {
+        watchdog_->frameStarted();
     }
     const std::vector<float> samples = ring_->since(cursor_, lagFrames);
     if (!samples.empty()) {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "app/engine/MilkdropRing.h"
+#include "app/engine/milkdrop/FramePacing.h"
 #include "app/engine/milkdrop/ProjectM.h"
 
 #include <QOpenGLWindow>
+#include <QStringList>
+#include <QTimer>
 
 #include <cstdint>
 #include <filesystem>
@@ -14,8 +17,11 @@
 
 namespace qf {
 
+class MilkdropWatchdog;
+
 // The MilkDrop child's window: feeds the ring's audio to projectM and renders one frame per
-// display refresh. Every call into projectM happens here, on the main thread.
+// display refresh, paced by a timer at the display's rate. Every call into projectM happens here,
+// on the main thread.
 class MilkdropView : public QOpenGLWindow {
     Q_OBJECT
 
@@ -35,6 +41,14 @@ public:
 
     // Loads a preset picked at random (the current one may come again); nothing without presets.
     void nextPreset();
+    // Leaves these preset files out of every pick.
+    void skipPresets(const QStringList& paths);
+    // Tells the watchdog when each frame starts and when its buffers have been swapped.
+    void watchFrames(MilkdropWatchdog* watchdog) { watchdog_ = watchdog; }
+
+signals:
+    // The full path of the preset just loaded.
+    void presetLoaded(const QString& path);
 
 protected:
     void initializeGL() override;
@@ -43,6 +57,8 @@ protected:
 
 private:
     static void switchRequested(bool hardCut, void* view);
+    // Asks for the next frame when it is due at the screen's refresh rate.
+    void frameShown();
 
     std::shared_ptr<MilkdropRing> ring_;
     ProjectM api_;
@@ -50,6 +66,9 @@ private:
     ProjectM::Handle handle_ = nullptr;
     std::uint64_t cursor_ = 0;
     std::mt19937 random_{std::random_device{}()};
+    QTimer nextFrame_;
+    FramePacing::Clock::time_point due_;
+    MilkdropWatchdog* watchdog_ = nullptr;
 };
 
 } // namespace qf

@@ -1,6 +1,7 @@
 // Frames per second of the MilkDrop window at 800 x 480, rendering a preset from the
 // distribution's projectm-data through our projectM adapter on the X display (Xvfb in CI), with
-// music in the ring. Reports the rate; never fails on it.
+// music in the ring, and the processor time it takes in cores (1.0: one core busy all the time;
+// with LIBGL_ALWAYS_SOFTWARE=1, Mesa's software OpenGL). Reports them; never fails on them.
 
 #include "app/engine/MilkdropRing.h"
 #include "app/engine/milkdrop/MilkdropView.h"
@@ -15,12 +16,20 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace qf {
 namespace {
+
+double processSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 // One fixed preset, so runs compare.
 const std::filesystem::path preset = "/usr/share/projectM/presets/presets_milkdrop_200/Aderrasi - Kevlar Tunnel.milk";
@@ -69,10 +78,13 @@ void childFramesPerSecond(benchmark::State& state)
         frames = 0;
         QElapsedTimer clock;
         clock.start();
+        const double processorStart = processSeconds();
         QEventLoop loop;
         QTimer::singleShot(3000, &loop, &QEventLoop::quit);
         loop.exec();
-        state.counters["fps"] = frames * 1000.0 / double(clock.elapsed());
+        const double seconds = double(clock.elapsed()) / 1000.0;
+        state.counters["fps"] = frames / seconds;
+        state.counters["cpuCores"] = (processSeconds() - processorStart) / seconds;
     }
     view.close();
     std::filesystem::remove_all(folder);

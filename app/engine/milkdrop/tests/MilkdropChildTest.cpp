@@ -1,3 +1,4 @@
+#include "app/engine/milkdrop/MilkdropChild.h"
 #include "app/engine/MilkdropRing.h"
 #include "app/store/tests/StoreFakes.h"
 #include "core/tests/TempDir.h"
@@ -156,6 +157,49 @@ TEST_F(MilkdropChildTest, EndsWithStatusOneWhenSomethingItNeedsIsMissing)
         EXPECT_EQ(exitStatus(), 1) << library.toStdString();
         EXPECT_TRUE(calls().empty());
     }
+}
+
+TEST_F(MilkdropChildTest, EndsWhenAFrameDoesNotComeBackAndNamesItsPreset)
+{
+    std::filesystem::remove(presets / "Only.MILK");
+    std::ofstream(presets / "Stuck.milk") << "preset";
+    MilkdropRing::open(ringPath, true);
+    extraEnvironment.emplace_back(QStringLiteral("QF_FAKE_PROJECTM_STALL"), QStringLiteral("Stuck"));
+    start(QStringLiteral("--run-child"), QStringLiteral(QF_FAKE_PROJECTM));
+    EXPECT_EQ(exitStatus(), MilkdropChild::unresponsiveStatus);
+    std::ifstream report(MilkdropChild::presetReportPath(ringPath));
+    std::string preset;
+    std::getline(report, preset);
+    EXPECT_EQ(preset, (presets / "Stuck.milk").string());
+}
+
+TEST_F(MilkdropChildTest, LeavesOutThePresetsThatDidNotRespondBefore)
+{
+    std::string stuck;
+    for (const char* name : {"Stuck 1.milk", "Stuck 2.milk", "Stuck 3.milk", "Stuck 4.milk", "Stuck 5.milk"}) {
+        std::ofstream(presets / name) << "preset";
+        stuck += (stuck.empty() ? "" : ", ") + (presets / name).string();
+    }
+    std::filesystem::create_directories(folder.path() / "config" / "tolvane");
+    std::ofstream(folder.path() / "config" / "tolvane" / "QuillfernTests.conf")
+        << "[General]\nMilkdropUnresponsivePresets=" << stuck << "\n";
+    extraEnvironment.emplace_back(QStringLiteral("QF_FAKE_PROJECTM_STALL"), QStringLiteral("Stuck"));
+    MilkdropRing::open(ringPath, true);
+    start(QStringLiteral("--run-child"), QStringLiteral(QF_FAKE_PROJECTM));
+    const std::string only = "loadPreset " + (presets / "Only.MILK").string() + " smooth";
+    // The third frame asks for a switch: the second pick too is the one preset left.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::vector<std::string> log = calls();
+            return std::count(log.begin(), log.end(), only) >= 2;
+        },
+        30000))
+        << ::testing::PrintToString(calls());
+    const std::vector<std::string> log = calls();
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [](const std::string& line) { return line.starts_with("loadPreset"); }),
+        2)
+        << ::testing::PrintToString(log);
 }
 
 TEST_F(MilkdropChildTest, EndsWhenThePlayerDies)

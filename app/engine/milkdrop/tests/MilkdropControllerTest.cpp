@@ -1,5 +1,6 @@
 #include "app/engine/milkdrop/MilkdropController.h"
 #include "app/engine/VisTap.h"
+#include "app/engine/milkdrop/MilkdropChild.h"
 #include "app/engine/milkdrop/MilkdropPresetPack.h"
 #include "app/store/tests/StoreFakes.h"
 #include "core/tests/TempDir.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QSettings>
 
 #include <csignal>
 #include <fstream>
@@ -33,12 +35,19 @@ protected:
         qputenv("QF_MILKDROP_ARGUMENTS_LOG", QByteArray::fromStdString(argumentsLog.string()));
         qunsetenv("QF_MILKDROP_EXIT_STATUS");
         qunsetenv("QF_MILKDROP_IGNORE_TERM");
+        qunsetenv("QF_MILKDROP_REPORTED_PRESET");
+        play(test::song("local", true));
     }
     ~MilkdropControllerTest() override
     {
         controller.reset();
         VisTap::shared().setRing(nullptr);
+        // The store's engine commands finish before the store goes.
+        waitUntil([this] { return rig.store->lastCompletedGeneration() == rig.store->state().playback.generation; },
+                  10000);
     }
+
+    void play(const Track& track) { rig.store->send(Action::Play{{track}, 0, std::nullopt}); }
 
     MilkdropController::Environment environment()
     {
@@ -149,6 +158,33 @@ TEST_F(MilkdropControllerTest, AChildThatEndsByItselfTakesItsRingAlong)
     EXPECT_TRUE(waitUntil([this] { return controller->child() == nullptr && VisTap::shared().ring() == nullptr; }));
 }
 
+TEST_F(MilkdropControllerTest, AChildWhosePresetDidNotRespondSaysSoAndItsPresetIsRemembered)
+{
+    const QString stuck = QString::fromStdString((presets / "Calm.milk").string());
+    qputenv("QF_MILKDROP_EXIT_STATUS", QByteArray::number(MilkdropChild::unresponsiveStatus));
+    qputenv("QF_MILKDROP_REPORTED_PRESET", stuck.toUtf8());
+    make();
+    toggle();
+    ASSERT_TRUE(waitUntil([this] { return controller->child() == nullptr; }, 10000));
+    EXPECT_EQ(notice(), "MilkDrop stopped: a preset did not respond.");
+    EXPECT_EQ(VisTap::shared().ring(), nullptr);
+    const QString key = QString::fromUtf8(MilkdropChild::unresponsivePresetsKey);
+    EXPECT_EQ(QSettings().value(key).toStringList(), QStringList{stuck});
+
+    // The next child, which fails the same way, does not list the preset twice; one that ends
+    // by itself says nothing.
+    rig.store->send(Action::DismissNotice{});
+    toggle();
+    ASSERT_TRUE(waitUntil([this] { return controller->child() == nullptr; }, 10000));
+    EXPECT_EQ(QSettings().value(key).toStringList(), QStringList{stuck});
+    rig.store->send(Action::DismissNotice{});
+    qputenv("QF_MILKDROP_EXIT_STATUS", "0");
+    toggle();
+    ASSERT_TRUE(waitUntil([this] { return controller->child() == nullptr; }, 10000));
+    EXPECT_EQ(notice(), std::nullopt);
+    qunsetenv("QF_MILKDROP_REPORTED_PRESET");
+}
+
 TEST_F(MilkdropControllerTest, AnOlderChildEndingLeavesTheNewerOneRunning)
 {
     qputenv("QF_MILKDROP_IGNORE_TERM", "1"); // the older child outlives its stop until killed below
@@ -187,11 +223,20 @@ TEST_F(MilkdropControllerTest, PlaybackLeavingLocalFilesStopsMilkdrop)
     EXPECT_EQ(VisTap::shared().ring(), nullptr);
     EXPECT_EQ(rig.store->playbackObservers.size(), 1U);
 
+    play(test::song("d", true));
     toggle(); // a later start registers no second observer
+    EXPECT_TRUE(controller->isRunning());
     EXPECT_EQ(rig.store->playbackObservers.size(), 1U);
-    // The store's engine commands finish before the store goes.
-    EXPECT_TRUE(waitUntil(
-        [this] { return rig.store->lastCompletedGeneration() == rig.store->state().playback.generation; }, 10000));
+}
+
+TEST_F(MilkdropControllerTest, StartsNothingWhileACatalogSongIsCurrent)
+{
+    make();
+    play(test::song("catalog"));
+    toggle();
+    EXPECT_FALSE(controller->isRunning());
+    EXPECT_EQ(notice(), std::nullopt);
+    EXPECT_TRUE(launches().empty());
 }
 
 class MilkdropDownloadTest : public MilkdropControllerTest {
@@ -226,6 +271,28 @@ TEST_F(MilkdropDownloadTest, AsksOnceDownloadsThePackAndStarts)
     EXPECT_EQ(notice(), std::nullopt);
     EXPECT_TRUE(std::filesystem::exists(presets / "Artist - Name.MILK"));
     EXPECT_TRUE(waitUntil([this] { return launches().size() == 1; }));
+}
+
+TEST_F(MilkdropDownloadTest, ATrackThatLeavesLocalFilesDuringTheDownloadStartsNothing)
+{
+    std::atomic<bool> release{false};
+    server.server().Get(MilkdropPresetPack::packPath, [&release](const httplib::Request&, httplib::Response& response) {
+        while (!release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const test::Bytes pack = test::TestZip().stored("Calm.milk", test::bytesOf("p")).bytes();
+        response.set_content(std::string(pack.begin(), pack.end()), "application/zip");
+    });
+    make();
+    controller->toggle(*rig.store);
+    ASSERT_TRUE(waitUntil([this] { return controller->isDownloading(); }));
+    play(test::song("catalog"));
+    release = true;
+    ASSERT_TRUE(waitUntil([this] { return controller->startTask()->isFinished(); }, 10000));
+    EXPECT_TRUE(std::filesystem::exists(presets / "Calm.milk"));
+    EXPECT_FALSE(controller->isRunning());
+    EXPECT_EQ(VisTap::shared().ring(), nullptr);
+    EXPECT_TRUE(launches().empty());
 }
 
 TEST_F(MilkdropDownloadTest, CancellingSaysNothingAndAFailedDownloadSaysWhy)

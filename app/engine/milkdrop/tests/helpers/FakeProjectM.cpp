@@ -1,13 +1,16 @@
 // A projectM library that only logs its calls, one line each, to $QF_FAKE_PROJECTM_LOG. Frame calls
 // (window size, audio, render) are logged the first time only, so the log stays short. With
 // $QF_FAKE_PROJECTM_NULL set, create returns null. The third rendered frame asks for a preset
-// switch, as projectM does when a preset's time is up. Built once without the render function.
+// switch, as projectM does when a preset's time is up. With $QF_FAKE_PROJECTM_STALL set, rendering
+// never returns while the last loaded preset's path contains that text, as a preset whose shader
+// never ends. Built once without the render function.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,6 +24,7 @@ SwitchCallback switchRequested = nullptr;
 void* switchUser = nullptr;
 bool sizeLogged = false;
 bool audioLogged = false;
+std::string lastPreset;
 
 void log(const std::string& line)
 {
@@ -53,6 +57,7 @@ QF_EXPORT void projectm_destroy(void*)
 
 QF_EXPORT void projectm_load_preset_file(void*, const char* path, bool smooth)
 {
+    lastPreset = path;
     log(std::string("loadPreset ") + path + (smooth ? " smooth" : " hard"));
 }
 
@@ -70,6 +75,10 @@ QF_EXPORT void projectm_opengl_render_frame(void*)
     static int frames = 0;
     if (++frames == 1) {
         log("render");
+    }
+    const char* stall = std::getenv("QF_FAKE_PROJECTM_STALL");
+    while (stall != nullptr && lastPreset.find(stall) != std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     if (frames == 3 && switchRequested != nullptr) {
         switchRequested(true, switchUser);

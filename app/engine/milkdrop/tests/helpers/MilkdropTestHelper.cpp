@@ -1,7 +1,8 @@
 // Stands in for the program in the MilkDrop tests:
 //   --milkdrop-child RING PRESETS   the player's program as the controller starts it: appends its
 //                                   arguments to $QF_MILKDROP_ARGUMENTS_LOG, then waits to be ended
-//                                   (or exits at once with $QF_MILKDROP_EXIT_STATUS when set; with
+//                                   (or exits at once with $QF_MILKDROP_EXIT_STATUS when set, first
+//                                   reporting $QF_MILKDROP_REPORTED_PRESET as its last preset; with
 //                                   $QF_MILKDROP_IGNORE_TERM set, a termination request is ignored)
 //   --run-child RING PRESETS LIBRARY the real child with the named projectM library ("-": none)
 //   --parent RING PRESETS LIBRARY   starts --run-child, prints the child's process id, then waits
@@ -32,6 +33,9 @@ int main(int argc, char** argv)
             for (int i = 1; i < argc; ++i) {
                 out << argv[i] << (i + 1 < argc ? "\t" : "\n");
             }
+        }
+        if (const char* preset = std::getenv("QF_MILKDROP_REPORTED_PRESET"); preset != nullptr && argc > 2) {
+            std::ofstream(qf::MilkdropChild::presetReportPath(argv[2])) << preset;
         }
         if (const char* status = std::getenv("QF_MILKDROP_EXIT_STATUS")) {
             return std::atoi(status);
