@@ -107,5 +107,21 @@ TEST(PlaylistSelfTestRun, AnAccountNotOnLoopbackIsNotWrittenUnlessAsked)
     }
 }
 
+TEST(PlaylistSelfTestRun, ARefusedAddFailsTheWriteCheckInsteadOfPassingBeforeItsAnswer)
+{
+    // The first run creates the playlist; the second adds to it, and only that add is refused
+    // (the listing of the playlist's tracks carries a query).
+    const FixtureServer server({QStringLiteral("--fail"), QStringLiteral("^/v1/me/library/playlists/[^/?]+/tracks$")});
+    const QuillfernRun::Outcome first = QuillfernRun::selfTest(QStringLiteral("playlist"), server);
+    ASSERT_TRUE(first.result.value(QLatin1String("pass")).toBool()) << first.explained();
+    const QuillfernRun::Outcome second = QuillfernRun::selfTest(QStringLiteral("playlist"), server);
+    ASSERT_FALSE(second.line.isEmpty()) << second.explained();
+    EXPECT_FALSE(second.result.value(QLatin1String("pass")).toBool());
+    const QJsonObject write = second.result.value(QLatin1String("checks")).toArray().at(0).toObject();
+    EXPECT_TRUE(write.value(QLatin1String("check")).toString().startsWith("Apple Music accepts the write ("))
+        << second.explained();
+    EXPECT_FALSE(write.value(QLatin1String("ok")).toBool()) << second.explained();
+}
+
 } // namespace
 } // namespace qf::test

@@ -1,6 +1,7 @@
 #include "app/diagnostics/SelfTest.h"
 
 #include "app/store/AppStore.h"
+#include "core/Reducer.h"
 #include "platform/musickit/MusicAPIClient.h"
 
 #include <QCoreApplication>
@@ -92,6 +93,23 @@ QCoro::Task<> SelfTest::playlist(AppStore& store, std::vector<Track> songs, Chec
     const bool created = existing == listed->end() || !existing->value(QLatin1String("id")).isString();
     if (!created) {
         id = existing->value(QLatin1String("id")).toString().toStdString();
+    }
+    // The write's own result: the store's answer for this playlist, carrying its error if any.
+    const ItemRef written = created ? Reducer::pendingPlaylistRef(playlistName) : ItemRef::library(*id);
+    std::optional<std::optional<std::string>> answer;
+    QObject listener;
+    QObject::connect(&store, &AppStore::received, &listener, [&answer, &written](const Action& action) {
+        if (const auto* finished = std::get_if<Action::PlaylistWriteFinished>(&action.value)) {
+            if (finished->ref == written) {
+                answer.emplace(finished->error);
+            }
+        } else if (const auto* made = std::get_if<Action::PlaylistCreated>(&action.value)) {
+            if (made->pending == written) {
+                answer.emplace();
+            }
+        }
+    });
+    if (!created) {
         store.send(Action::AddToPlaylist{
             Collection(ItemRef::library(*id), ItemKind::playlist, playlistName, "Playlist", std::nullopt, true),
             {song}});
@@ -120,13 +138,14 @@ QCoro::Task<> SelfTest::playlist(AppStore& store, std::vector<Track> songs, Chec
         if (notice) {
             return true;
         }
-        if (!id) {
+        if (!answer || !id) {
             return false;
         }
         const auto& playlists = store.state().library->playlists;
         return std::none_of(playlists.begin(), playlists.end(), isPending);
     });
-    checks.check("Apple Music accepts the write" + (notice ? " (" + *notice + ")" : std::string()), settled && !notice);
+    const bool accepted = settled && !notice && answer && !*answer;
+    checks.check("Apple Music accepts the write" + (notice ? " (" + *notice + ")" : std::string()), accepted);
     if (!id) {
         checks.check("the server returned the playlist's id", false);
         co_return;

@@ -62,6 +62,7 @@ AppStore::~AppStore() = default;
 void AppStore::send(Action action)
 {
     const PlaybackState before = state_.playback;
+    emit received(action);
     std::vector<Effect> effects = Reducer::reduce(state_, std::move(action), now(), random_);
     emit changed();
 

@@ -92,6 +92,9 @@ public:
     static AuthStatus authStatusOrDenied(AuthStatus status);
 
 signals:
+    // Once per action, before the reducer applies it: for those who wait for one particular
+    // answer, such as a write's own result.
+    void received(const qf::Action& action);
     // Once per action, whether or not the reducer changed anything.
     void changed();
 
