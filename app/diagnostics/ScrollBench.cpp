@@ -111,12 +111,15 @@ QCoro::Task<ResultValue::Object> ScrollBench::reopen(AppStore& store)
     store.send(Action::Navigate{Route::Library{LibraryTab::albums}});
     co_await PaintedPass::end();
     co_await QCoro::sleepFor(1s);
-    if (blankWhileCached) {
-        *blankWhileCached = 0;
+    for (int* count : blankWhileCached) {
+        *count = 0;
     }
     const Route albumGrid = Route::Library{LibraryTab::albums};
     const double grid = co_await timedNavigation(store, albumGrid);
-    const int blank = blankWhileCached ? *blankWhileCached : 0;
+    int blank = 0;
+    for (const int* count : blankWhileCached) {
+        blank += *count;
+    }
 
     std::vector<Collection> tiles = store.state().home.recentlyPlayed;
     const std::vector<Collection>& recommendations = store.state().home.recommendations;

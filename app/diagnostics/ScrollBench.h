@@ -52,10 +52,10 @@ struct ScrollBench {
     // each of the first five Home tiles.
     static QCoro::Task<ResultValue::Object> reopen(AppStore& store);
 
-    // The user interface's count of artwork views found blank although the cache held their
-    // cover. The shell points it at that count, so the diagnostics need not know the views; none
-    // before it did (the benchmark then reports 0).
-    static inline int* blankWhileCached = nullptr;
+    // The user interface's counts of covers shown blank although the cache held them: the
+    // artwork views' and the tile grids'. The shell points them at those counts, so the
+    // diagnostics need not know the views; none before it did (the benchmark then reports 0).
+    static inline std::vector<int*> blankWhileCached;
 
     // Milliseconds from the route's navigation, sent from Home, to the end of the pass that shows
     // it; for a collection page, to the end of the pass after its tracks arrived (waiting at most

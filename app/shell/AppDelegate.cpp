@@ -31,6 +31,7 @@
 #include "app/ui/players/NotchPlayerController.h"
 #include "app/ui/root/RootView.h"
 #include "app/ui/tables/SongTable.h"
+#include "app/ui/tables/TileGrid.h"
 #include "core/Dates.h"
 #include "platform/mpris/MprisNowPlayingCenter.h"
 #include "platform/process/ProcessStart.h"
@@ -162,7 +163,7 @@ void AppDelegate::afterFirstFrame()
         notchPlayer_ = std::make_unique<NotchPlayerController>(*uiStore_);
         MainMenu::shareShortcuts(*window_->menuBar(), notchPlayer_->panel());
     }
-    ScrollBench::blankWhileCached = &ArtworkView::blankWhileCached;
+    ScrollBench::blankWhileCached = {&ArtworkView::blankWhileCached, &TileGrid::paintedBlankWhileCached};
     SelfTest::showShortcuts = [] { ShortcutsPanel::show(); };
     SelfTest::toggleMiniPlayer = [this] { toggleMiniPlayer(); };
     ScrollBench::makeSongTable = [this](const std::vector<Track>& tracks) -> QWidget* {

@@ -167,9 +167,9 @@ TEST(ScrollBench, ReopenWithoutAlbumsOrHomeTilesLoadsNothingAndTimesOnlyTheGrid)
     rig.store->send(Action::LibraryLoaded{library});
     rig.service->songCount = 1;
     int blank = 3;
-    ScrollBench::blankWhileCached = &blank;
+    ScrollBench::blankWhileCached = {&blank};
     ResultValue::Object result = QCoro::waitFor(ScrollBench::reopen(*rig.store));
-    ScrollBench::blankWhileCached = nullptr;
+    ScrollBench::blankWhileCached.clear();
     for (const char* key : {"msCoversFirst", "msCoversAgain", "msAlbumGrid"}) {
         EXPECT_TRUE(std::holds_alternative<double>(result.at(key).value)) << key;
         result.erase(key);
@@ -182,6 +182,31 @@ TEST(ScrollBench, ReopenWithoutAlbumsOrHomeTilesLoadsNothingAndTimesOnlyTheGrid)
                                            {"msHomeTileMedian", -1.0},
                                            {"msHomeTileMax", -1.0}}));
     EXPECT_EQ(rig.store->state().route, Route(Route::Library{LibraryTab::albums}));
+}
+
+TEST(ScrollBench, ReopenCountsTheBlankCoversOfEveryKindOfViewFromTheGridsNavigationOn)
+{
+    test::StoreRig rig;
+    Library library;
+    library.songs = {test::song("1")};
+    rig.store->send(Action::LibraryLoaded{library});
+    rig.service->songCount = 1;
+    // The artwork views stay clean; the grid shows a blank cover each time the albums tab opens.
+    int views = 4;
+    int grids = 5;
+    const Route albums = Route::Library{LibraryTab::albums};
+    Route shown = rig.store->state().route;
+    QObject::connect(rig.store.get(), &AppStore::changed, [&] {
+        if (rig.store->state().route == albums && shown != albums) {
+            ++grids;
+        }
+        shown = rig.store->state().route;
+    });
+    ScrollBench::blankWhileCached = {&views, &grids};
+    const ResultValue::Object result = QCoro::waitFor(ScrollBench::reopen(*rig.store));
+    ScrollBench::blankWhileCached.clear();
+    EXPECT_EQ(result.at("tilesBlankWhileCached"), ResultValue(1));
+    EXPECT_EQ(views, 0);
 }
 
 } // namespace

@@ -245,10 +245,10 @@ void TileGrid::showTile(std::size_t slotNumber, const Collection& item)
         return;
     slot.artworkTemplate = std::move(artworkTemplate);
     dropLoad(slot);
-    const std::optional<QUrl> url = coverUrl(item);
-    slot.cover = url ? loader_.cached(*url).value_or(QImage()) : QImage();
-    if (url && slot.cover.isNull())
-        slot.waiting = url;
+    slot.url = coverUrl(item);
+    slot.cover = slot.url ? loader_.cached(*slot.url).value_or(QImage()) : QImage();
+    if (slot.url && slot.cover.isNull())
+        slot.waiting = slot.url;
 }
 
 void TileGrid::dropLoad(Slot& slot)
@@ -331,6 +331,8 @@ void TileGrid::paintEvent(QPaintEvent* event)
         const QPoint origin = layout_.rectFor(slot.index).topLeft() - scroll;
         if (!event->rect().intersects(QRect(origin, QSize(TileLayout::cover + 2, TileLayout::itemHeight + 2))))
             continue;
+        if (slot.cover.isNull() && slot.url && loader_.cached(*slot.url))
+            ++paintedBlankWhileCached;
         if (!slot.drawn || slot.look != look) {
             TilePicture::draw(slot.picture, items_[static_cast<std::size_t>(slot.index)], slot.cover, look);
             slot.look = look;

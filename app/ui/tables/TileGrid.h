@@ -75,6 +75,9 @@ public:
     QImage coverAt(int index);
     // Visible tiles showing no cover although the loader's memory holds it.
     int blankWhileCached();
+    // Tiles painted without their cover although the loader's memory held it, in any grid (read
+    // by the cover-reload benchmark, which resets it).
+    static inline int paintedBlankWhileCached = 0;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -91,6 +94,8 @@ private:
     struct Slot {
         int index = -1;
         std::optional<std::string> artworkTemplate;
+        // The address of the tile's cover, if it has one.
+        std::optional<QUrl> url;
         QImage cover;
         // The cover to load once the grid stops flinging.
         std::optional<QUrl> waiting;
