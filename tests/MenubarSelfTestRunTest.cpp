@@ -7,15 +7,51 @@
 namespace qf::test {
 namespace {
 
-TEST(MenubarSelfTestRun, PausesAndSkipsThroughTheStatusMenu)
+// The status item shows only where the desktop has a system tray: on the X display, beside a
+// stand-in tray on the run's session bus.
+QuillfernRun::Outcome menubarRun(const FixtureServer& server, bool withTray)
+{
+    QProcessEnvironment display;
+    display.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return QuillfernRun::untilLine({QStringLiteral("--selftest"), QStringLiteral("menubar")}, "SELFTEST ", server,
+                                   display, withTray ? QStringList{QStringLiteral(QF_TRAY_HOST)} : QStringList());
+}
+
+class MenubarSelfTestRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        }
+    }
+};
+
+TEST_F(MenubarSelfTestRun, PausesAndSkipsThroughTheStatusMenu)
 {
     const FixtureServer server;
-    const QuillfernRun::Outcome outcome = QuillfernRun::selfTest(QStringLiteral("menubar"), server);
-    const std::string explained = (outcome.output + "\nlog: " + outcome.log.right(4000)).toStdString();
-    ASSERT_FALSE(outcome.line.isEmpty()) << explained;
+    const QuillfernRun::Outcome outcome = menubarRun(server, true);
+    ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
     EXPECT_EQ(outcome.output, outcome.line);
-    EXPECT_TRUE(outcome.result.value(QLatin1String("pass")).toBool()) << explained;
-    EXPECT_EQ(outcome.result.value(QLatin1String("checks")).toArray().size(), 10) << explained;
+    EXPECT_TRUE(outcome.result.value(QLatin1String("pass")).toBool()) << outcome.explained();
+    const QJsonArray checks = outcome.result.value(QLatin1String("checks")).toArray();
+    EXPECT_EQ(checks.size(), 10) << outcome.explained();
+    EXPECT_TRUE(checks.first().toObject().value(QLatin1String("ok")).toBool()) << outcome.explained();
+    EXPECT_TRUE(outcome.result.value(QLatin1String("notes")).toArray().isEmpty()) << outcome.explained();
+}
+
+TEST_F(MenubarSelfTestRun, WithoutASystemTrayTheItemCannotShowAndTheCheckFails)
+{
+    const FixtureServer server;
+    const QuillfernRun::Outcome outcome = menubarRun(server, false);
+    ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
+    EXPECT_FALSE(outcome.result.value(QLatin1String("pass")).toBool()) << outcome.explained();
+    const QJsonObject first = outcome.result.value(QLatin1String("checks")).toArray().first().toObject();
+    EXPECT_EQ(first.value(QLatin1String("check")).toString(), "status item exists");
+    EXPECT_FALSE(first.value(QLatin1String("ok")).toBool());
+    EXPECT_EQ(outcome.result.value(QLatin1String("notes")).toArray(),
+              QJsonArray{"no system tray on this desktop: the status item cannot show"})
+        << outcome.explained();
 }
 
 } // namespace

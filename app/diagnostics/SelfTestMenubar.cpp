@@ -59,7 +59,12 @@ QCoro::Task<> SelfTest::menubar(AppStore& store, std::vector<Track> songs, Check
     const StatusItemHook hook = *installed;
     const Track& first = songs.at(0);
     const Track& second = songs.at(1);
-    checks.check("status item exists", hook.image && !hook.image().isNull());
+    // Where the desktop has no tray the item cannot show, whatever the application does.
+    const bool trayHost = hook.trayHost && hook.trayHost();
+    if (!trayHost) {
+        checks.notes.push_back("no system tray on this desktop: the status item cannot show");
+    }
+    checks.check("status item exists", trayHost && hook.shown && hook.shown() && hook.image && !hook.image().isNull());
 
     store.send(Action::Play{{first, second}, 0, std::nullopt});
     checks.check("song plays", (co_await BenchMode::waitForAudio(store)).has_value());

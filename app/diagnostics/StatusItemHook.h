@@ -18,6 +18,10 @@ struct StatusItemHook {
     std::function<void()> rebuild;
     std::function<QIcon()> image;
     std::function<QString()> description;
+    // Whether the desktop has a system tray to show status items in.
+    std::function<bool()> trayHost;
+    // Whether the item is shown in that tray.
+    std::function<bool()> shown;
 
     static void install(StatusItemHook hook);
     // Nothing before the shell installed one.

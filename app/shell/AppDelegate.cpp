@@ -204,6 +204,8 @@ void AppDelegate::installStatusItemHook()
         },
         [item] { return item ? item->trayIcon().icon() : QIcon(); },
         [item] { return item ? item->accessibilityDescription() : QString(); },
+        [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+        [item] { return item && item->trayIcon().isVisible(); },
     });
 }
 

@@ -129,7 +129,8 @@ QuillfernRun::Outcome QuillfernRun::bench(const QString& mode, const FixtureServ
 }
 
 QuillfernRun::Outcome QuillfernRun::untilLine(const QStringList& arguments, const QByteArray& prefix,
-                                              const FixtureServer& server, const QProcessEnvironment& overrides)
+                                              const FixtureServer& server, const QProcessEnvironment& overrides,
+                                              const QStringList& companion)
 {
     Outcome outcome;
     QTemporaryDir home;
@@ -139,6 +140,19 @@ QuillfernRun::Outcome QuillfernRun::untilLine(const QStringList& arguments, cons
         outcome.log = "Could not make a home folder or start a session bus.";
         end(bus);
         return outcome;
+    }
+    QProcess beside;
+    if (!companion.isEmpty()) {
+        QProcessEnvironment besideEnvironment = QProcessEnvironment::systemEnvironment();
+        besideEnvironment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+        beside.setProcessEnvironment(besideEnvironment);
+        beside.start(companion.first(), companion.mid(1));
+        if (!beside.waitForStarted(5000) || !beside.waitForReadyRead(10000)) {
+            outcome.log = "Could not start " + companion.first().toUtf8() + ": " + beside.readAllStandardError();
+            end(beside);
+            end(bus);
+            return outcome;
+        }
     }
     QProcess app;
     QProcessEnvironment runEnvironment = environment(home, busAddress, server);
@@ -165,6 +179,7 @@ QuillfernRun::Outcome QuillfernRun::untilLine(const QStringList& arguments, cons
     outcome.exitCode = app.exitCode();
     outcome.output += app.readAllStandardOutput();
     outcome.log += app.readAllStandardError();
+    end(beside);
     end(bus);
     if (!outcome.line.isEmpty()) {
         outcome.result = QJsonDocument::fromJson(outcome.line.mid(prefix.size())).object();

@@ -65,9 +65,11 @@ struct QuillfernRun {
     // "--bench <mode>" and its "BENCH " line.
     static Outcome bench(const QString& mode, const FixtureServer& server);
     // Any arguments, until the first line that starts with the prefix. The overrides go into the
-    // run's environment last (a music folder of local files, for example).
+    // run's environment last (a music folder of local files, for example). A companion (a program
+    // and its arguments) starts first on the run's session bus and is waited for until it writes
+    // a line (a stand-in system tray, for example); it is ended with the run.
     static Outcome untilLine(const QStringList& arguments, const QByteArray& prefix, const FixtureServer& server,
-                             const QProcessEnvironment& overrides = {});
+                             const QProcessEnvironment& overrides = {}, const QStringList& companion = {});
 };
 
 } // namespace qf::test
