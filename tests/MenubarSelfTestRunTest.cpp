@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace qf::test {
 namespace {
 
@@ -52,6 +54,29 @@ TEST_F(MenubarSelfTestRun, WithoutASystemTrayTheItemCannotShowAndTheCheckFails)
     EXPECT_EQ(outcome.result.value(QLatin1String("notes")).toArray(),
               QJsonArray{"no system tray on this desktop: the status item cannot show"})
         << outcome.explained();
+}
+
+// A song whose preview cannot be had does not play: the checks that need it playing fail, and
+// the menu offers Play where Pause was looked for.
+TEST(MenubarSelfTestRun, ASongThatCannotPlayFailsThePlayingChecks)
+{
+    const FixtureServer server({QStringLiteral("--status"), QStringLiteral("^/previews/=404")});
+    const QuillfernRun::Outcome outcome = QuillfernRun::selfTest(QStringLiteral("menubar"), server);
+    ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
+    EXPECT_FALSE(outcome.result.value(QLatin1String("pass")).toBool());
+    std::map<QString, bool> checks;
+    for (const QJsonValue& check : outcome.result.value(QLatin1String("checks")).toArray()) {
+        checks[check.toObject().value(QLatin1String("check")).toString()] =
+            check.toObject().value(QLatin1String("ok")).toBool();
+    }
+    for (const char* failing : {"song plays", "state shows playing once audio runs",
+                                "menu has Pause, Next, Previous, Mini Player, Show, Quit"}) {
+        ASSERT_TRUE(checks.contains(QString::fromUtf8(failing))) << failing << "\n" << outcome.explained();
+        EXPECT_FALSE(checks.at(QString::fromUtf8(failing))) << failing;
+    }
+    const QString last =
+        outcome.result.value(QLatin1String("checks")).toArray().last().toObject().value("check").toString();
+    EXPECT_TRUE(last.startsWith(QStringLiteral("menu items: ["))) << last.toStdString();
 }
 
 } // namespace

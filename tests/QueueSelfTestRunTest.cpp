@@ -20,5 +20,17 @@ TEST(QueueSelfTestRun, EditsTheQueueAndDeletesThroughTheTable)
     EXPECT_EQ(checks.at(12).toObject().value(QLatin1String("check")).toString(), "Next plays the top of Playing next");
 }
 
+// Songs whose previews cannot be had do not play, and the run says so.
+TEST(QueueSelfTestRun, AContextThatCannotPlayFailsTheRun)
+{
+    const FixtureServer server({QStringLiteral("--status"), QStringLiteral("^/previews/=404")});
+    const QuillfernRun::Outcome outcome = QuillfernRun::selfTest(QStringLiteral("queue"), server);
+    ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
+    EXPECT_FALSE(outcome.result.value(QLatin1String("pass")).toBool());
+    const QJsonObject first = outcome.result.value(QLatin1String("checks")).toArray().first().toObject();
+    EXPECT_EQ(first.value(QLatin1String("check")).toString(), "context plays") << outcome.explained();
+    EXPECT_FALSE(first.value(QLatin1String("ok")).toBool());
+}
+
 } // namespace
 } // namespace qf::test
