@@ -78,7 +78,62 @@ const QImage& moteImage()
     return image;
 }
 
+// The grain tile as a layer drawn over the field at the grain's opacity.
+const QImage& grainOverlay()
+{
+    static const QImage overlay = [] {
+        const QImage& tile = AmbientField::grainTile();
+        QImage layer(tile.size(), QImage::Format_ARGB32_Premultiplied);
+        const int alpha = qRound(grainOpacity * 255);
+        for (int y = 0; y < tile.height(); ++y) {
+            const uchar* grey = tile.constScanLine(y);
+            auto* row = reinterpret_cast<QRgb*>(layer.scanLine(y));
+            for (int x = 0; x < tile.width(); ++x) {
+                const int level = (grey[x] * alpha + 127) / 255;
+                row[x] = qRgba(level, level, level, alpha);
+            }
+        }
+        return layer;
+    }();
+    return overlay;
+}
+
+double strongestChannel(const QColor& colour)
+{
+    return std::max({colour.redF(), colour.greenF(), colour.blueF()});
+}
+
+QRectF moteBox(QPointF centre, qreal side)
+{
+    QRectF box(0, 0, side, side);
+    box.moveCenter(centre);
+    return box;
+}
+
 } // namespace
+
+AmbientField::Pose AmbientField::poseAt(std::optional<double> seconds)
+{
+    if (!seconds)
+        return {QPointF(), glowOpacity, 0};
+    return {driftBy * easeInOut(backAndForth(*seconds, driftSeconds)),
+            0.25 + 0.2 * backAndForth(*seconds, breatheSeconds), sweepRadians * backAndForth(*seconds, sweepSeconds)};
+}
+
+double AmbientField::visibleChange(const Pose& from, const Pose& to, QSizeF size, const QColor& glow)
+{
+    const Layout places = layout(size);
+    // Each layer is a linear fall-off, so a pixel changes by at most the move times the steepest slope.
+    const double lightSlope = 0.9 * strongestChannel(Theme::accentDeep()) * 255 / (places.light.width() / 2);
+    const QPointF moved = to.drift - from.drift;
+    const double light = std::hypot(moved.x(), moved.y()) * lightSlope;
+    const double glowStep = std::abs(to.glowOpacity - from.glowOpacity) * 0.8 * strongestChannel(glow) * 255;
+    const double raySlope = 0.05 * 255 / (places.ray.width() / 2);
+    const double reach = std::hypot(std::max(places.rayCentre.x(), size.width() - places.rayCentre.x()),
+                                    std::max(places.rayCentre.y(), size.height() - places.rayCentre.y()));
+    const double ray = std::abs(to.sweep - from.sweep) * reach * raySlope;
+    return light + glowStep + ray;
+}
 
 AmbientField::Layout AmbientField::layout(QSizeF size)
 {
@@ -161,9 +216,13 @@ void AmbientField::updateMotion()
         return;
     }
     animationsStarted_ = true;
+    // Slower while the window is in the background, as the desktop would.
+    const int interval = window()->isActiveWindow() ? frameMilliseconds : inactiveFrameMilliseconds;
     if (!timer_.isActive()) {
         clock_.start();
-        timer_.start(frameMilliseconds);
+        timer_.start(interval);
+    } else if (timer_.interval() != interval) {
+        timer_.setInterval(interval);
     }
 }
 
@@ -173,9 +232,30 @@ void AmbientField::tick()
     if (!timer_.isActive())
         return;
     const double step = std::min(clock_.restart() / 1000.0, longestStep);
+    ++frames_;
+    QRegion dirty = moteRegion();
     time_ += step;
     advanceMotes(step);
-    update();
+    if (visibleChange(fieldPose_, currentPose(), size(), glowColour()) >= 1) {
+        fieldStale_ = true;
+        update();
+        return;
+    }
+    dirty += moteRegion();
+    update(dirty);
+}
+
+AmbientField::Pose AmbientField::currentPose() const
+{
+    return poseAt(animationsStarted_ ? std::optional(time_) : std::nullopt);
+}
+
+QRegion AmbientField::moteRegion() const
+{
+    QRegion region;
+    for (const Mote& mote : motes_)
+        region += moteBox(mote.position, mote.side).toAlignedRect().adjusted(-1, -1, 1, 1);
+    return region;
 }
 
 void AmbientField::advanceMotes(double seconds)
@@ -200,7 +280,7 @@ void AmbientField::advanceMotes(double seconds)
 
 void AmbientField::buildSprites()
 {
-    const Layout places = layout(size());
+    const Layout places = layout(QSizeF(size()) / fieldDivisor);
     lightSprite_ = radialSprite(qRound(places.light.width()), Theme::accentDeep(), 0.9);
     glowSprite_ = radialSprite(qRound(places.glow.width()), glowColour(), 0.8);
     raySprite_ = QImage(std::max(1, qRound(places.ray.width())), std::max(1, qRound(places.ray.height())),
@@ -216,42 +296,55 @@ void AmbientField::buildSprites()
     }
     spriteSize_ = size();
     tintChanged_ = false;
+    fieldStale_ = true;
     ++spriteBuilds_;
+}
+
+void AmbientField::renderField()
+{
+    const QSize small((width() + fieldDivisor - 1) / fieldDivisor, (height() + fieldDivisor - 1) / fieldDivisor);
+    if (field_.size() != small.expandedTo(QSize(1, 1)))
+        field_ = QImage(small.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    field_.fill(Theme::canvas());
+    QPainter painter(&field_);
+    // Sub-pixel placement keeps the slow drift smooth at the small size.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const Layout places = layout(QSizeF(size()) / fieldDivisor);
+    const Pose pose = currentPose();
+
+    painter.drawImage(places.light.translated(pose.drift / fieldDivisor), lightSprite_);
+
+    painter.setOpacity(pose.glowOpacity);
+    painter.drawImage(places.glow, glowSprite_);
+    painter.setOpacity(1);
+
+    painter.translate(places.rayCentre);
+    // Top-down coordinates: the ray leans clockwise and sways back.
+    painter.rotate((rayRadians - pose.sweep) * 180 / std::numbers::pi);
+    painter.drawImage(QRectF(QPointF(-places.ray.width() / 2, -places.ray.height() / 2), places.ray), raySprite_);
+
+    fieldPose_ = pose;
+    fieldStale_ = false;
+    ++fieldRenders_;
 }
 
 void AmbientField::paintEvent(QPaintEvent*)
 {
     if (spriteSize_ != size() || tintChanged_)
         buildSprites();
+    if (fieldStale_)
+        renderField();
     QPainter painter(this);
-    painter.fillRect(rect(), Theme::canvas());
-    const Layout places = layout(size());
-
-    const QPointF drift = animationsStarted_ ? driftBy * easeInOut(backAndForth(time_, driftSeconds)) : QPointF();
-    painter.drawImage(places.light.translated(drift), lightSprite_);
-
-    painter.setOpacity(animationsStarted_ ? 0.25 + 0.2 * backAndForth(time_, breatheSeconds) : glowOpacity);
-    painter.drawImage(places.glow, glowSprite_);
-    painter.setOpacity(1);
-
-    const double sweep = animationsStarted_ ? sweepRadians * backAndForth(time_, sweepSeconds) : 0;
-    painter.save();
-    painter.translate(places.rayCentre);
-    // Top-down coordinates: the ray leans clockwise and sways back.
-    painter.rotate((rayRadians - sweep) * 180 / std::numbers::pi);
-    painter.drawImage(QRectF(QPointF(-places.ray.width() / 2, -places.ray.height() / 2), places.ray), raySprite_);
-    painter.restore();
-
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(), QSizeF(field_.size()) * fieldDivisor), field_);
+
     for (const Mote& mote : motes_) {
         painter.setOpacity(mote.alpha);
-        QRectF box(0, 0, mote.side, mote.side);
-        box.moveCenter(mote.position);
-        painter.drawImage(box, moteImage());
+        painter.drawImage(moteBox(mote.position, mote.side), moteImage());
     }
 
-    painter.setOpacity(grainOpacity);
-    painter.fillRect(rect(), QBrush(grainTile()));
+    painter.setOpacity(1);
+    painter.fillRect(rect(), QBrush(grainOverlay()));
 }
 
 void AmbientField::showEvent(QShowEvent* event)

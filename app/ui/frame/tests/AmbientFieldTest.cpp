@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace qf {
@@ -81,6 +83,38 @@ TEST(AmbientField, MovesOnlyWhileRunningShownAndAllowed)
     const double stillAt = field.animationTime();
     QTest::qWait(3 * AmbientField::frameMilliseconds);
     EXPECT_EQ(field.animationTime(), stillAt);
+    DisplayPreferences::overrideReduceMotion(std::nullopt);
+}
+
+TEST(AmbientField, ASingleFrameMovesTheLargeLayersByLessThanAVisibleStep)
+{
+    const QSizeF size(1920, 1200);
+    const QColor bright(255, 200, 40);
+    double largestFrame = 0;
+    for (double t = 0; t < 60; t += AmbientField::frameMilliseconds / 1000.0) {
+        const double next = t + AmbientField::frameMilliseconds / 1000.0;
+        largestFrame = std::max(largestFrame, AmbientField::visibleChange(AmbientField::poseAt(t),
+                                                                          AmbientField::poseAt(next), size, bright));
+    }
+    EXPECT_LT(largestFrame, 1);
+    EXPECT_GT(AmbientField::visibleChange(AmbientField::poseAt(0), AmbientField::poseAt(2), size, bright), 1);
+    EXPECT_EQ(AmbientField::visibleChange(AmbientField::poseAt(3), AmbientField::poseAt(3), size, bright), 0);
+}
+
+TEST(AmbientField, MovingRedrawsTheLargeLayersOnlyOnVisibleSteps)
+{
+    DisplayPreferences::overrideReduceMotion(false);
+    AmbientField field;
+    field.resize(960, 600);
+    field.setRunning(true);
+    field.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.frames() >= 1; }));
+    const int renders = field.fieldRenders();
+    const int frames = field.frames();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.frames() >= frames + 30; }, 20000));
+    // A frame moves the layers by under half a step (a stalled loop by at most 0.1 s).
+    EXPECT_LE(field.fieldRenders() - renders, (field.frames() - frames) / 2 + 1);
     DisplayPreferences::overrideReduceMotion(std::nullopt);
 }
 
