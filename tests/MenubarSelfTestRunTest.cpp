@@ -58,10 +58,10 @@ TEST_F(MenubarSelfTestRun, WithoutASystemTrayTheItemCannotShowAndTheCheckFails)
 
 // A song whose preview cannot be had does not play: the checks that need it playing fail, and
 // the menu offers Play where Pause was looked for.
-TEST(MenubarSelfTestRun, ASongThatCannotPlayFailsThePlayingChecks)
+TEST_F(MenubarSelfTestRun, ASongThatCannotPlayFailsThePlayingChecks)
 {
     const FixtureServer server({QStringLiteral("--status"), QStringLiteral("^/previews/=404")});
-    const QuillfernRun::Outcome outcome = QuillfernRun::selfTest(QStringLiteral("menubar"), server);
+    const QuillfernRun::Outcome outcome = menubarRun(server, true);
     ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
     EXPECT_FALSE(outcome.result.value(QLatin1String("pass")).toBool());
     std::map<QString, bool> checks;
