@@ -56,6 +56,8 @@ std::vector<BenchMode::Benchmark> BenchMode::benchmarks()
         {"reopen", Match::exact, true,
          [](AppStore& store, std::vector<Track>, std::string) { return ScrollBench::reopen(store); }},
         {"click", Match::prefix, true, clickBench},
+        // Onboarding has no library to wait for; the others wait in the benchmark.
+        {"cpu-", Match::prefix, false, quietBench},
         // Play-start: every other mode, "playing-artwork" among them.
         {"", Match::any, true, playStartBench},
     };

@@ -37,6 +37,10 @@ struct BenchMode {
     static QCoro::Task<ResultValue::Object> clickBench(AppStore& store, std::vector<Track> songs, std::string mode);
     static QCoro::Task<ResultValue::Object> controlsBench(AppStore& store, std::vector<Track> songs, std::string mode);
     static QCoro::Task<ResultValue::Object> searchBench(AppStore& store, std::vector<Track> songs, std::string mode);
+    // The app's CPU per second (and the display server's) over ten seconds at 1920 × 1200 in one
+    // state: cpu-onboarding, cpu-home, cpu-paused, cpu-playing (an Apple Music song) or
+    // cpu-spectrum (a local file).
+    static QCoro::Task<ResultValue::Object> quietBench(AppStore& store, std::vector<Track> songs, std::string mode);
 
 private:
     struct Benchmark;
