@@ -45,6 +45,24 @@ HttpRequestReader::State HttpRequestReader::feed(const QByteArray& bytes)
         return state_;
     }
     buffer_.append(bytes);
+    if (!requestLineRead_) {
+        const qsizetype end = buffer_.indexOf('\n');
+        if (end < 0) {
+            if (buffer_.size() > limits_.headerBytes) {
+                fail(431);
+            }
+            return state_;
+        }
+        if (end == 0 || buffer_[end - 1] != '\r') {
+            fail(400);
+            return state_;
+        }
+        parseRequestLine(buffer_.left(end - 1));
+        if (state_ != State::reading) {
+            return state_;
+        }
+        requestLineRead_ = true;
+    }
     if (!headRead_) {
         const qsizetype end = buffer_.indexOf(headEnd);
         if (end < 0) {
@@ -72,11 +90,29 @@ HttpRequestReader::State HttpRequestReader::feed(const QByteArray& bytes)
     return state_;
 }
 
+void HttpRequestReader::parseRequestLine(const QByteArray& line)
+{
+    const QList<QByteArray> parts = line.split(' ');
+    if (parts.size() != 3 || !isToken(parts[0]) || !parts[1].startsWith('/')) {
+        return fail(400);
+    }
+    if (parts[2] != "HTTP/1.1" && parts[2] != "HTTP/1.0") {
+        return fail(505);
+    }
+    for (const char c : parts[1]) {
+        if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7f) {
+            return fail(400);
+        }
+    }
+    request_.method = parts[0];
+    request_.target = parts[1];
+}
+
 void HttpRequestReader::parseHead(const QByteArray& head)
 {
+    // The request line, the first, is read already.
     const QList<QByteArray> lines = head.split('\n');
-    QList<QByteArray> requestLine;
-    for (qsizetype index = 0; index < lines.size(); ++index) {
+    for (qsizetype index = 1; index < lines.size(); ++index) {
         QByteArray line = lines[index];
         if (!line.endsWith('\r') && index + 1 < lines.size()) {
             return fail(400);
@@ -84,22 +120,7 @@ void HttpRequestReader::parseHead(const QByteArray& head)
         if (line.endsWith('\r')) {
             line.chop(1);
         }
-        if (index == 0) {
-            requestLine = line.split(' ');
-        } else if (!parseHeaderLine(line)) {
-            return fail(400);
-        }
-    }
-    if (requestLine.size() != 3 || !isToken(requestLine[0]) || !requestLine[1].startsWith('/')) {
-        return fail(400);
-    }
-    if (requestLine[2] != "HTTP/1.1" && requestLine[2] != "HTTP/1.0") {
-        return fail(505);
-    }
-    request_.method = requestLine[0];
-    request_.target = requestLine[1];
-    for (const char c : request_.target) {
-        if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7f) {
+        if (!parseHeaderLine(line)) {
             return fail(400);
         }
     }

@@ -33,18 +33,23 @@ public:
     State feed(const QByteArray& bytes);
 
     State state() const { return state_; }
-    // The request, once complete.
+    // True once the request line has arrived and is well formed; its method and target are then
+    // in request(), ahead of the headers.
+    bool requestLineRead() const { return requestLineRead_; }
+    // The request, once complete (its method and target once the request line is read).
     const Request& request() const { return request_; }
     // The status to answer a failed request with: 400, 413, 431, 501 or 505.
     int failureStatus() const { return failureStatus_; }
 
 private:
+    void parseRequestLine(const QByteArray& line);
     void parseHead(const QByteArray& head);
     bool parseHeaderLine(const QByteArray& line);
     void fail(int status);
 
     Limits limits_;
     State state_ = State::reading;
+    bool requestLineRead_ = false;
     bool headRead_ = false;
     qsizetype bodyLength_ = 0;
     QByteArray buffer_;

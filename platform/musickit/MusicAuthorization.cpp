@@ -68,9 +68,14 @@ MusicSignInServer* startSignIn(const QString& developerToken)
     auto* server = new MusicSignInServer({developerToken, *script, QCoreApplication::applicationVersion()},
                                          QCoreApplication::instance());
     // Connected before anyone awaits the end, so the token is stored before they resume.
-    QObject::connect(server, &MusicSignInServer::finished, server, [](const QString& token) {
+    QObject::connect(server, &MusicSignInServer::finished, server, [server](const QString& token) {
         state().signingIn = false;
         state().outcome = MusicAuthorization::Status::denied;
+        if (server->pageOpenedTwice()) {
+            failed(QStringLiteral("The Apple Music sign-in page was opened a second time, perhaps by someone else on "
+                                  "this computer, so the sign-in was stopped. Connect again to start a new one."));
+            return;
+        }
         if (token.isEmpty()) {
             failed({});
             return;

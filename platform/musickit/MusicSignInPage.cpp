@@ -19,6 +19,14 @@ const char* const signInScript = R"js("use strict";
     return document.querySelector('meta[name="' + name + '"]').content;
   }
 
+  const pageSecret = setting("quillfern-page-secret");
+  // Past it Quillfern has stopped listening, and whoever holds the port now is someone else.
+  const deadline = Date.now() + Number(setting("quillfern-time-left"));
+
+  function timeIsUp() {
+    return !(Date.now() < deadline);
+  }
+
   function post(path, body) {
     return fetch(path, {
       method: "POST",
@@ -31,13 +39,39 @@ const char* const signInScript = R"js("use strict";
     });
   }
 
+  function base64Url(bytes) {
+    let text = "";
+    for (const byte of new Uint8Array(bytes)) {
+      text += String.fromCharCode(byte);
+    }
+    return btoa(text).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+  }
+
+  // Whether the server on this port is still the one that served this page: only it knows the
+  // page secret, and it answers a challenge never asked before with the HMAC that secret keys.
+  async function serverIsOurs() {
+    const challenge = base64Url(crypto.getRandomValues(new Uint8Array(32)));
+    const text = new TextEncoder();
+    const key = await crypto.subtle.importKey("raw", text.encode(pageSecret), { name: "HMAC", hash: "SHA-256" },
+                                              false, ["sign"]);
+    const expected = base64Url(await crypto.subtle.sign("HMAC", key, text.encode("%PROOF_PREFIX%" + challenge)));
+    const response = await post("proof", { challenge: challenge });
+    if (!response.ok) {
+      return false;
+    }
+    const answer = await response.json();
+    return answer.proof === expected;
+  }
+
   function giveUp() {
     if (answered) {
       return;
     }
     answered = true;
     document.getElementById("signin").hidden = true;
-    post("cancel", {}).catch(function () {});
+    if (!timeIsUp()) {
+      post("cancel", { pageSecret: pageSecret }).catch(function () {});
+    }
     show("Apple Music was not connected. You can close this page.");
   }
 
@@ -60,7 +94,16 @@ const char* const signInScript = R"js("use strict";
     answered = true;
     button.hidden = true;
     try {
-      const response = await post("token", { musicUserToken: token });
+      const ours = !timeIsUp() && (await serverIsOurs());
+      if (timeIsUp()) {
+        show("This sign-in ran out of time. Close this page and connect again.");
+        return;
+      }
+      if (!ours) {
+        show("Quillfern could not be reached. Close this page and connect again.");
+        return;
+      }
+      const response = await post("token", { musicUserToken: token, pageSecret: pageSecret });
       show(response.ok ? "Apple Music is connected. You can close this page and go back to Quillfern."
                        : "Quillfern did not take the sign-in. Close this page and connect again.");
     } catch (error) {
@@ -104,7 +147,8 @@ QString MusicSignInPage::origin(const QUrl& url)
         .toString(QUrl::FullyEncoded);
 }
 
-QByteArray MusicSignInPage::html(const QString& developerToken, const QUrl& scriptUrl, const QString& appBuild)
+QByteArray MusicSignInPage::html(const QString& developerToken, const QUrl& scriptUrl, const QString& appBuild,
+                                 const QString& pageSecret, int timeLeft)
 {
     // The referrer policy keeps the page's address, which holds the one-time secret, from the
     // MusicKit host, while the page's own posts still name their origin.
@@ -116,6 +160,8 @@ QByteArray MusicSignInPage::html(const QString& developerToken, const QUrl& scri
 <meta name="referrer" content="same-origin">
 <meta name="quillfern-developer-token" content="%1">
 <meta name="quillfern-app-build" content="%2">
+<meta name="quillfern-page-secret" content="%4">
+<meta name="quillfern-time-left" content="%5">
 <title>Connect Apple Music - Quillfern</title>
 </head>
 <body>
@@ -128,13 +174,14 @@ QByteArray MusicSignInPage::html(const QString& developerToken, const QUrl& scri
 </html>
 )html")
                              .arg(developerToken.toHtmlEscaped(), appBuild.toHtmlEscaped(),
-                                  scriptUrl.toString(QUrl::FullyEncoded).toHtmlEscaped());
+                                  scriptUrl.toString(QUrl::FullyEncoded).toHtmlEscaped(), pageSecret.toHtmlEscaped(),
+                                  QString::number(timeLeft));
     return page.toUtf8();
 }
 
 QByteArray MusicSignInPage::script()
 {
-    return QByteArray(signInScript);
+    return QByteArray(signInScript).replace("%PROOF_PREFIX%", proofPrefix);
 }
 
 QByteArray MusicSignInPage::contentSecurityPolicy(const QUrl& scriptUrl)

@@ -4,10 +4,11 @@
 #include "platform/musickit/MusicTokens.h"
 
 #include <QJsonDocument>
-#include <QJsonObject>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <array>
 
 namespace qf {
@@ -37,6 +38,8 @@ QByteArray reasonPhrase(int status)
         return "Request Header Fields Too Large";
     case 501:
         return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
     case 505:
         return "HTTP Version Not Supported";
     default:
@@ -44,15 +47,24 @@ QByteArray reasonPhrase(int status)
     }
 }
 
+// The page stops answering this long before the server stops listening, so that it never posts to
+// a port the server has let go of.
+constexpr int pageDeadlineMargin = 5000;
+
+QByteArray base64Url(const QByteArray& bytes)
+{
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
 QByteArray randomSecret()
 {
     std::array<quint32, 8> words{};
     QRandomGenerator::system()->fillRange(words.data(), words.size());
-    const QByteArray bytes(reinterpret_cast<const char*>(words.data()), sizeof(words));
-    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return base64Url(QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words)));
 }
 
-// Compares without stopping at the first difference, so response times tell nothing of the secret.
+// Compares every character without stopping at the first difference, so response times tell
+// nothing of the secret.
 bool sameSecret(QByteArrayView given, const QByteArray& secret)
 {
     if (given.size() != secret.size()) {
@@ -68,7 +80,7 @@ bool sameSecret(QByteArrayView given, const QByteArray& secret)
 } // namespace
 
 MusicSignInServer::MusicSignInServer(Page page, QObject* parent)
-    : QObject(parent), page_(std::move(page)), secret_(randomSecret())
+    : QObject(parent), page_(std::move(page)), secret_(randomSecret()), pageSecret_(randomSecret())
 {
     server_.setMaxPendingConnections(maximumConnections);
     connect(&server_, &QTcpServer::newConnection, this, &MusicSignInServer::accept);
@@ -108,83 +120,129 @@ QUrl MusicSignInServer::pageUrl() const
 void MusicSignInServer::accept()
 {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        if (readers_.size() >= static_cast<std::size_t>(maximumConnections)) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
+        if (count(false) >= maximumConnections) {
+            // The oldest has had the longest to send its request line.
+            QTcpSocket* oldest = nullptr;
+            quint64 oldestNumber = accepted_ + 1;
+            for (const auto& [other, connection] : connections_) {
+                if (!connection.addressed && connection.number < oldestNumber) {
+                    oldest = other;
+                    oldestNumber = connection.number;
+                }
+            }
+            drop(oldest);
         }
-        readers_.emplace(socket, HttpRequestReader(limits));
+        connections_.emplace(socket, Connection{HttpRequestReader(limits), ++accepted_, false});
         // Qt's own buffer may not grow past what the reader would take anyway.
         socket->setReadBufferSize(limits.headerBytes + limits.bodyBytes);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
+        QTimer::singleShot(requestLineTimeLimit, socket, [this, socket] {
+            const auto found = connections_.find(socket);
+            if (found != connections_.end() && !found->second.addressed) {
+                drop(socket);
+            }
+        });
         QTimer::singleShot(requestTimeLimit, socket, [this, socket] {
-            if (readers_.contains(socket)) {
+            if (connections_.contains(socket)) {
                 drop(socket);
             }
         });
     }
 }
 
+int MusicSignInServer::count(bool addressed) const
+{
+    return static_cast<int>(std::count_if(connections_.begin(), connections_.end(), [addressed](const auto& entry) {
+        return entry.second.addressed == addressed;
+    }));
+}
+
 void MusicSignInServer::drop(QTcpSocket* socket)
 {
-    readers_.erase(socket);
+    connections_.erase(socket);
     socket->abort();
     socket->deleteLater();
 }
 
 void MusicSignInServer::read(QTcpSocket* socket)
 {
-    const auto found = readers_.find(socket);
-    if (found == readers_.end()) {
+    const auto found = connections_.find(socket);
+    if (found == connections_.end()) {
         socket->readAll();
         return;
     }
-    HttpRequestReader& reader = found->second;
-    switch (reader.feed(socket->readAll())) {
-    case HttpRequestReader::State::reading:
+    Connection& connection = found->second;
+    const HttpRequestReader::State state = connection.reader.feed(socket->readAll());
+    if (state == HttpRequestReader::State::failed) {
+        reply(socket, Response{connection.reader.failureStatus(), {}, {}, {}});
         return;
-    case HttpRequestReader::State::failed:
-        reply(socket, Response{reader.failureStatus(), {}, {}, {}});
+    }
+    if (!connection.addressed && connection.reader.requestLineRead() && !admit(socket, connection)) {
         return;
-    case HttpRequestReader::State::complete:
-        break;
+    }
+    if (state == HttpRequestReader::State::reading) {
+        return;
     }
     std::optional<QString> outcome;
-    const Response response = answer(reader.request(), outcome);
+    const Response response = answer(connection.reader.request(), outcome);
     reply(socket, response);
     if (outcome) {
         finish(*outcome);
     }
 }
 
+bool MusicSignInServer::admit(QTcpSocket* socket, Connection& connection)
+{
+    // The target is /<secret>/<resource>.
+    const QByteArray& target = connection.reader.request().target;
+    const qsizetype secretEnd = 1 + secret_.size();
+    if (target.size() <= secretEnd || !sameSecret(QByteArrayView(target).sliced(1, secret_.size()), secret_) ||
+        target[secretEnd] != '/') {
+        reply(socket, Response{404, {}, {}, {}});
+        return false;
+    }
+    if (count(true) >= maximumConnections) {
+        reply(socket, Response{503, {}, {}, {}});
+        return false;
+    }
+    connection.addressed = true;
+    return true;
+}
+
 MusicSignInServer::Response MusicSignInServer::answer(const HttpRequestReader::Request& request,
-                                                      std::optional<QString>& outcome) const
+                                                      std::optional<QString>& outcome)
 {
     if (finished_) {
         return {410, {}, {}, {}};
     }
-    // The target is /<secret>/<resource>.
-    const QByteArray& target = request.target;
-    const qsizetype secretEnd = 1 + secret_.size();
-    if (target.size() <= secretEnd || !sameSecret(QByteArrayView(target).sliced(1, secret_.size()), secret_) ||
-        target[secretEnd] != '/') {
-        return {404, {}, {}, {}};
-    }
-    const QByteArray resource = target.mid(secretEnd + 1);
+    const QByteArray resource = request.target.mid(2 + secret_.size());
     if (resource.isEmpty() || resource == "signin.js") {
         if (request.method != "GET") {
             return {405, {}, {}, "Allow: GET\r\n"};
         }
         if (resource.isEmpty()) {
+            if (pageServed_) {
+                // Whoever asks second, the page and its secret may be in other hands.
+                pageOpenedTwice_ = true;
+                outcome = QString();
+                return {410,
+                        "text/plain; charset=utf-8",
+                        "This sign-in page was opened before, so the sign-in has stopped. Go back to Quillfern "
+                        "to connect again.\n",
+                        {}};
+            }
+            pageServed_ = true;
+            const int timeLeft = std::max(0, timeLimit_.remainingTime() - pageDeadlineMargin);
             return {200,
                     "text/html; charset=utf-8",
-                    MusicSignInPage::html(page_.developerToken, page_.scriptUrl, page_.appBuild),
+                    MusicSignInPage::html(page_.developerToken, page_.scriptUrl, page_.appBuild,
+                                          QString::fromLatin1(pageSecret_), timeLeft),
                     {}};
         }
         return {200, "text/javascript; charset=utf-8", MusicSignInPage::script(), {}};
     }
-    if (resource == "token" || resource == "cancel") {
+    if (resource == "token" || resource == "cancel" || resource == "proof") {
         return answerPost(request, resource, outcome);
     }
     return {404, {}, {}, {}};
@@ -202,12 +260,19 @@ MusicSignInServer::Response MusicSignInServer::answerPost(const HttpRequestReade
     if (request.headers.value("origin") != origin().toLatin1()) {
         return {403, {}, {}, {}};
     }
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    if (action == "proof") {
+        return answerProof(body);
+    }
+    // A client outside a browser sets any Origin; the page's secret is what only the page has.
+    if (!sameSecret(body.value(QLatin1String("pageSecret")).toString().toLatin1(), pageSecret_)) {
+        return {403, {}, {}, {}};
+    }
     if (action == "cancel") {
         outcome = QString();
         return {204, {}, {}, {}};
     }
-    const QString token =
-        QJsonDocument::fromJson(request.body).object().value(QLatin1String("musicUserToken")).toString();
+    const QString token = body.value(QLatin1String("musicUserToken")).toString();
     if (!MusicTokens::isUsableToken(token)) {
         return {400, {}, {}, {}};
     }
@@ -215,9 +280,24 @@ MusicSignInServer::Response MusicSignInServer::answerPost(const HttpRequestReade
     return {204, {}, {}, {}};
 }
 
+MusicSignInServer::Response MusicSignInServer::answerProof(const QJsonObject& body) const
+{
+    const QString challenge = body.value(QLatin1String("challenge")).toString();
+    if (challenge.size() < 16 || challenge.size() > 256) {
+        return {400, {}, {}, {}};
+    }
+    const QByteArray proof = base64Url(QMessageAuthenticationCode::hash(
+        QByteArray(MusicSignInPage::proofPrefix) + challenge.toUtf8(), pageSecret_, QCryptographicHash::Sha256));
+    return {200,
+            "application/json",
+            QJsonDocument(QJsonObject{{QStringLiteral("proof"), QString::fromLatin1(proof)}})
+                .toJson(QJsonDocument::Compact),
+            {}};
+}
+
 void MusicSignInServer::reply(QTcpSocket* socket, const Response& response)
 {
-    readers_.erase(socket);
+    connections_.erase(socket);
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) +
                       "\r\nCache-Control: no-store\r\nPragma: no-cache\r\nX-Content-Type-Options: nosniff\r\n"
                       "Referrer-Policy: same-origin\r\nContent-Security-Policy: " +

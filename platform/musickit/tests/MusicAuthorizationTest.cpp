@@ -1,5 +1,6 @@
 #include "platform/musickit/MusicAuthorization.h"
 #include "platform/musickit/MusicTokens.h"
+#include "platform/musickit/tests/HeadlessBrowser.h"
 #include "platform/musickit/tests/OwnTokensFolder.h"
 #include "tests/support/Await.h"
 #include "tests/support/FixtureServer.h"
@@ -9,8 +10,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,64 +18,14 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
-#include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace qf {
 namespace {
 
 using namespace std::chrono_literals;
 using Status = MusicAuthorization::Status;
-
-// Debian's chromium, headless with a profile of its own, stands in for the user's browser.
-class HeadlessBrowser {
-public:
-    explicit HeadlessBrowser(QString profile) : profile(std::move(profile))
-    {
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        // A process group of its own, so that its helper processes can be waited for.
-        process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    }
-
-    ~HeadlessBrowser()
-    {
-        if (process.state() == QProcess::NotRunning) {
-            return;
-        }
-        const pid_t group = static_cast<pid_t>(process.processId());
-        process.terminate();
-        if (!process.waitForFinished(30000)) {
-            process.kill();
-            process.waitForFinished(30000);
-        }
-        // The browser's helpers end shortly after it; the profile folder is removed only once
-        // none of them can still write there.
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (::kill(-group, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(20ms);
-        }
-    }
-
-    bool open(const QUrl& url)
-    {
-        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-        if (chromium.isEmpty()) {
-            return false;
-        }
-        process.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-                                 "--user-data-dir=" + profile, url.toString()});
-        return process.waitForStarted(30000);
-    }
-
-    QByteArray output() { return process.readAll(); }
-
-private:
-    QString profile;
-    QProcess process;
-};
 
 class MusicAuthorizationTest : public ::testing::Test {
 protected:
@@ -99,7 +48,7 @@ protected:
     // shows what the browser said when the answer is not the expected one.
     Status signInWithBrowser(const QString& scriptQuery, Status expected)
     {
-        HeadlessBrowser browser(profile.path());
+        test::HeadlessBrowser browser(profile.path());
         QUrl script(fixture.baseUrl() + "/musickit/v3/musickit.js");
         script.setQuery(scriptQuery);
         // Generous: a cold browser start on a busy machine takes seconds, not minutes.

@@ -1,6 +1,12 @@
 #include "platform/musickit/MusicSignInServer.h"
 
+#include "platform/musickit/MusicSignInPage.h"
+
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageAuthenticationCode>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTimer>
@@ -9,6 +15,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace qf {
 namespace {
@@ -72,6 +79,14 @@ bool waitFor(QSignalSpy& spy)
     return !spy.isEmpty() || spy.wait(static_cast<int>(std::chrono::milliseconds(patience).count()));
 }
 
+// The secret with one character changed, well before its end: a comparison that looked at fewer
+// characters than all would take it.
+QByteArray withOneCharacterChanged(QByteArray secret, qsizetype index)
+{
+    secret[index] = secret[index] == 'A' ? 'B' : 'A';
+    return secret;
+}
+
 class MusicSignInServerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.listen(10min)); }
@@ -83,12 +98,45 @@ protected:
 
     QByteArray postBytes(const QByteArray& resource, const QByteArray& body, const QByteArray& origin) const
     {
-        QByteArray bytes = "POST /" + secret() + "/" + resource + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        return postBytesTo(secret(), resource, body, origin);
+    }
+
+    static QByteArray postBytesTo(const QByteArray& secret, const QByteArray& resource, const QByteArray& body,
+                                  const QByteArray& origin)
+    {
+        QByteArray bytes = "POST /" + secret + "/" + resource + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
         if (!origin.isEmpty()) {
             bytes += "Origin: " + origin + "\r\n";
         }
         return bytes + "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
                "\r\n\r\n" + body;
+    }
+
+    QByteArray getPage() { return RawConnection(port()).send("GET /" + secret() + "/ HTTP/1.1\r\nHost: x\r\n\r\n"); }
+
+    // Opens the page as the browser does and keeps the secret it carries.
+    void openPage()
+    {
+        const QByteArray page = getPage();
+        ASSERT_EQ(statusOf(page), 200);
+        const QRegularExpressionMatch match =
+            QRegularExpression(R"re(<meta name="quillfern-page-secret" content="([A-Za-z0-9_-]+)">)re")
+                .match(QString::fromLatin1(page));
+        ASSERT_TRUE(match.hasMatch());
+        pageSecret = match.captured(1).toLatin1();
+    }
+
+    QByteArray answer(const QByteArray& token) const
+    {
+        return QJsonDocument(QJsonObject{{"musicUserToken", QString::fromLatin1(token)},
+                                         {"pageSecret", QString::fromLatin1(pageSecret)}})
+            .toJson(QJsonDocument::Compact);
+    }
+
+    QByteArray cancel() const
+    {
+        return QJsonDocument(QJsonObject{{"pageSecret", QString::fromLatin1(pageSecret)}})
+            .toJson(QJsonDocument::Compact);
     }
 
     quint16 port() const { return static_cast<quint16>(server.pageUrl().port()); }
@@ -99,13 +147,14 @@ protected:
                               QUrl(QStringLiteral("https://js-cdn.music.apple.com/musickit/v3/musickit.js")),
                               QStringLiteral("1.0")}};
     QSignalSpy finished{&server, &MusicSignInServer::finished};
+    QByteArray pageSecret;
 };
 
 TEST_F(MusicSignInServerTest, ServesThePageUnderItsSecretOnTheLoopbackOnly)
 {
     EXPECT_EQ(server.pageUrl().host(), "127.0.0.1");
     EXPECT_GE(secret().size(), 40);
-    const QByteArray page = RawConnection(port()).send("GET /" + secret() + "/ HTTP/1.1\r\nHost: x\r\n\r\n");
+    const QByteArray page = getPage();
     EXPECT_EQ(statusOf(page), 200);
     EXPECT_TRUE(page.contains("\r\nCache-Control: no-store\r\n"));
     EXPECT_TRUE(page.contains("\r\nContent-Security-Policy: default-src 'none'; script-src 'self' "
@@ -113,6 +162,8 @@ TEST_F(MusicSignInServerTest, ServesThePageUnderItsSecretOnTheLoopbackOnly)
     EXPECT_TRUE(
         page.contains(R"(<script id="musickit" src="https://js-cdn.music.apple.com/musickit/v3/musickit.js">)"));
     EXPECT_TRUE(page.contains(R"(content="dev&quot;&lt;token&gt;")"));
+    EXPECT_TRUE(page.contains(R"(<meta name="quillfern-page-secret" content=")"));
+    EXPECT_FALSE(page.contains(secret()));
     const QByteArray script = RawConnection(port()).send("GET /" + secret() + "/signin.js HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(statusOf(script), 200);
     EXPECT_TRUE(script.contains("MusicKit.configure"));
@@ -121,17 +172,17 @@ TEST_F(MusicSignInServerTest, ServesThePageUnderItsSecretOnTheLoopbackOnly)
 
 TEST_F(MusicSignInServerTest, RefusesPostsThatAreNotThePagesOwnAnswer)
 {
-    const QByteArray token = R"({"musicUserToken": "user-token"})";
+    openPage();
+    const QByteArray token = answer("user-token");
     struct Case {
         const char* what;
         QByteArray answer;
         int status;
     };
     const Case cases[] = {
-        {"wrong secret",
-         RawConnection(port()).send("POST /" + QByteArray(secret().size(), 'A') +
-                                    "/token HTTP/1.1\r\nOrigin: " + ownOrigin() +
-                                    "\r\nContent-Length: " + QByteArray::number(token.size()) + "\r\n\r\n" + token),
+        {"address secret changed in the middle",
+         RawConnection(port()).send(
+             postBytesTo(withOneCharacterChanged(secret(), secret().size() / 2), "token", token, ownOrigin())),
          404},
         {"foreign origin", post("token", token, "http://evil.example"), 403},
         {"another port", post("token", token, "http://127.0.0.1:1"), 403},
@@ -142,9 +193,20 @@ TEST_F(MusicSignInServerTest, RefusesPostsThatAreNotThePagesOwnAnswer)
          RawConnection(port()).send("POST /" + secret() + "/token HTTP/1.1\r\nOrigin: " + ownOrigin() +
                                     "\r\nContent-Length: 16385\r\n\r\n"),
          413},
-        {"no token", post("token", "{}", ownOrigin()), 400},
-        {"token not fit for a header", post("token", R"({"musicUserToken": "a b"})", ownOrigin()), 400},
-        {"cancel from elsewhere", post("cancel", "{}", "http://evil.example"), 403},
+        {"no token", post("token", cancel(), ownOrigin()), 400},
+        {"token not fit for a header", post("token", answer("a b"), ownOrigin()), 400},
+        {"cancel from elsewhere", post("cancel", cancel(), "http://evil.example"), 403},
+        // Another local user read the address from the browser's command line; a client outside a
+        // browser sends whatever Origin it likes.
+        {"forged cancel", post("cancel", "{}", ownOrigin()), 403},
+        {"injected token", post("token", R"({"musicUserToken": "attackers-token"})", ownOrigin()), 403},
+        {"page secret changed early",
+         post("token",
+              QJsonDocument(QJsonObject{{"musicUserToken", "attackers-token"},
+                                        {"pageSecret", QString::fromLatin1(withOneCharacterChanged(pageSecret, 3))}})
+                  .toJson(QJsonDocument::Compact),
+              ownOrigin()),
+         403},
     };
     for (const Case& refused : cases) {
         EXPECT_EQ(statusOf(refused.answer), refused.status) << refused.what;
@@ -155,23 +217,85 @@ TEST_F(MusicSignInServerTest, RefusesPostsThatAreNotThePagesOwnAnswer)
 
 TEST_F(MusicSignInServerTest, TakesOneTokenThenStopsAndRefusesASecondPost)
 {
+    openPage();
     RawConnection waiting(port());
-    EXPECT_EQ(statusOf(post("token", R"({"musicUserToken": "user-token"})", ownOrigin())), 204);
+    EXPECT_EQ(statusOf(post("token", answer("user-token"), ownOrigin())), 204);
     ASSERT_TRUE(waitFor(finished));
     EXPECT_EQ(finished.takeFirst().at(0).toString(), "user-token");
     EXPECT_FALSE(server.isListening());
 
     ASSERT_TRUE(waiting.isConnected());
-    EXPECT_EQ(statusOf(waiting.send(postBytes("token", R"({"musicUserToken": "other"})", ownOrigin()))), 410);
+    EXPECT_EQ(statusOf(waiting.send(postBytes("token", answer("other"), ownOrigin()))), 410);
     EXPECT_TRUE(finished.isEmpty());
 }
 
 TEST_F(MusicSignInServerTest, TheUserGivingUpEndsItWithoutAToken)
 {
-    EXPECT_EQ(statusOf(post("cancel", "{}", ownOrigin())), 204);
+    openPage();
+    EXPECT_EQ(statusOf(post("cancel", cancel(), ownOrigin())), 204);
     ASSERT_TRUE(waitFor(finished));
     EXPECT_EQ(finished.takeFirst().at(0).toString(), "");
+    EXPECT_FALSE(server.pageOpenedTwice());
     EXPECT_FALSE(server.isListening());
+}
+
+TEST_F(MusicSignInServerTest, ASecondRequestForThePageEndsTheSignIn)
+{
+    openPage();
+    const QByteArray second = getPage();
+    EXPECT_EQ(statusOf(second), 410);
+    EXPECT_FALSE(second.contains("quillfern-page-secret"));
+    ASSERT_TRUE(waitFor(finished));
+    EXPECT_EQ(finished.takeFirst().at(0).toString(), "");
+    EXPECT_TRUE(server.pageOpenedTwice());
+    EXPECT_FALSE(server.isListening());
+}
+
+TEST_F(MusicSignInServerTest, ProvesItKnowsThePageSecretByAnsweringAChallenge)
+{
+    openPage();
+    const QByteArray challenge = "a-fresh-challenge-of-the-page";
+    const QByteArray answered = post("proof", R"({"challenge": ")" + challenge + R"("})", ownOrigin());
+    ASSERT_EQ(statusOf(answered), 200);
+    const QByteArray expected = QMessageAuthenticationCode::hash(QByteArray(MusicSignInPage::proofPrefix) + challenge,
+                                                                 pageSecret, QCryptographicHash::Sha256)
+                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const QByteArray body = answered.mid(answered.indexOf("\r\n\r\n") + 4);
+    EXPECT_EQ(QJsonDocument::fromJson(body).object().value("proof").toString().toLatin1(), expected);
+    EXPECT_EQ(statusOf(post("proof", R"({"challenge": "short"})", ownOrigin())), 400);
+    EXPECT_TRUE(finished.isEmpty());
+}
+
+TEST_F(MusicSignInServerTest, IdleConnectionsCannotKeepThePageOut)
+{
+    // Another local user holds every slot open without sending anything.
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int index = 0; index < MusicSignInServer::maximumConnections; ++index) {
+        idle.push_back(std::make_unique<RawConnection>(port()));
+    }
+    EXPECT_EQ(statusOf(getPage()), 200);
+}
+
+TEST_F(MusicSignInServerTest, AnIdleConnectionIsDroppedLongBeforeASlowRequest)
+{
+    RawConnection slow(port());
+    slow.write("GET /" + secret() + "/ HTTP/1.1\r\n");
+    RawConnection idle(port());
+    // Dropped a second after it opened; the slow request has ten.
+    EXPECT_EQ(idle.send({}), QByteArray());
+    EXPECT_TRUE(slow.isConnected());
+}
+
+TEST_F(MusicSignInServerTest, ConnectionsPastTheCapAreRefused)
+{
+    std::vector<std::unique_ptr<RawConnection>> started;
+    for (int index = 0; index < MusicSignInServer::maximumConnections; ++index) {
+        started.push_back(std::make_unique<RawConnection>(port()));
+        started.back()->write("GET /" + secret() + "/ HTTP/1.1\r\n");
+        // Answered only once the server has read the request line before it.
+        EXPECT_EQ(statusOf(RawConnection(port()).send("GET /elsewhere HTTP/1.1\r\n\r\n")), 404);
+    }
+    EXPECT_EQ(statusOf(getPage()), 503);
 }
 
 TEST(MusicSignInServerLifetimeTest, GoesAwayWithConnectionsStillOpen)
@@ -181,7 +305,7 @@ TEST(MusicSignInServerLifetimeTest, GoesAwayWithConnectionsStillOpen)
     ASSERT_TRUE(server->listen(10min));
     RawConnection idle(static_cast<quint16>(server->pageUrl().port()));
     RawConnection started(static_cast<quint16>(server->pageUrl().port()));
-    started.write("GET / HTTP/1.1\r\n");
+    started.write("GET " + server->pageUrl().path().toLatin1() + " HTTP/1.1\r\n");
     // Connections are taken in order: once a later one is answered, the first two are held.
     EXPECT_EQ(statusOf(RawConnection(static_cast<quint16>(server->pageUrl().port())).send("GET / HTTP/1.1\r\n\r\n")),
               404);
