@@ -4,6 +4,8 @@
 #include "platform/musickit/MusicTokens.h"
 
 #include <QCoroNetworkReply>
+#include <QCoroTimer>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QTimer>
@@ -15,10 +17,35 @@ namespace qf {
 namespace {
 
 constexpr int notFound = 404;
+constexpr int tooManyRequests = 429;
+// The most of a reply's body Qt holds before it is taken.
+constexpr qint64 readChunkBytes = 1024 * 1024;
 
 QString statusText(int status)
 {
     return QStringLiteral("HTTP %1").arg(status);
+}
+
+// A Retry-After value: seconds, or the date to try again at; none when it is neither.
+std::optional<std::chrono::milliseconds> retryDelay(const QByteArray& value, const QDateTime& now)
+{
+    const QByteArray trimmed = value.trimmed();
+    bool digits = false;
+    const qint64 seconds = trimmed.size() <= 9 ? trimmed.toLongLong(&digits) : 0;
+    if (digits && seconds >= 0) {
+        return std::chrono::seconds(seconds);
+    }
+    // An HTTP date names its zone "GMT", which Qt's RFC 2822 reading wants as an offset.
+    QString text = QString::fromLatin1(trimmed);
+    if (text.endsWith(QLatin1String(" GMT"))) {
+        text.chop(3);
+        text += QLatin1String("+0000");
+    }
+    const QDateTime date = QDateTime::fromString(text, Qt::RFC2822Date);
+    if (!date.isValid()) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(std::max<qint64>(0, now.msecsTo(date)));
 }
 
 struct ReplyDeleter {
@@ -126,6 +153,19 @@ QUrlQuery MusicAPIClient::query(std::initializer_list<std::pair<QString, QString
 
 QCoro::Task<MusicDataResponse> MusicAPIClient::send(QNetworkRequest request, QByteArray method, QByteArray body)
 {
+    const Attempt first = co_await sendOnce(request, method, body);
+    if (first.response.statusCode != tooManyRequests || !first.retryAfter) {
+        co_return first.response;
+    }
+    // Asked to slow down: once, after the time the server gives, within reason.
+    co_await QCoro::sleepFor(std::min(*first.retryAfter, limits_.maximumRetryWait));
+    const Attempt second = co_await sendOnce(request, method, body);
+    co_return second.response;
+}
+
+QCoro::Task<MusicAPIClient::Attempt> MusicAPIClient::sendOnce(QNetworkRequest request, QByteArray method,
+                                                              QByteArray body)
+{
     const QUrl target = request.url();
     if (!isUnderRoot(target)) {
         throw MusicKitError(MusicKitError::Kind::badURL,
@@ -159,14 +199,22 @@ QCoro::Task<MusicDataResponse> MusicAPIClient::send(QNetworkRequest request, QBy
         timedOut = true;
         raw->abort();
     });
+    // The body is taken as it arrives and counted, so that the cap holds whether or not the reply
+    // states its length; Qt's buffer holds no more than one read's worth meanwhile.
     const qint64 maximumBytes = limits_.maximumReplyBytes;
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
-                     [raw, &tooLarge, maximumBytes](qint64 received, qint64) {
-                         if (received > maximumBytes) {
-                             tooLarge = true;
-                             raw->abort();
-                         }
-                     });
+    QByteArray data;
+    raw->setReadBufferSize(std::min<qint64>(maximumBytes + 1, readChunkBytes));
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, &tooLarge, &data, maximumBytes] {
+        if (tooLarge) {
+            return;
+        }
+        data += raw->read(maximumBytes + 1 - data.size());
+        if (data.size() > maximumBytes) {
+            tooLarge = true;
+            data.clear();
+            raw->abort();
+        }
+    });
     deadline.start(limits_.timeout);
     if (!raw->isFinished()) {
         co_await raw;
@@ -196,7 +244,15 @@ QCoro::Task<MusicDataResponse> MusicAPIClient::send(QNetworkRequest request, QBy
         // The status arrived but the body broke off.
         throw MusicKitError(MusicKitError::Kind::network, QStringLiteral("The connection to Apple Music broke off."));
     }
-    co_return MusicDataResponse{raw->readAll(), code, target};
+    data += raw->read(maximumBytes + 1 - data.size());
+    if (data.size() > maximumBytes) {
+        throw MusicKitError::malformed(QStringLiteral("it is too large"));
+    }
+    std::optional<std::chrono::milliseconds> retryAfter;
+    if (raw->hasRawHeader("Retry-After")) {
+        retryAfter = retryDelay(raw->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc());
+    }
+    co_return Attempt{MusicDataResponse{std::move(data), code, target}, retryAfter};
 }
 
 QCoro::Task<std::optional<QJsonObject>> MusicAPIClient::getObject(QUrl url, bool notFoundIsNone)

@@ -52,6 +52,8 @@ public:
         // ends a server that never stops sending pages.
         int maximumPages = 100000;
         qint64 maximumReplyBytes = 32 * 1024 * 1024;
+        // The longest a request waits to be sent again after a 429 that says when to retry.
+        std::chrono::milliseconds maximumRetryWait{10000};
         // Pages of getAllPages lists asked for at once, across the client: a real connection
         // answers a page in 100 to 300 ms, so a large library is read many pages side by side.
         int pagesInFlight = 16;
@@ -90,6 +92,7 @@ public:
 
     // Sends a prepared request with the tokens. Fails without tokens, for a URL outside the root,
     // on a network error, a timeout, an oversized reply or a redirect; any other status is returned.
+    // A 429 with Retry-After is sent once more after the time it gives (at most maximumRetryWait).
     QCoro::Task<MusicDataResponse> send(QNetworkRequest request, QByteArray method = "GET", QByteArray body = {});
 
     // GET of a JSON object; a status outside 200 to 299 is an error, and so is a 404 unless
@@ -120,6 +123,11 @@ public:
 
 private:
     struct PageRun;
+    struct Attempt {
+        MusicDataResponse response;
+        std::optional<std::chrono::milliseconds> retryAfter;
+    };
+    QCoro::Task<Attempt> sendOnce(QNetworkRequest request, QByteArray method, QByteArray body);
     // Qt opens at most this many HTTP/1.1 connections to one host for an access manager.
     static constexpr int connectionsPerManager = 6;
 

@@ -139,9 +139,14 @@ Song MusicItemDecoder::song(const QJsonValue& value)
 {
     const Resource item = resourceOf(value, QLatin1String("songs"));
     const QJsonObject& attributes = item.attributes;
+    // A song without a title is no song: such items are a broken reply, not blank rows.
+    std::optional<QString> title = optionalText(attributes, QLatin1String("name"));
+    if (!title) {
+        throw MusicKitError::malformed(QStringLiteral("a song has no title"));
+    }
     Song song;
     song.id = item.id;
-    song.title = text(attributes, QLatin1String("name"));
+    song.title = std::move(*title);
     song.artistName = text(attributes, QLatin1String("artistName"));
     song.albumTitle = optionalText(attributes, QLatin1String("albumName"));
     if (const auto millis = optionalNumber(attributes, QLatin1String("durationInMillis"))) {

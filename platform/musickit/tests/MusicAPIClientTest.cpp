@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -244,6 +245,8 @@ TEST_F(MusicAPIClientTest, BadAnswersAreTypedErrors)
         {200, "[1, 2]", MusicKitError::Kind::malformed},
         {200, R"({"data": {"id": "i.1"}})", MusicKitError::Kind::malformed},
         {200, R"({"data": [{"type": "library-songs"}]})", MusicKitError::Kind::malformed},
+        {200, R"({"data": [{"id": "i.1", "type": "library-songs", "attributes": {"name": null, "artistName": null}}]})",
+         MusicKitError::Kind::malformed},
         {200, R"({"data": [], "next": 5})", MusicKitError::Kind::malformed},
         {500, R"({"errors": [{"status": "500", "title": "tok-user"}]})", MusicKitError::Kind::http},
         {404, R"({"errors": []})", MusicKitError::Kind::http},
@@ -287,6 +290,69 @@ TEST_F(MusicAPIClientTest, UnreachableAndSlowServersFail)
     limits.timeout = std::chrono::milliseconds(150);
     MusicAPIClient impatient(server.baseURL(), limits);
     EXPECT_EQ(failureKind([&] { await(impatient.fetchStorefront()); }), MusicKitError::Kind::timeout);
+}
+
+TEST_F(MusicAPIClientTest, ARepliesBodyIsCountedAsItArrivesWhateverItsHeadersSay)
+{
+    // No length, and it never ends: too much of it, or too slowly.
+    const auto endless = [](std::chrono::milliseconds pause) {
+        return [pause](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider(LoopbackServer::jsonType, [pause](size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(pause);
+                const std::string chunk(64 * 1024, ' ');
+                return sink.write(chunk.data(), chunk.size());
+            });
+        };
+    };
+    server.server().Get("/v1/me/storefront", endless(std::chrono::milliseconds(0)));
+    MusicAPIClient::Limits limits;
+    limits.maximumReplyBytes = 256 * 1024;
+    // Only a cap that fails lets it run this long.
+    limits.timeout = std::chrono::minutes(3);
+    MusicAPIClient capped(server.baseURL(), limits);
+    EXPECT_EQ(failureKind([&] { await(capped.fetchStorefront()); }), MusicKitError::Kind::malformed);
+
+    LoopbackServer dripping;
+    dripping.server().Get("/v1/me/storefront", endless(std::chrono::milliseconds(20)));
+    limits.maximumReplyBytes = 1024 * 1024 * 1024;
+    limits.timeout = std::chrono::milliseconds(300);
+    MusicAPIClient impatient(dripping.baseURL(), limits);
+    EXPECT_EQ(failureKind([&] { await(impatient.fetchStorefront()); }), MusicKitError::Kind::timeout);
+}
+
+TEST_F(MusicAPIClientTest, A429ThatSaysWhenIsSentOnceMoreAfterThatTime)
+{
+    std::atomic<int> asked{0};
+    server.server().Get("/v1/me/storefront", [&](const httplib::Request&, httplib::Response& response) {
+        if (asked++ == 0) {
+            response.status = 429;
+            response.set_header("Retry-After", "1");
+            return;
+        }
+        response.set_content(R"({"data": [{"id": "se", "type": "storefronts"}]})", LoopbackServer::jsonType);
+    });
+    EXPECT_EQ(await(client.fetchStorefront()), "se");
+    EXPECT_EQ(asked.load(), 2);
+
+    struct Case {
+        const char* retryAfter;
+        std::size_t requests;
+    };
+    // An hour's wait is cut to the client's most; no Retry-After is no retry.
+    for (const Case& busy : {Case{"3600", 2}, Case{"Wed, 21 Oct 2099 07:28:00 GMT", 2}, Case{nullptr, 1}}) {
+        LoopbackServer refusing;
+        refusing.server().Get("/v1/me/storefront", [&](const httplib::Request&, httplib::Response& response) {
+            response.status = 429;
+            if (busy.retryAfter) {
+                response.set_header("Retry-After", busy.retryAfter);
+            }
+        });
+        MusicAPIClient::Limits limits;
+        limits.maximumRetryWait = std::chrono::milliseconds(10);
+        MusicAPIClient patient(refusing.baseURL(), limits);
+        EXPECT_EQ(failureKind([&] { await(patient.fetchStorefront()); }), MusicKitError::Kind::http);
+        EXPECT_EQ(refusing.received().size(), busy.requests) << (busy.retryAfter ? busy.retryAfter : "none");
+    }
 }
 
 TEST_F(MusicAPIClientTest, DataRequestSendsMethodAndBodyAndReturnsAnyStatus)

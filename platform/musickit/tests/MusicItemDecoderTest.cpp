@@ -61,7 +61,9 @@ TEST(MusicItemDecoderTest, WrongShapesAreTypedErrors)
         R"({"id": "1", "type": "albums"})",
         R"({"id": "1", "type": "songs", "attributes": []})",
         R"({"id": "1", "type": "songs", "attributes": {"name": 5}})",
-        R"({"id": "1", "type": "songs", "attributes": {"durationInMillis": "long"}})",
+        R"({"id": "1", "type": "songs", "attributes": {"name": "x", "durationInMillis": "long"}})",
+        R"({"id": "1", "type": "songs"})",
+        R"({"id": "1", "type": "library-songs", "attributes": {"name": null, "artistName": null, "albumName": null}})",
     };
     for (const char* text : cases) {
         try {
