@@ -8,6 +8,7 @@
 #include "platform/audio/AudioBackendLoader.h"
 #include "platform/audio/OutputDevices.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
@@ -49,7 +50,17 @@ AppStore::AppStore(Dependencies dependencies, QObject* parent)
                  : [](const TaskHandle& handle, std::chrono::milliseconds duration) { return handle.sleep(duration); }),
       snapshotFolder_(dependencies.snapshotFolder.empty() ? defaultSnapshotFolder()
                                                           : std::move(dependencies.snapshotFolder)),
-      random_(dependencies.randomSeed), writer_(snapshotFolder_)
+      random_(dependencies.randomSeed),
+      writer_(snapshotFolder_, {}, [self = QPointer<AppStore>(this)](const std::string& reason) {
+          QMetaObject::invokeMethod(
+              QCoreApplication::instance(),
+              [self, reason] {
+                  if (self) {
+                      self->saveFailed(reason);
+                  }
+              },
+              Qt::QueuedConnection);
+      })
 {
     nowPlaying_ =
         std::make_unique<NowPlayingPublisher>(*dependencies.nowPlayingCenter, std::move(dependencies.artwork), clock_);
@@ -470,6 +481,16 @@ void AppStore::scheduleSave()
         const double now = self->now();
         self->writer_.write(Snapshot::make(key, now, self->state_, now), *file);
     });
+}
+
+void AppStore::saveFailed(const std::string& reason)
+{
+    // Said once: the saves after it fail the same way, and the notice says what to mend.
+    if (saveFailureTold_) {
+        return;
+    }
+    saveFailureTold_ = true;
+    send(Action::ShowNotice{"The library cannot be saved. " + reason});
 }
 
 void AppStore::saveNow()

@@ -111,6 +111,7 @@ private:
     void requestAuthorization();
     void authorizationChanged(AuthStatus status);
     void scheduleSave();
+    void saveFailed(const std::string& reason);
     void switchAccount(const std::string& key);
     void goToCollection(Track track, bool album);
     // Starts a main-thread task that runs only while the store exists.
@@ -134,6 +135,7 @@ private:
     std::optional<TaskHandle> stageTask_;
     std::optional<std::string> account_;
     std::vector<Track> likelyShuffle_;
+    bool saveFailureTold_ = false;
     SnapshotWriter writer_;
 };
 

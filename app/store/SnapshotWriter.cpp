@@ -21,6 +21,7 @@ struct SnapshotWriter::Queue {
     };
 
     WriteFile writeFile;
+    WriteFailed writeFailed;
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable ended;
@@ -79,8 +80,10 @@ struct SnapshotWriter::Queue {
     }
 };
 
-SnapshotWriter::SnapshotWriter(std::filesystem::path folder, WriteFile writeFile) : queue_(std::make_shared<Queue>())
+SnapshotWriter::SnapshotWriter(std::filesystem::path folder, WriteFile writeFile, WriteFailed writeFailed)
+    : queue_(std::make_shared<Queue>())
 {
+    queue_->writeFailed = std::move(writeFailed);
     queue_->writeFile =
         writeFile ? std::move(writeFile) : [](const Snapshot& snapshot, const std::filesystem::path& file) {
             SnapshotStore::write(snapshot, file);
@@ -130,8 +133,11 @@ std::shared_future<void> SnapshotWriter::enqueueWrite(Snapshot snapshot, std::fi
         if (current) {
             try {
                 queue->writeFile(snapshot, file);
-            } catch (const std::exception&) {
-                // A failed write leaves the previous file in place; nothing to tell the user.
+            } catch (const std::exception& error) {
+                // The previous file stays in place.
+                if (queue->writeFailed) {
+                    queue->writeFailed(error.what());
+                }
             }
         }
     };

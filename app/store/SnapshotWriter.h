@@ -20,6 +20,8 @@ namespace qf {
 class SnapshotWriter {
 public:
     using WriteFile = std::function<void(const Snapshot&, const std::filesystem::path&)>;
+    // Told on the writer's thread why a write failed.
+    using WriteFailed = std::function<void(const std::string& reason)>;
 
     // How long the end of the writer waits for a write still running; such a write is then
     // abandoned (its file replaces the old one atomically, so the old file stays whole).
@@ -28,14 +30,15 @@ public:
     static constexpr std::chrono::seconds abandonedAge{60};
 
     // Removes the abandoned temporary snapshot files in `folder` before its first job.
-    explicit SnapshotWriter(std::filesystem::path folder, WriteFile writeFile = {});
+    explicit SnapshotWriter(std::filesystem::path folder, WriteFile writeFile = {}, WriteFailed writeFailed = {});
     ~SnapshotWriter();
     SnapshotWriter(const SnapshotWriter&) = delete;
     SnapshotWriter& operator=(const SnapshotWriter&) = delete;
 
     void setAccount(std::optional<std::string> account);
 
-    // Completes when the write has ended, been skipped, replaced or failed; failures are ignored.
+    // Completes when the write has ended, been skipped, replaced or failed; a failure is told to
+    // writeFailed and leaves the previous file in place.
     std::shared_future<void> write(Snapshot snapshot, std::filesystem::path file);
     void remove(std::filesystem::path file);
     // The last write, at quit: queues it in place of the writes not yet started, stops the writer

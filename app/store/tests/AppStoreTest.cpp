@@ -200,6 +200,34 @@ TEST(AppStoreSnapshots, OneDebouncedWriteWithTheLaterStateAndNoneWithoutAccount)
     EXPECT_EQ(snapshot->library.songs[0].title(), "Song late");
 }
 
+TEST(AppStoreSnapshots, SavesThatFailSayOnceThatTheLibraryCannotBeSavedAndWhy)
+{
+    StoreRig rig;
+    QSettings().remove("lastAccount");
+    rig.store->startAfterFirstFrame();
+    ASSERT_TRUE(waitUntil([&] { return rig.store->account() == std::optional<std::string>("am-us"); }));
+    // The snapshot's path is taken by a folder.
+    const auto file = *AppStore::snapshotURL("am-us", rig.folder);
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "in-the-way");
+    std::vector<std::string> notices;
+    QObject::connect(rig.store.get(), &AppStore::changed, [&] {
+        const std::optional<std::string>& notice = rig.store->state().notice;
+        if (notice && (notices.empty() || notices.back() != *notice)) {
+            notices.push_back(*notice);
+            QTimer::singleShot(0, rig.store.get(), [&] { rig.store->send(Action::DismissNotice{}); });
+        }
+    });
+    rig.store->send(Action::HomeLoaded{Home{}});
+    ASSERT_TRUE(waitUntil([&] { return !notices.empty(); }));
+    EXPECT_TRUE(notices[0].starts_with("The library cannot be saved.")) << notices[0];
+    EXPECT_NE(notices[0].find(file.string()), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("Is a directory"), std::string::npos) << notices[0];
+    rig.store->send(Action::HomeLoaded{Home{}});
+    spin(2500);
+    EXPECT_EQ(notices.size(), 1u);
+}
+
 TEST(AppStoreSnapshots, AccountKeysThatCannotBeFileNamesAreRefused)
 {
     EXPECT_TRUE(AppStore::snapshotURL("am-us-0123456789ab"));
