@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unistd.h>
 
 namespace qf {
@@ -198,7 +199,12 @@ void MprisNowPlayingCenter::seekBy(qint64 offsetMicroseconds)
     if (!info_) {
         return;
     }
-    const qint64 target = std::max<qint64>(0, positionMicroseconds() + offsetMicroseconds);
+    // The offset is the caller's: any 64-bit value, so the sum saturates instead of wrapping.
+    qint64 sum = 0;
+    if (__builtin_add_overflow(positionMicroseconds(), offsetMicroseconds, &sum)) {
+        sum = offsetMicroseconds > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    }
+    const qint64 target = std::max<qint64>(0, sum);
     // Seeking past the end moves on, as MPRIS asks of players.
     if (target > toMicroseconds(info_->duration)) {
         perform(RemoteCommand::nextTrack);

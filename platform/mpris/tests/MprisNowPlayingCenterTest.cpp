@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace qf {
@@ -250,6 +251,23 @@ TEST(MprisNowPlayingCenter, PositionStandsWhilePausedAndRunsWhilePlaying)
     info.elapsed = 1e9;
     center.setNowPlayingInfo(info);
     EXPECT_EQ(center.positionMicroseconds(), 200'000'000);
+}
+
+TEST(MprisNowPlayingCenter, SeeksAsFarAsAnOffsetGoesWithoutOverflowing)
+{
+    MprisNowPlayingCenter center(QDBusConnection(QStringLiteral("not-connected")), QString());
+    std::vector<RemoteCommandEvent> received;
+    for (RemoteCommand command : {RemoteCommand::nextTrack, RemoteCommand::changePlaybackPosition}) {
+        center.setHandler(command, [&](const RemoteCommandEvent& event) { received.push_back(event); });
+    }
+    center.setNowPlayingInfo(sampleInfo());
+    center.seekBy(std::numeric_limits<qint64>::max());
+    center.seekBy(std::numeric_limits<qint64>::min());
+    ASSERT_EQ(received.size(), 2u);
+    // Past the end is the next track; before the start is the start.
+    EXPECT_EQ(received[0].command, RemoteCommand::nextTrack);
+    EXPECT_EQ(received[1].command, RemoteCommand::changePlaybackPosition);
+    EXPECT_EQ(received[1].positionTime, 0.0);
 }
 
 } // namespace
