@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,7 +73,15 @@ QF_EXPORT void* projectm_create()
 
 QF_EXPORT void projectm_destroy(void* handle)
 {
-    delete instance(handle);
+    // projectM 3.1's destructor reads memory it has already freed (and has corrupted the heap), so
+    // an instance is never destroyed: it stops asking for presets and is kept aside, reachable,
+    // until the process ends. A process makes one instance, or a few.
+    if (Instance* self = instance(handle)) {
+        self->switchRequested = nullptr;
+        self->switchUser = nullptr;
+        static auto* const retired = new std::vector<Instance*>();
+        retired->push_back(self);
+    }
 }
 
 QF_EXPORT void projectm_load_preset_file(void* handle, const char* path, bool smoothTransition)
