@@ -62,7 +62,14 @@ QCoro::Task<EngineReport> LocalEngine::perform(EngineCommand command)
 
 EngineReport LocalEngine::report() const
 {
-    return EngineReport{status_, current_, elapsed(), std::nullopt, now()};
+    EngineReport report{status_, current_, elapsed(), std::nullopt, now()};
+    // The file may run longer or shorter than the song it stands in for: what plays is the file,
+    // so its length is what is heard, unless the two differ by less than a second (encoders pad).
+    const std::optional<double> fileLength = player_->duration();
+    if (current_ && fileLength && std::abs(*fileLength - current_->duration()) >= 1) {
+        report.length = *fileLength;
+    }
+    return report;
 }
 
 void LocalEngine::execute(const EngineCommand& command)

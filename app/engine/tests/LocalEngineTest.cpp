@@ -222,6 +222,17 @@ TEST_F(LocalEngineTest, ASeekBeforeTheStartPlaysFromTheStart)
     EXPECT_NEAR(engine.report().elapsed, 0.1, 0.03);
 }
 
+TEST_F(LocalEngineTest, AFileThatRunsLongerThanItsSongReportsItsOwnLength)
+{
+    // The library says ten seconds; the file that stands in for the song runs on for longer.
+    const Track longer = track(files.make("long.wav", Tone{12.0, 440, 8000, 1, {}}), "Long", 10);
+    EXPECT_NEAR(perform(Command::Load{longer, {}, false}).length.value_or(0), 12.0, 0.01);
+    EXPECT_NEAR(perform(Command::Seek{11}).length.value_or(0), 12.0, 0.01);
+    // Within a second, the song's own length stands.
+    const Track close = track(files.make("close.wav", Tone{2.5, 440, 8000, 1, {}}), "Close", 2);
+    EXPECT_EQ(perform(Command::Load{close, {}, false}).length, std::nullopt);
+}
+
 TEST_F(LocalEngineTest, ResumeWithNothingLoadedStaysStopped)
 {
     const EngineReport report = perform(Command::Resume{});
