@@ -6,7 +6,6 @@
 #include <QObject>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -254,7 +253,9 @@ void AudioPlayer::decodeLoop()
                 continue;
             }
         }
-        wake_.try_acquire_for(std::chrono::milliseconds(50));
+        // Every change this loop waits for (a request, a block played, quitting) wakes it, so an idle
+        // or paused player costs no wake-ups.
+        wake_.acquire();
     }
 }
 
