@@ -246,7 +246,13 @@ QCoro::Task<void> ApplicationMusicPlayer::skipToNextEntry()
     if (!queue_.current_) {
         co_return;
     }
-    std::size_t next = *queue_.current_ + 1;
+    enterNextEntry();
+}
+
+// The entry after the current one, wrapping round when the whole queue repeats.
+void ApplicationMusicPlayer::enterNextEntry()
+{
+    const std::size_t next = *queue_.current_ + 1;
     if (next < queue_.entries_.size()) {
         enterEntry(next, clock_->now());
     } else if (state_.repeatMode() == Repeat::all) {
@@ -570,14 +576,7 @@ void ApplicationMusicPlayer::raiseFailure()
         return;
     }
     emit failed(failure);
-    const std::size_t next = *queue_.current_ + 1;
-    if (next < queue_.entries_.size()) {
-        enterEntry(next, clock_->now());
-    } else if (state_.repeatMode() == Repeat::all) {
-        enterEntry(0, clock_->now());
-    } else {
-        runOut();
-    }
+    enterNextEntry();
 }
 
 void ApplicationMusicPlayer::lookUpCatalogPreviews(std::span<const Entry> entries)

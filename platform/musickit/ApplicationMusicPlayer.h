@@ -157,6 +157,7 @@ private:
     void makeEntries(const std::vector<MusicTrack>& tracks);
     void startCurrent(double date);
     void enterEntry(std::size_t index, double date);
+    void enterNextEntry();
     void moveTo(double time, double date);
     void runOut();
     void anchor(double time, double date);
