@@ -3,6 +3,9 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
+
+#include <climits>
 
 namespace qf {
 namespace {
@@ -132,6 +135,14 @@ void NowPlayingPublisher::update(const PlaybackState& state)
     info.elapsed = state.elapsed(clock_());
     info.playbackRate = state.status == PlaybackStatus::playing ? 1.0 : 0.0;
     info.trackIdentity = identityOf(track.ref());
+    if (track.trackNumber() && *track.trackNumber() > 0 && *track.trackNumber() <= INT_MAX) {
+        info.trackNumber = static_cast<int>(*track.trackNumber());
+    }
+    if (const Url* url = track.ref().localUrl()) {
+        if (const std::optional<std::string> path = url->localPath()) {
+            info.fileUrl = QUrl::fromLocalFile(QString::fromStdString(*path)).toString(QUrl::FullyEncoded);
+        }
+    }
     if (artwork_ && key == artworkKey_) {
         info.artwork = artwork_;
     }

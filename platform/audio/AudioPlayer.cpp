@@ -1,6 +1,7 @@
 #include "platform/audio/AudioPlayer.h"
 
 #include "platform/audio/AudioFile.h"
+#include "platform/audio/OutputVolume.h"
 #include "platform/audio/SdlAudioOutput.h"
 
 #include <QObject>
@@ -197,6 +198,7 @@ void AudioPlayer::render(float* const* planes, int channels, int frames) noexcep
     if (tap_) {
         tap_(AudioBuffer{planes, channels, frames, sampleRate_.load(std::memory_order_relaxed)});
     }
+    OutputVolume::apply(planes, channels, frames, appliedVolume_);
     if (signal) {
         wake_.release();
     }

@@ -46,7 +46,8 @@ class AudioPlayer : private AudioSource {
 public:
     using FinishedHandler = std::function<void(std::uint64_t token)>;
 
-    // `tap` sees every buffer that leaves the equalizer, on the audio thread.
+    // `tap` sees every buffer that leaves the equalizer, on the audio thread, before the output
+    // volume scales it.
     explicit AudioPlayer(std::shared_ptr<AudioOutput> output = nullptr, AudioTap tap = {});
     ~AudioPlayer() override;
     AudioPlayer(const AudioPlayer&) = delete;
@@ -120,6 +121,7 @@ private:
     int readOffset_ = 0;
     bool endReached_ = false;
     bool finishPending_ = false;
+    float appliedVolume_ = 1.0F;
 
     std::thread decoder_;
 };

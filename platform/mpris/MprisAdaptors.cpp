@@ -4,6 +4,31 @@
 
 namespace qf {
 
+MprisRootAdaptor::MprisRootAdaptor(MprisNowPlayingCenter* center, QObject* parent)
+    : QDBusAbstractAdaptor(parent), center_(center)
+{}
+
+bool MprisRootAdaptor::canQuit() const
+{
+    return center_->canQuit();
+}
+bool MprisRootAdaptor::canRaise() const
+{
+    return center_->canRaise();
+}
+QString MprisRootAdaptor::desktopEntry() const
+{
+    return QString::fromLatin1(MprisNowPlayingCenter::desktopEntry);
+}
+void MprisRootAdaptor::Raise()
+{
+    center_->raise();
+}
+void MprisRootAdaptor::Quit()
+{
+    center_->quit();
+}
+
 MprisPlayerAdaptor::MprisPlayerAdaptor(MprisNowPlayingCenter* center, QObject* parent)
     : QDBusAbstractAdaptor(parent), center_(center)
 {}
@@ -37,6 +62,14 @@ void MprisPlayerAdaptor::setShuffle(bool shuffle)
 QVariantMap MprisPlayerAdaptor::metadata() const
 {
     return center_->metadata();
+}
+double MprisPlayerAdaptor::volume() const
+{
+    return center_->volume();
+}
+void MprisPlayerAdaptor::setVolume(double volume)
+{
+    center_->changeVolume(volume);
 }
 qlonglong MprisPlayerAdaptor::position() const
 {

@@ -9,8 +9,7 @@ namespace qf {
 
 class MprisNowPlayingCenter;
 
-// org.mpris.MediaPlayer2: the application itself. Quillfern neither quits nor raises on request.
-// No DesktopEntry: nothing installs a desktop file for it to name.
+// org.mpris.MediaPlayer2: the application itself, named by its installed desktop entry.
 class MprisRootAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
@@ -18,22 +17,27 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanRaise READ canRaise)
     Q_PROPERTY(bool HasTrackList READ hasTrackList)
     Q_PROPERTY(QString Identity READ identity)
+    Q_PROPERTY(QString DesktopEntry READ desktopEntry)
     Q_PROPERTY(QStringList SupportedUriSchemes READ supportedUriSchemes)
     Q_PROPERTY(QStringList SupportedMimeTypes READ supportedMimeTypes)
 
 public:
-    explicit MprisRootAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+    MprisRootAdaptor(MprisNowPlayingCenter* center, QObject* parent);
 
-    bool canQuit() const { return false; }
-    bool canRaise() const { return false; }
+    bool canQuit() const;
+    bool canRaise() const;
     bool hasTrackList() const { return false; }
     QString identity() const { return QStringLiteral("Quillfern"); }
+    QString desktopEntry() const;
     QStringList supportedUriSchemes() const { return {}; }
     QStringList supportedMimeTypes() const { return {}; }
 
 public slots:
-    void Raise() {}
-    void Quit() {}
+    void Raise();
+    void Quit();
+
+private:
+    MprisNowPlayingCenter* center_;
 };
 
 // org.mpris.MediaPlayer2.Player: the transport and the current track.
@@ -69,9 +73,8 @@ public:
     bool shuffle() const;
     void setShuffle(bool shuffle);
     QVariantMap metadata() const;
-    // The player leaves loudness to the desktop's mixer: it reports full volume and ignores changes.
-    double volume() const { return 1.0; }
-    void setVolume(double) {}
+    double volume() const;
+    void setVolume(double volume);
     qlonglong position() const;
     bool canGoNext() const;
     bool canGoPrevious() const;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -35,7 +36,7 @@ MprisNowPlayingCenter::MprisNowPlayingCenter(QDBusConnection connection, QString
     if (artworkFolder_.isEmpty()) {
         artworkFolder_ = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/now-playing";
     }
-    new MprisRootAdaptor(this);
+    new MprisRootAdaptor(this, this);
     new MprisPlayerAdaptor(this, this);
     metadata_ = {{"mpris:trackid", QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/TrackList/NoTrack"))}};
     sinceInfo_.start();
@@ -94,6 +95,12 @@ void MprisNowPlayingCenter::setNowPlayingInfo(std::optional<NowPlayingInfo> info
         metadata.insert("xesam:title", info_->title);
         metadata.insert("xesam:artist", QStringList{info_->artist});
         metadata.insert("xesam:album", info_->album);
+        if (info_->trackNumber) {
+            metadata.insert("xesam:trackNumber", *info_->trackNumber);
+        }
+        if (!info_->fileUrl.isEmpty()) {
+            metadata.insert("xesam:url", info_->fileUrl);
+        }
         if (info_->artwork) {
             const QString url = artworkUrl(*info_->artwork);
             if (!url.isEmpty()) {
@@ -250,6 +257,36 @@ void MprisNowPlayingCenter::setPosition(const QDBusObjectPath& trackId, qint64 p
                          static_cast<double>(positionMicroseconds) / microsecondsPerSecond, std::nullopt,
                          std::nullopt});
     }
+}
+
+void MprisNowPlayingCenter::raise()
+{
+    if (application_.raise) {
+        QTimer::singleShot(0, this, application_.raise);
+    }
+}
+
+void MprisNowPlayingCenter::quit()
+{
+    if (application_.quit) {
+        QTimer::singleShot(0, this, application_.quit);
+    }
+}
+
+void MprisNowPlayingCenter::changeVolume(double volume)
+{
+    if (std::isnan(volume)) {
+        return;
+    }
+    const double level = std::clamp(volume, 0.0, 1.0);
+    if (level == volume_) {
+        return;
+    }
+    volume_ = level;
+    if (application_.volumeChanged) {
+        application_.volumeChanged(volume_);
+    }
+    emitPropertiesChanged({{"Volume", volume_}});
 }
 
 void MprisNowPlayingCenter::emitPropertiesChanged(const QVariantMap& changed)

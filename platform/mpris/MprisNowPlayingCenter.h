@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QVariantMap>
 
+#include <functional>
 #include <map>
 
 namespace qf {
@@ -21,6 +22,17 @@ class MprisNowPlayingCenter : public QObject, public NowPlayingCenter {
 public:
     static constexpr auto baseServiceName = "org.mpris.MediaPlayer2.quillfern";
     static constexpr auto objectPath = "/org/mpris/MediaPlayer2";
+    // The name of the installed desktop entry, without ".desktop".
+    static constexpr auto desktopEntry = "com.tolvane.quillfern";
+
+    // What the application itself does on the desktop's request; each is run in a later pass of
+    // the event loop, after the request has been answered.
+    struct ApplicationHandlers {
+        std::function<void()> raise;
+        std::function<void()> quit;
+        // The new volume, 0...1.
+        std::function<void(double)> volumeChanged;
+    };
 
     explicit MprisNowPlayingCenter(QDBusConnection connection = QDBusConnection::sessionBus(),
                                    QString artworkFolder = QString(), QObject* parent = nullptr);
@@ -31,6 +43,8 @@ public:
     void setPlaybackState(NowPlayingPlaybackState state) override;
     void setPlaybackModes(NowPlayingRepeatMode repeatMode, bool shuffle) override;
     void setHandler(RemoteCommand command, Handler handler) override;
+    // Set before the first command handler, so the bus never sees CanRaise or CanQuit change.
+    void setApplicationHandlers(ApplicationHandlers handlers) { application_ = std::move(handlers); }
 
     // The bus name taken, empty before the centre is on the bus.
     QString serviceName() const { return serviceName_; }
@@ -43,6 +57,9 @@ public:
     bool hasTrack() const { return info_.has_value(); }
     QString loopStatus() const;
     bool shuffle() const { return shuffle_; }
+    bool canRaise() const { return static_cast<bool>(application_.raise); }
+    bool canQuit() const { return static_cast<bool>(application_.quit); }
+    double volume() const { return volume_; }
 
     void perform(RemoteCommand command);
     void seekBy(qint64 offsetMicroseconds);
@@ -50,6 +67,10 @@ public:
     void changeLoopStatus(const QString& status);
     void changeShuffle(bool shuffle);
     void setPosition(const QDBusObjectPath& trackId, qint64 positionMicroseconds);
+    void raise();
+    void quit();
+    // Clamped to 0...1; a value that is not a number changes nothing.
+    void changeVolume(double volume);
 
     // The object path that names a track on the bus, derived from a hash of its identity.
     static QDBusObjectPath trackPath(const QString& trackIdentity);
@@ -64,6 +85,8 @@ private:
     QString artworkFolder_;
     QString serviceName_;
     std::map<RemoteCommand, Handler> handlers_;
+    ApplicationHandlers application_;
+    double volume_ = 1.0;
     std::optional<NowPlayingInfo> info_;
     NowPlayingPlaybackState state_ = NowPlayingPlaybackState::stopped;
     NowPlayingRepeatMode repeatMode_ = NowPlayingRepeatMode::off;

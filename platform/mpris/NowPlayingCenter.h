@@ -18,6 +18,9 @@ struct NowPlayingInfo {
     // 1 while the clock runs, 0 while it stands (paused or still loading).
     double playbackRate = 0;
     std::optional<QImage> artwork;
+    std::optional<int> trackNumber;
+    // The file's location, for a local file only.
+    QString fileUrl;
     // Identifies the track for the controls; never shown, only hashed.
     QString trackIdentity;
 
@@ -27,7 +30,7 @@ struct NowPlayingInfo {
                elapsed == other.elapsed && playbackRate == other.playbackRate &&
                artwork.has_value() == other.artwork.has_value() &&
                (!artwork || artwork->cacheKey() == other.artwork->cacheKey() || *artwork == *other.artwork) &&
-               trackIdentity == other.trackIdentity;
+               trackNumber == other.trackNumber && fileUrl == other.fileUrl && trackIdentity == other.trackIdentity;
     }
 };
 

@@ -233,6 +233,22 @@ TEST_F(NowPlayingPublisherTest, InformationFollowsTheState)
     EXPECT_TRUE(artwork.requests.empty());
 }
 
+TEST_F(NowPlayingPublisherTest, TrackNumberAndALocalFilesLocationAreShown)
+{
+    startPublisher();
+    Track numbered = song("1", "A", std::nullopt);
+    numbered.setTrackNumber(7);
+    publisher.update(stateWith(numbered, PlaybackStatus::playing, 0, 1, now));
+    ASSERT_TRUE(center.info);
+    EXPECT_EQ(center.info->trackNumber, 7);
+    EXPECT_TRUE(center.info->fileUrl.isEmpty());
+
+    const Track local(ItemRef::local(Url::fromLocalPath("/music/Night & Day #1.flac")), "Night", "Ada", "B", 90);
+    publisher.update(stateWith(local, PlaybackStatus::playing, 0, 1, now));
+    EXPECT_EQ(center.info->trackNumber, std::nullopt);
+    EXPECT_EQ(center.info->fileUrl, "file:///music/Night%20&%20Day%20%231.flac");
+}
+
 TEST_F(NowPlayingPublisherTest, ArtworkLoadsOncePerTemplateAndLateImagesAreDropped)
 {
     startPublisher();

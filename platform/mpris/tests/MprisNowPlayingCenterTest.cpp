@@ -181,11 +181,9 @@ TEST_F(MprisBusTest, RateVolumeLoopStatusAndShuffleCanBeSet)
             << property.toStdString() << ": " << reply.errorMessage().toStdString();
     };
     set("Rate", 1.5);
-    set("Volume", 0.25);
     set("LoopStatus", "Sometimes");
     EXPECT_TRUE(received.empty());
     EXPECT_DOUBLE_EQ(property(name, "Rate").toDouble(), 1.0);
-    EXPECT_DOUBLE_EQ(property(name, "Volume").toDouble(), 1.0);
 
     set("Rate", 0.0);
     set("LoopStatus", "Playlist");
@@ -198,11 +196,83 @@ TEST_F(MprisBusTest, RateVolumeLoopStatusAndShuffleCanBeSet)
     EXPECT_EQ(received[2].repeatMode, NowPlayingRepeatMode::off);
     EXPECT_EQ(received[3].command, RemoteCommand::changeShuffleMode);
     EXPECT_EQ(received[3].shuffle, false);
+}
 
-    // No desktop file is installed for a DesktopEntry to name, so there is none.
-    const QDBusMessage entry = call(name, "org.freedesktop.DBus.Properties", "Get",
-                                    {QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("DesktopEntry")});
-    EXPECT_EQ(entry.type(), QDBusMessage::ErrorMessage);
+TEST_F(MprisBusTest, TheApplicationIsNamedRaisedQuitAndSetsItsVolume)
+{
+    MprisNowPlayingCenter center(QDBusConnection::sessionBus(), artwork.path());
+    int raised = 0;
+    int quit = 0;
+    std::vector<double> volumes;
+    center.setApplicationHandlers(
+        {[&] { ++raised; }, [&] { ++quit; }, [&](double volume) { volumes.push_back(volume); }});
+    center.setHandler(RemoteCommand::play, [](const RemoteCommandEvent&) {});
+    const QString name = center.serviceName();
+    ASSERT_FALSE(name.isEmpty());
+    const auto rootProperty = [&](const QString& property) {
+        const QDBusMessage reply =
+            call(name, "org.freedesktop.DBus.Properties", "Get", {QStringLiteral("org.mpris.MediaPlayer2"), property});
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    };
+    EXPECT_EQ(rootProperty("DesktopEntry").toString(), "com.tolvane.quillfern");
+    EXPECT_TRUE(rootProperty("CanRaise").toBool());
+    EXPECT_TRUE(rootProperty("CanQuit").toBool());
+
+    // Each runs after its call has been answered.
+    EXPECT_NE(call(name, "org.mpris.MediaPlayer2", "Raise").type(), QDBusMessage::ErrorMessage);
+    EXPECT_NE(call(name, "org.mpris.MediaPlayer2", "Quit").type(), QDBusMessage::ErrorMessage);
+    const QDeadlineTimer deadline(5000);
+    while ((raised == 0 || quit == 0) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(quit, 1);
+
+    SignalRecorder recorder;
+    ASSERT_TRUE(client->connect(name, MprisNowPlayingCenter::objectPath, "org.freedesktop.DBus.Properties",
+                                "PropertiesChanged", &recorder,
+                                SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+    EXPECT_DOUBLE_EQ(property(name, "Volume").toDouble(), 1.0);
+    for (const double volume : {0.25, -3.0, 7.0, 0.5}) {
+        call(name, "org.freedesktop.DBus.Properties", "Set",
+             {QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Volume"),
+              QVariant::fromValue(QDBusVariant(volume))});
+    }
+    EXPECT_DOUBLE_EQ(property(name, "Volume").toDouble(), 0.5);
+    EXPECT_EQ(volumes, (std::vector<double>{0.25, 0.0, 1.0, 0.5}));
+    const QDeadlineTimer announced(5000);
+    while (recorder.changes.size() < 4 && !announced.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_EQ(recorder.changes.size(), 4u);
+    EXPECT_DOUBLE_EQ(recorder.changes.back().value("Volume").toDouble(), 0.5);
+}
+
+TEST_F(MprisBusTest, WithoutApplicationHandlersItNeitherRaisesNorQuits)
+{
+    MprisNowPlayingCenter center(QDBusConnection::sessionBus(), artwork.path());
+    center.setHandler(RemoteCommand::play, [](const RemoteCommandEvent&) {});
+    const QDBusMessage reply = call(center.serviceName(), "org.freedesktop.DBus.Properties", "GetAll",
+                                    {QStringLiteral("org.mpris.MediaPlayer2")});
+    const QVariantMap root = qdbus_cast<QVariantMap>(reply.arguments().value(0));
+    EXPECT_FALSE(root.value("CanRaise").toBool());
+    EXPECT_FALSE(root.value("CanQuit").toBool());
+    EXPECT_EQ(root.value("Identity").toString(), "Quillfern");
+}
+
+TEST(MprisNowPlayingCenter, TrackNumberAndLocationAreShownWhenKnown)
+{
+    MprisNowPlayingCenter center(QDBusConnection(QStringLiteral("not-connected")), QString());
+    NowPlayingInfo info = sampleInfo();
+    center.setNowPlayingInfo(info);
+    EXPECT_FALSE(center.metadata().contains("xesam:trackNumber"));
+    EXPECT_FALSE(center.metadata().contains("xesam:url"));
+
+    info.trackNumber = 4;
+    info.fileUrl = "file:///music/a.flac";
+    center.setNowPlayingInfo(info);
+    EXPECT_EQ(center.metadata().value("xesam:trackNumber").toInt(), 4);
+    EXPECT_EQ(center.metadata().value("xesam:url").toString(), "file:///music/a.flac");
 }
 
 TEST(MprisNowPlayingCenter, ArtworkFileIsReplacedAndRemoved)
