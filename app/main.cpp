@@ -1,21 +1,43 @@
 #include "app/diagnostics/MeasurementRun.h"
 #include "app/engine/milkdrop/MilkdropChildModule.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CommandLine.h"
 #include "app/shell/ErrorTracking.h"
 #include "app/shell/FontWarmUp.h"
+#include "app/shell/InstallationCheck.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/UserDefaults.h"
 #include "app/store/SnapshotPreload.h"
+#include "app/ui/frame/AppIcon.h"
 #include "app/ui/frame/Theme.h"
 #include "platform/signpost/Signposter.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
 int main(int argc, char** argv)
 {
+    // Answered before anything starts, so they work without a display.
+    switch (qf::CommandLine::request(std::vector<std::string>(argv, argv + argc))) {
+    case qf::CommandLine::Request::help:
+        std::fputs(qf::CommandLine::helpText().c_str(), stdout);
+        return 0;
+    case qf::CommandLine::Request::version:
+        std::fputs(qf::CommandLine::versionText().c_str(), stdout);
+        return 0;
+    case qf::CommandLine::Request::checkInstall: {
+        const qf::InstallationCheck::Report report = qf::InstallationCheck::run();
+        std::fputs(report.text.c_str(), stdout);
+        return report.complete ? 0 : 1;
+    }
+    case qf::CommandLine::Request::run:
+        break;
+    }
     qf::Signposter& signposter = qf::Signposter::shared();
     const qf::Signposter::IntervalId launch = signposter.beginInterval("Launch");
     QCoreApplication::setOrganizationName(QStringLiteral("tolvane"));
@@ -37,6 +59,9 @@ int main(int argc, char** argv)
 
     QApplication application(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Every window, and the desktop's view of them, carries the installed entry's name and icon.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(qf::AppIcon::name));
+    QApplication::setWindowIcon(qf::AppIcon::icon());
     qf::SingleInstance instance;
     if (!measurement && !instance.claim()) {
         return 0;

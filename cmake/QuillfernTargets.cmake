@@ -37,7 +37,7 @@ endfunction()
 # QT links the shared test main that creates a QApplication (offscreen unless told otherwise).
 function(qf_folder_tests target)
   cmake_parse_arguments(ARG "QT" "" "LIBS;LABELS" ${ARGN})
-  if(QF_FUZZ)
+  if(QF_FUZZ OR NOT QF_TESTS)
     return()
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)

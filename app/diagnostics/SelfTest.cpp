@@ -45,6 +45,15 @@ std::vector<SelfTest::Entry> SelfTest::tests()
     };
 }
 
+std::vector<std::string> SelfTest::names()
+{
+    std::vector<std::string> names;
+    for (const Entry& entry : tests()) {
+        names.emplace_back(entry.name);
+    }
+    return names;
+}
+
 void SelfTest::Checks::check(std::string text, bool ok)
 {
     checks.push_back({std::move(text), ok});

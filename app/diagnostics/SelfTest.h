@@ -48,6 +48,9 @@ struct SelfTest {
     // is absent or that first one is the last element.
     static std::optional<QString> argument(const QStringList& arguments, const QString& flag);
 
+    // The names "--selftest" takes, in the order they are listed.
+    static std::vector<std::string> names();
+
     // Starts the run when the process's "--selftest" has a value; returns at once.
     static void runIfAsked(AppStore& store);
     // Waits for the library, runs the named test and prints its line.

@@ -14,6 +14,7 @@
 #include "app/shell/KeyMonitor.h"
 #include "app/shell/MainMenu.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/MainWindowClosing.h"
 #include "app/shell/StatusItem.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/UserDefaults.h"
@@ -33,6 +34,7 @@
 #include "app/ui/tables/SongTable.h"
 #include "app/ui/tables/TileGrid.h"
 #include "core/Dates.h"
+#include "platform/audio/OutputVolume.h"
 #include "platform/mpris/MprisNowPlayingCenter.h"
 #include "platform/process/ProcessStart.h"
 #include "platform/signpost/Signposter.h"
@@ -89,6 +91,22 @@ void AppDelegate::showMainWindow()
     window_->activateWindow();
 }
 
+void AppDelegate::toggleMainWindow()
+{
+    if (window_->isVisible() && window_->isActiveWindow()) {
+        window_->hide();
+    } else {
+        showMainWindow();
+    }
+}
+
+void AppDelegate::mainWindowClosed()
+{
+    if (MainWindowClosing::quits(*window_, statusItem_ && statusItem_->isShown())) {
+        QCoreApplication::quit();
+    }
+}
+
 void AppDelegate::applicationDidFinishLaunching()
 {
     AppCommands::Hooks hooks;
@@ -103,14 +121,18 @@ void AppDelegate::applicationDidFinishLaunching()
                                               LoginItem(LoginItem::defaultEntryFile(), LoginItem::currentExecutable()));
     const auto perform = [this](AppCommand command) { commands_->perform(command); };
 
+    nowPlayingCenter_->setApplicationHandlers({[this] { showMainWindow(); },
+                                               [this] { commands_->perform(AppCommand::terminate); },
+                                               [](double volume) { OutputVolume::set(volume); }});
+
     window_ = std::make_unique<MainWindow>();
+    connect(window_.get(), &MainWindow::closed, this, &AppDelegate::mainWindowClosed);
     window_->setMenuBar(MainMenu::build(MainMenu::table(),
                                         {perform, [this](AppCommand command) { return commands_->isChecked(command); }})
                             .release());
     windowFrame_ = new FrameAutosave(*window_, QStringLiteral("Main"));
-    if (!windowFrame_->restore()) {
-        WindowPlacement::centre(*window_);
-    }
+    const bool restored = windowFrame_->restore();
+    WindowPlacement::fitOnScreen(*window_, !restored);
 
     // Covers wait until the first frame is drawn, like the rest of the start after it.
     ArtworkLoader::shared().pauseDownloads();
@@ -151,7 +173,8 @@ void AppDelegate::afterFirstFrame()
     }
     readRestoredLibrary();
     store_->startAfterFirstFrame();
-    statusItem_ = std::make_unique<StatusItem>(*store_, [this](AppCommand command) { commands_->perform(command); });
+    statusItem_ = std::make_unique<StatusItem>(
+        *store_, [this](AppCommand command) { commands_->perform(command); }, [this] { toggleMainWindow(); });
     installStatusItemHook();
     QPointer<AppDelegate> self(this);
     store_->playbackObservers.push_back([self](const PlaybackState& state) {
@@ -202,7 +225,7 @@ void AppDelegate::installStatusItemHook()
                 item->menuNeedsUpdate();
             }
         },
-        [item] { return item ? item->trayIcon().icon() : QIcon(); },
+        [item] { return item ? item->icon() : QIcon(); },
         [item] { return item ? item->accessibilityDescription() : QString(); },
         [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
         [item] { return item && item->trayIcon().isVisible(); },

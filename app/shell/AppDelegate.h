@@ -47,6 +47,9 @@ private:
     // Reads the restored library's songs, albums and artists on the preload's thread and hands them to the store.
     void readRestoredLibrary();
     void showMainWindow();
+    // A left click on the status item: the main window comes forward, or goes when it is in front.
+    void toggleMainWindow();
+    void mainWindowClosed();
     // Lets the menu-bar self-test rebuild and use the status menu without a tray host.
     void installStatusItemHook();
     void playbackChanged(const PlaybackState& state);

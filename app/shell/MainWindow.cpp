@@ -2,6 +2,7 @@
 
 #include "app/ui/frame/Theme.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QTimer>
 
@@ -26,6 +27,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         QTimer::singleShot(0, this, &MainWindow::firstFrameDrawn);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        emit closed();
+    }
 }
 
 } // namespace qf

@@ -5,7 +5,8 @@
 namespace qf {
 
 // The main window's frame: size, minimum size, title and canvas colour; its content is the root
-// view the application delegate sets. It tells once when its first frame has been drawn.
+// view the application delegate sets. It tells once when its first frame has been drawn, and each
+// time it is closed.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -20,9 +21,12 @@ public:
 signals:
     // Emitted once, in the event-loop pass after the one that painted the first frame.
     void firstFrameDrawn();
+    // The user closed the window (it is hidden, not destroyed).
+    void closed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool firstFrameSeen_ = false;

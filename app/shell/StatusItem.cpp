@@ -3,32 +3,50 @@
 #include "app/shell/MainMenu.h"
 #include "app/shell/StatusMenu.h"
 #include "app/store/AppStore.h"
-
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
+#include "app/ui/frame/AppIcon.h"
 
 namespace qf {
 
-StatusItem::StatusItem(AppStore& store, std::function<void(AppCommand)> perform, QObject* parent)
-    : QObject(parent), store_(store), perform_(std::move(perform))
+StatusItem::StatusItem(AppStore& store, std::function<void(AppCommand)> perform, std::function<void()> clicked,
+                       std::unique_ptr<TrayHostWatcher> hosts, QObject* parent)
+    : QObject(parent), store_(store), perform_(std::move(perform)), clicked_(std::move(clicked)),
+      hosts_(std::move(hosts)), icon_(AppIcon::icon())
 {
     connect(&menu_, &QMenu::aboutToShow, this, &StatusItem::menuNeedsUpdate);
-    tray_.setContextMenu(&menu_);
+    connect(hosts_.get(), &TrayHostWatcher::hostsChanged, this, &StatusItem::hostsChanged);
     playbackChanged(store_.state().playback);
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        tray_.show();
+    hostsChanged();
+}
+
+void StatusItem::hostsChanged()
+{
+    if (!hosts_->isHostPresent()) {
+        return;
     }
+    if (tray_) {
+        // A host that restarted knows nothing of the icon: register it again.
+        tray_->hide();
+        tray_->show();
+        return;
+    }
+    // Made only now: the tray icon settles on the kind of host there is when it is made.
+    tray_ = std::make_unique<QSystemTrayIcon>(icon_);
+    tray_->setToolTip(description_);
+    tray_->setContextMenu(&menu_);
+    connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && clicked_) {
+            clicked_();
+        }
+    });
+    tray_->show();
 }
 
 void StatusItem::playbackChanged(const PlaybackState& state)
 {
-    const QString name = QString::fromStdString(StatusMenu::symbolName(state));
-    if (name != symbolName_) {
-        symbolName_ = name;
-        tray_.setIcon(symbol(state.isPlaying()));
+    description_ = QString::fromStdString(StatusMenu::accessibilityDescription(state));
+    if (tray_) {
+        tray_->setToolTip(description_);
     }
-    tray_.setToolTip(QString::fromStdString(StatusMenu::accessibilityDescription(state)));
 }
 
 void StatusItem::menuNeedsUpdate()
@@ -51,30 +69,6 @@ void StatusItem::menuNeedsUpdate()
             }
         });
     }
-}
-
-// A crescent moon with two stars, outlined or filled, in the palette's text colour.
-QIcon StatusItem::symbol(bool filled)
-{
-    constexpr int side = 64;
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(237, 234, 228);
-    QPainterPath moon;
-    moon.addEllipse(QRectF(6, 14, 44, 44));
-    QPainterPath bite;
-    bite.addEllipse(QRectF(22, 6, 40, 40));
-    const QPainterPath crescent = moon.subtracted(bite);
-    painter.setPen(QPen(ink, 4));
-    painter.setBrush(filled ? QBrush(ink) : Qt::NoBrush);
-    painter.drawPath(crescent);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ink);
-    painter.drawEllipse(QRectF(46, 34, 8, 8));
-    painter.drawEllipse(QRectF(52, 14, 6, 6));
-    return QIcon(pixmap);
 }
 
 } // namespace qf

@@ -20,11 +20,6 @@ std::vector<StatusMenu::Entry> StatusMenu::entries(const PlaybackState& state)
     return entries;
 }
 
-std::string StatusMenu::symbolName(const PlaybackState& state)
-{
-    return state.isPlaying() ? "moon.stars.fill" : "moon.stars";
-}
-
 std::string StatusMenu::accessibilityDescription(const PlaybackState& state)
 {
     return state.current ? "Quillfern, " + state.current->title() : "Quillfern";

@@ -21,7 +21,6 @@ struct StatusMenu {
     using Entry = std::optional<Item>;
 
     static std::vector<Entry> entries(const PlaybackState& state);
-    static std::string symbolName(const PlaybackState& state);
     static std::string accessibilityDescription(const PlaybackState& state);
 };
 

@@ -9,9 +9,9 @@ namespace qf {
 
 struct AudioBackend;
 
-// Finds and loads the audio module. It is looked for next to the running program first, then at
-// the path the build put it, never at a path from the environment or the command line, so no
-// one can make the program load code from elsewhere.
+// Finds and loads the audio module. It is looked for next to the running program first, then in
+// the program's private library folder, then at the path the build put it, never at a path from
+// the environment or the command line, so no one can make the program load code from elsewhere.
 struct AudioBackendLoader {
     struct Result {
         const AudioBackend* backend = nullptr;

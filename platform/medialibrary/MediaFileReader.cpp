@@ -34,8 +34,7 @@ std::optional<std::string> nonEmpty(std::string value)
 // Loaded by the first call from any thread, then kept until exit.
 const LoadedModule<TagReader>& tagModule()
 {
-    static const LoadedModule<TagReader> module =
-        loadProgramModule<TagReader>(programModuleCandidates(QF_TAG_READER_NAME, QF_TAG_READER_PATH));
+    static const LoadedModule<TagReader> module = loadProgramModule<TagReader>(MediaFileReader::moduleCandidates());
     return module;
 }
 
@@ -78,6 +77,11 @@ std::optional<MediaLibrary::Item> MediaFileReader::read(const std::filesystem::p
         item.title = QFile::decodeName(file.stem().c_str()).toStdString();
     }
     return item;
+}
+
+std::vector<std::string> MediaFileReader::moduleCandidates()
+{
+    return programModuleCandidates(QF_TAG_READER_NAME, QF_TAG_READER_PATH);
 }
 
 bool MediaFileReader::canRead()

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace qf {
 
@@ -16,6 +18,8 @@ struct MediaFileReader {
     static std::optional<MediaLibrary::Item> read(const std::filesystem::path& file, std::optional<double> addedDate);
     // False when the tag module cannot be loaded: then no file reads.
     static bool canRead();
+    // Where the tag module is looked for, in order.
+    static std::vector<std::string> moduleCandidates();
 };
 
 } // namespace qf

@@ -17,15 +17,34 @@ std::string dlopenError()
 
 } // namespace
 
-std::vector<std::string> programModuleCandidates(const std::string& fileName, const std::string& installedPath)
+std::filesystem::path programFolder()
 {
-    std::vector<std::string> paths;
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        paths.push_back((program.parent_path() / fileName).string());
+    return error ? std::filesystem::path() : program.parent_path();
+}
+
+std::filesystem::path privateLibraryFolder()
+{
+    const std::filesystem::path folder = programFolder();
+    return folder.empty() ? folder : (folder / QF_PRIVATE_LIBRARY_FROM_PROGRAM).lexically_normal();
+}
+
+std::filesystem::path programDataFolder()
+{
+    const std::filesystem::path folder = programFolder();
+    return folder.empty() ? folder : (folder / QF_DATA_FROM_PROGRAM).lexically_normal();
+}
+
+std::vector<std::string> programModuleCandidates(const std::string& fileName, const std::string& builtPath)
+{
+    std::vector<std::string> paths;
+    const std::filesystem::path folder = programFolder();
+    if (!folder.empty()) {
+        paths.push_back((folder / fileName).string());
+        paths.push_back((privateLibraryFolder() / fileName).string());
     }
-    paths.push_back(installedPath);
+    paths.push_back(builtPath);
     return paths;
 }
 

@@ -1,14 +1,23 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace qf {
 
+// The folders of an installation, found from where the program runs (read from the kernel, so
+// without an application object): its own folder, its private library folder (lib/quillfern
+// under the prefix) and its data folder (share/quillfern). A build folder has the same layout.
+std::filesystem::path programFolder();
+std::filesystem::path privateLibraryFolder();
+std::filesystem::path programDataFolder();
+
 // The places a module of this program may be, in the order to try them: beside the running
-// program first (a build folder or a moved installation), then where it was installed.
-std::vector<std::string> programModuleCandidates(const std::string& fileName, const std::string& installedPath);
+// program first (a build folder), then its private library folder (an installation, wherever its
+// prefix), then where it was built.
+std::vector<std::string> programModuleCandidates(const std::string& fileName, const std::string& builtPath);
 
 // A module's table of functions, or why none could be had.
 template <typename Table> struct LoadedModule {

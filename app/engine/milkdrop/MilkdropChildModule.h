@@ -8,7 +8,8 @@ namespace qf {
 // The MilkDrop child's window is built into a module of its own beside the program, so that only
 // the child process loads Qt's OpenGL library; the player itself never does. "--milkdrop-child"
 // loads it and runs the child from it. Like the audio module, it is looked for next to the running
-// program first, then where the build put it, never at a path from the environment.
+// program first, then in its private library folder, then where the build put it, never at a path
+// from the environment.
 struct MilkdropChildModule {
     // The module's entry: the child with the ring, the presets folder and the projectM library
     // (null: not installed). It never returns.

@@ -6,6 +6,7 @@
 #include "app/engine/milkdrop/MilkdropPresetPack.h"
 #include "app/engine/milkdrop/MilkdropRingFolder.h"
 #include "app/store/AppStore.h"
+#include "platform/process/ProgramModules.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -67,15 +68,19 @@ std::filesystem::path MilkdropController::presetsURL()
 
 std::optional<std::filesystem::path> MilkdropController::libraryURL()
 {
-    // The program's private library folder: lib/quillfern beside the folder that holds the program.
-    // Read from the kernel, so the child can ask before it has an application object.
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::filesystem::path library = program.parent_path().parent_path() / "lib" / "quillfern" / libraryName;
-    if (error || !std::filesystem::is_regular_file(library, error)) {
+    // Beside the program, or in its private library folder (lib/quillfern under the prefix); found
+    // without an application object, so the child can ask before it has one.
+    const std::filesystem::path folder = programFolder();
+    if (folder.empty()) {
         return std::nullopt;
     }
-    return library;
+    for (const std::filesystem::path& library : {folder / libraryName, privateLibraryFolder() / libraryName}) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(library, error)) {
+            return library;
+        }
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<bool> MilkdropController::hasPresets() const

@@ -62,7 +62,7 @@ public:
 
     // The user's presets folder.
     static std::filesystem::path presetsURL();
-    // The projectM library in this program's private library folder, when it is there.
+    // The projectM library beside this program or in its private library folder, when it is there.
     static std::optional<std::filesystem::path> libraryURL();
     // Whether the presets folder holds a preset; looked at on a background thread.
     QCoro::Task<bool> hasPresets() const;

@@ -192,7 +192,7 @@ TEST(MainMenu, ShortcutsAnswerInEveryWindowAlsoWithTheMainWindowClosed)
     QTest::keyClick(&panel, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(performed, (std::vector<AppCommand>{AppCommand::toggleMiniPlayer}));
 }
-TEST(StatusMenu, EntriesSymbolAndDescriptionFollowPlayback)
+TEST(StatusMenu, EntriesAndDescriptionFollowPlayback)
 {
     const std::vector<std::string> tail = {"Next", "Previous",      "-", "Mini Player", "Show Quillfern",
                                            "-",    "Quit Quillfern"};
@@ -204,14 +204,13 @@ TEST(StatusMenu, EntriesSymbolAndDescriptionFollowPlayback)
         PlaybackStatus status;
         bool hasTrack;
         std::vector<std::string> lines;
-        std::string symbol;
         std::string description;
     };
     const std::vector<Case> cases = {
-        {PlaybackStatus::playing, true, with({"(Dawn — Ada)", "-", "Pause"}), "moon.stars.fill", "Quillfern, Dawn"},
-        {PlaybackStatus::loading, true, with({"(Dawn — Ada)", "-", "Pause"}), "moon.stars.fill", "Quillfern, Dawn"},
-        {PlaybackStatus::paused, true, with({"(Dawn — Ada)", "-", "Play"}), "moon.stars", "Quillfern, Dawn"},
-        {PlaybackStatus::stopped, false, with({"Play"}), "moon.stars", "Quillfern"},
+        {PlaybackStatus::playing, true, with({"(Dawn — Ada)", "-", "Pause"}), "Quillfern, Dawn"},
+        {PlaybackStatus::loading, true, with({"(Dawn — Ada)", "-", "Pause"}), "Quillfern, Dawn"},
+        {PlaybackStatus::paused, true, with({"(Dawn — Ada)", "-", "Play"}), "Quillfern, Dawn"},
+        {PlaybackStatus::stopped, false, with({"Play"}), "Quillfern"},
     };
     for (const auto& c : cases) {
         PlaybackState state;
@@ -220,7 +219,6 @@ TEST(StatusMenu, EntriesSymbolAndDescriptionFollowPlayback)
             state.current = titled("Dawn", "Ada");
         }
         EXPECT_EQ(rendered(StatusMenu::entries(state)), c.lines);
-        EXPECT_EQ(StatusMenu::symbolName(state), c.symbol);
         EXPECT_EQ(StatusMenu::accessibilityDescription(state), c.description);
     }
     const auto entries = StatusMenu::entries(PlaybackState{});
@@ -232,12 +230,13 @@ TEST(StatusItem, MenuShowsTitlesAsWrittenAndPerformsItsItems)
 {
     test::StoreRig rig;
     std::vector<AppCommand> performed;
-    StatusItem item(*rig.store, [&](AppCommand command) { performed.push_back(command); });
-    EXPECT_EQ(item.symbolName(), "moon.stars");
+    StatusItem item(
+        *rig.store, [&](AppCommand command) { performed.push_back(command); }, {},
+        std::make_unique<TrayHostWatcher>(QDBusConnection(QStringLiteral("not-connected"))));
+    EXPECT_EQ(item.accessibilityDescription(), "Quillfern");
 
     rig.store->send(Action::Play{{titled("Rock & Roll\tLive", "A&B")}, 0, std::nullopt});
     item.playbackChanged(rig.store->state().playback);
-    EXPECT_EQ(item.symbolName(), "moon.stars.fill");
     EXPECT_EQ(item.accessibilityDescription(), "Quillfern, Rock & Roll\tLive");
 
     emit item.menu().aboutToShow();

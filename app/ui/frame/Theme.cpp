@@ -3,13 +3,16 @@
 #include "app/ui/frame/DisplayPreferences.h"
 #include "app/ui/frame/ThemeStyle.h"
 #include "core/Contrast.h"
+#include "platform/process/ProgramModules.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPalette>
 #include <QWidget>
 
+#include <filesystem>
 #include <vector>
 
 namespace qf {
@@ -67,7 +70,9 @@ QFont Theme::Fonts::mono(qreal size, QFont::Weight weight, qreal tracking)
 QFont Theme::Fonts::display(qreal size, qreal tracking)
 {
     static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/InstrumentSerif-Regular.ttf"));
+        // Installed in the program's data folder, where a build folder has it too.
+        const std::filesystem::path file = programDataFolder() / "fonts" / "InstrumentSerif-Regular.ttf";
+        const int id = QFontDatabase::addApplicationFont(QFile::decodeName(QByteArray::fromStdString(file.string())));
         const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
         return families.isEmpty() ? QString() : families.first();
     }();

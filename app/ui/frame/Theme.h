@@ -36,7 +36,8 @@ struct Theme {
         static QFont system(qreal size, QFont::Weight weight = QFont::Normal);
         // The system's monospaced face at a size, with an optional tracking in logical pixels.
         static QFont mono(qreal size, QFont::Weight weight = QFont::Normal, qreal tracking = 0);
-        // The bundled "InstrumentSerif-Regular" display face (a serif fallback when it is missing).
+        // The "InstrumentSerif-Regular" display face from the program's data folder (a serif fallback
+        // when it is missing).
         static QFont display(qreal size, qreal tracking = 0);
     };
 
