@@ -228,7 +228,7 @@ void AppDelegate::installStatusItemHook()
         [item] { return item ? item->icon() : QIcon(); },
         [item] { return item ? item->accessibilityDescription() : QString(); },
         [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
-        [item] { return item && item->trayIcon().isVisible(); },
+        [item] { return item && item->isShown(); },
     });
 }
 
