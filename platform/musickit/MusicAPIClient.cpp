@@ -1,5 +1,6 @@
 #include "platform/musickit/MusicAPIClient.h"
 
+#include "platform/musickit/MusicAuthorization.h"
 #include "platform/musickit/MusicKitError.h"
 #include "platform/musickit/MusicTokens.h"
 
@@ -180,6 +181,43 @@ QCoro::Task<MusicAPIClient::Attempt> MusicAPIClient::sendOnce(QNetworkRequest re
     }
     request.setRawHeader("Authorization", "Bearer " + tokens->developerToken.toLatin1());
     request.setRawHeader("Music-User-Token", tokens->musicUserToken.toLatin1());
+    // Tasks are named before they are awaited: GCC 12 destroys temporaries inside a co_await
+    // expression twice.
+    QCoro::Task<Attempt> sending = transfer(std::move(request), std::move(method), std::move(body));
+    Attempt attempt = co_await std::move(sending);
+    const int code = attempt.response.statusCode;
+    bool withdrawn = false;
+    if ((code == 401 || code == 403) && target.path().startsWith(QLatin1String("/v1/me/"))) {
+        QCoro::Task<bool> probe = acceptsDeveloperToken(tokens->developerToken);
+        withdrawn = co_await std::move(probe);
+    }
+    if (withdrawn) {
+        // Only the music-user token was refused: Apple Music withdrew the sign-in.
+        MusicAuthorization::signInWithdrawn(tokens->musicUserToken, code);
+        throw MusicKitError(MusicKitError::Kind::notAuthorized,
+                            QStringLiteral("Apple Music no longer accepts your sign-in (%1).").arg(statusText(code)),
+                            code);
+    }
+    co_return attempt;
+}
+
+QCoro::Task<bool> MusicAPIClient::acceptsDeveloperToken(QString developerToken)
+{
+    QNetworkRequest probe(url(QStringLiteral("/v1/storefronts/us")));
+    probe.setRawHeader("Authorization", "Bearer " + developerToken.toLatin1());
+    try {
+        QCoro::Task<Attempt> sending = transfer(std::move(probe), QByteArrayLiteral("GET"), QByteArray());
+        const Attempt answer = co_await std::move(sending);
+        co_return answer.response.statusCode != 401 && answer.response.statusCode != 403;
+    } catch (const MusicKitError&) {
+        co_return false;
+    }
+}
+
+QCoro::Task<MusicAPIClient::Attempt> MusicAPIClient::transfer(QNetworkRequest request, QByteArray method,
+                                                              QByteArray body)
+{
+    const QUrl target = request.url();
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);

@@ -91,7 +91,9 @@ public:
     static QUrlQuery query(std::initializer_list<std::pair<QString, QString>> items);
 
     // Sends a prepared request with the tokens. Fails without tokens, for a URL outside the root,
-    // on a network error, a timeout, an oversized reply or a redirect; any other status is returned.
+    // on a network error, a timeout, an oversized reply or a redirect; any other status is returned,
+    // except that a 401 or 403 for the account's own resources while the developer token alone is
+    // still accepted withdraws the sign-in (MusicAuthorization::signInWithdrawn) and fails.
     // A 429 with Retry-After is sent once more after the time it gives (at most maximumRetryWait).
     QCoro::Task<MusicDataResponse> send(QNetworkRequest request, QByteArray method = "GET", QByteArray body = {});
 
@@ -128,6 +130,10 @@ private:
         std::optional<std::chrono::milliseconds> retryAfter;
     };
     QCoro::Task<Attempt> sendOnce(QNetworkRequest request, QByteArray method, QByteArray body);
+    // The request as it is, bounded in time and size.
+    QCoro::Task<Attempt> transfer(QNetworkRequest request, QByteArray method, QByteArray body);
+    // Whether the API still takes the developer token, asked with it alone.
+    QCoro::Task<bool> acceptsDeveloperToken(QString developerToken);
     // Qt opens at most this many HTTP/1.1 connections to one host for an access manager.
     static constexpr int connectionsPerManager = 6;
 

@@ -22,7 +22,9 @@ struct AuthorizationState {
     // is resumed; whether it still runs, and what it ended with.
     QPointer<MusicSignInServer> server;
     bool signingIn = false;
+    bool cancelled = false;
     MusicAuthorization::Status outcome = MusicAuthorization::Status::denied;
+    std::function<void()> withdrawalObserver;
 };
 
 // Authorization runs on the main thread only.
@@ -45,11 +47,35 @@ std::optional<QUrl> scriptUrl(const MusicAuthorization::SignIn& signIn)
     return url;
 }
 
-// A sign-in that ended without a token; the notice says what to mend, when there is something.
+// A sign-in that ended without a token, and why.
 void failed(const QString& notice)
 {
     state().signInFailed = true;
     state().signInNotice = notice;
+}
+
+// Why a sign-in ended without a token, as the user reads it.
+QString endedWithoutToken(const MusicSignInServer& server)
+{
+    if (state().cancelled) {
+        return QStringLiteral("The sign-in was cancelled, so Apple Music was not connected.");
+    }
+    const std::optional<MusicSignInPage::Failure> failure = server.pageFailure();
+    if (!failure) {
+        return QStringLiteral("The sign-in was not finished in time, so Quillfern stopped waiting for it.");
+    }
+    switch (*failure) {
+    case MusicSignInPage::Failure::scriptNotLoaded:
+        return QStringLiteral("Apple's sign-in script (MusicKit JS) could not be loaded in the browser: check the "
+                              "internet connection, then connect again.");
+    case MusicSignInPage::Failure::developerTokenRefused:
+        return QStringLiteral("Apple Music did not accept Quillfern's developer token during the sign-in.");
+    case MusicSignInPage::Failure::cancelled:
+        return QStringLiteral("The sign-in was cancelled in the browser, so Apple Music was not connected.");
+    case MusicSignInPage::Failure::left:
+        break;
+    }
+    return QStringLiteral("The sign-in page was closed before Apple Music was connected.");
 }
 
 // Starts the sign-in: the server, the page in the browser and what is done with the page's answer.
@@ -77,7 +103,7 @@ MusicSignInServer* startSignIn(const QString& developerToken)
             return;
         }
         if (token.isEmpty()) {
-            failed({});
+            failed(endedWithoutToken(*server));
             return;
         }
         try {
@@ -95,13 +121,13 @@ MusicSignInServer* startSignIn(const QString& developerToken)
         failed(QStringLiteral("The Apple Music sign-in could not start: no local port was free."));
         return nullptr;
     }
-    if (!signIn.openBrowser || !signIn.openBrowser(server->pageUrl())) {
-        delete server;
-        failed(QStringLiteral("No web browser could be opened to sign in to Apple Music."));
-        return nullptr;
-    }
     state().server = server;
     state().signingIn = true;
+    state().cancelled = false;
+    // A browser that does not appear leaves the page's address, which the user can open by hand.
+    if (!signIn.openBrowser || !signIn.openBrowser(server->pageUrl())) {
+        qWarning("No web browser could be opened for the Apple Music sign-in.");
+    }
     return server;
 }
 
@@ -123,9 +149,12 @@ MusicAuthorization::Status MusicAuthorization::currentStatus()
     return state().signInFailed ? Status::denied : Status::notDetermined;
 }
 
-QCoro::Task<MusicAuthorization::Status> MusicAuthorization::request()
+QCoro::Task<MusicAuthorization::Status> MusicAuthorization::request(std::function<void(const QUrl&)> signInStarted)
 {
     if (state().signingIn && state().server) {
+        if (signInStarted) {
+            signInStarted(state().server->pageUrl());
+        }
         co_await qCoro(state().server.data(), &MusicSignInServer::finished);
         co_return state().outcome;
     }
@@ -147,8 +176,56 @@ QCoro::Task<MusicAuthorization::Status> MusicAuthorization::request()
     if (!server) {
         co_return Status::denied;
     }
+    if (signInStarted) {
+        signInStarted(server->pageUrl());
+    }
     co_await qCoro(server, &MusicSignInServer::finished);
     co_return state().outcome;
+}
+
+void MusicAuthorization::cancel()
+{
+    if (state().signingIn && state().server) {
+        state().cancelled = true;
+        state().server->cancel();
+    }
+}
+
+void MusicAuthorization::disconnect()
+{
+    cancel();
+    MusicTokens::removeMusicUserToken();
+    state().signInFailed = false;
+    state().signInNotice = QStringLiteral("Apple Music was disconnected, and Quillfern no longer keeps your sign-in. "
+                                          "Connect Apple Music to sign in again.");
+}
+
+void MusicAuthorization::signInWithdrawn(const QString& musicUserToken, int httpStatus)
+{
+    if (!MusicTokens::withdrawMusicUserToken(musicUserToken)) {
+        return;
+    }
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        application,
+        [httpStatus] {
+            state().signInFailed = false;
+            state().signInNotice = QStringLiteral("Apple Music no longer accepts your sign-in (HTTP %1). Connect "
+                                                  "Apple Music to sign in again.")
+                                       .arg(httpStatus);
+            if (state().withdrawalObserver) {
+                state().withdrawalObserver();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void MusicAuthorization::observeWithdrawal(std::function<void()> observer)
+{
+    state().withdrawalObserver = std::move(observer);
 }
 
 QString MusicAuthorization::refusalNotice()

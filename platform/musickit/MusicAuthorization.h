@@ -33,10 +33,21 @@ struct MusicAuthorization {
     // Reads the tokens again: both present give authorized, no developer token restricted. With a
     // developer token only, runs the browser sign-in (joining one that already runs) and answers
     // authorized once the page's token is stored, denied when the user gives up, leaves the page,
-    // the time runs out or the token cannot be stored.
-    static QCoro::Task<Status> request();
+    // cancels, the time runs out or the token cannot be stored. signInStarted gets the page's
+    // address once the sign-in runs, also when no browser could be opened for it.
+    static QCoro::Task<Status> request(std::function<void(const QUrl&)> signInStarted = {});
+    // Ends the browser sign-in that runs; its requests answer denied at once.
+    static void cancel();
+    // Forgets the music-user token in use (the developer token stays): not determined from now on.
+    static void disconnect();
+    // Apple Music refused this music-user token: it is withdrawn and, on the main thread, the
+    // observer hears that the authorization changed. Any thread; a token already withdrawn is
+    // not reported again.
+    static void signInWithdrawn(const QString& musicUserToken, int httpStatus);
+    // Who hears of a withdrawn sign-in; one observer.
+    static void observeWithdrawal(std::function<void()> observer);
 
-    // Why the last answer was not authorized, for the notice; empty when there is nothing to mend.
+    // Why the last answer was not authorized, as the user reads it; empty when authorized.
     static QString refusalNotice();
 
     // Replaces how the sign-in runs; the default opens the desktop's browser (QDesktopServices).

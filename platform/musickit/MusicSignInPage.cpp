@@ -1,5 +1,8 @@
 #include "platform/musickit/MusicSignInPage.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace qf {
 
 namespace {
@@ -63,16 +66,25 @@ const char* const signInScript = R"js("use strict";
     return answer.proof === expected;
   }
 
-  function giveUp() {
+  // Tells Quillfern why no token comes, and the user the same.
+  function giveUp(reason, text) {
     if (answered) {
       return;
     }
     answered = true;
     document.getElementById("signin").hidden = true;
     if (!timeIsUp()) {
-      post("cancel", { pageSecret: pageSecret }).catch(function () {});
+      post("cancel", { pageSecret: pageSecret, reason: reason }).catch(function () {});
     }
-    show("Apple Music was not connected. You can close this page.");
+    show(text + " You can close this page.");
+  }
+
+  function scriptHost() {
+    try {
+      return new URL(document.getElementById("musickit").src).host;
+    } catch (error) {
+      return "Apple";
+    }
   }
 
   // Apple's sign-in opens in a window of its own, which browsers allow only in answer to a click.
@@ -84,11 +96,11 @@ const char* const signInScript = R"js("use strict";
     try {
       token = await MusicKit.getInstance().authorize();
     } catch (error) {
-      giveUp();
+      giveUp("cancelled", "The sign-in was cancelled, so Apple Music was not connected.");
       return;
     }
     if (typeof token !== "string" || token === "") {
-      giveUp();
+      giveUp("cancelled", "The sign-in was cancelled, so Apple Music was not connected.");
       return;
     }
     answered = true;
@@ -105,9 +117,11 @@ const char* const signInScript = R"js("use strict";
       }
       const response = await post("token", { musicUserToken: token, pageSecret: pageSecret });
       show(response.ok ? "Apple Music is connected. You can close this page and go back to Quillfern."
-                       : "Quillfern did not take the sign-in. Close this page and connect again.");
+                       : "Quillfern refused the sign-in (HTTP " + response.status +
+                           "). Close this page and connect again from Quillfern.");
     } catch (error) {
-      show("Quillfern could not be reached. Close this page and connect again.");
+      show("Quillfern could not be reached: it may have stopped waiting for this sign-in. " +
+           "Close this page and connect again from Quillfern.");
     }
   }
 
@@ -118,7 +132,7 @@ const char* const signInScript = R"js("use strict";
         app: { name: "Quillfern", build: setting("quillfern-app-build") },
       });
     } catch (error) {
-      giveUp();
+      giveUp("configure", "MusicKit did not accept Quillfern's developer token, so Apple Music cannot be connected.");
       return;
     }
     const button = document.getElementById("signin");
@@ -127,11 +141,14 @@ const char* const signInScript = R"js("use strict";
     show("Sign in with your Apple ID to connect Apple Music to Quillfern.");
   }
 
-  window.addEventListener("pagehide", giveUp);
+  window.addEventListener("pagehide", function () {
+    giveUp("left", "The sign-in page was left.");
+  });
   // MusicKit JS that cannot be loaded ends the sign-in at once.
   window.addEventListener("error", function (event) {
     if (event.target && event.target.id === "musickit") {
-      giveUp();
+      giveUp("script", "Apple's sign-in script (MusicKit JS) could not be loaded from " + scriptHost() +
+             ". Check your internet connection, then choose Connect Apple Music in Quillfern again.");
     }
   }, true);
   // This script runs before MusicKit JS, which announces itself once it is ready.
@@ -177,6 +194,24 @@ QByteArray MusicSignInPage::html(const QString& developerToken, const QUrl& scri
                                   scriptUrl.toString(QUrl::FullyEncoded).toHtmlEscaped(), pageSecret.toHtmlEscaped(),
                                   QString::number(timeLeft));
     return page.toUtf8();
+}
+
+std::optional<MusicSignInPage::Failure> MusicSignInPage::failureOf(const QByteArray& cancelBody)
+{
+    const QString reason = QJsonDocument::fromJson(cancelBody).object().value(QLatin1String("reason")).toString();
+    if (reason == QLatin1String("script")) {
+        return Failure::scriptNotLoaded;
+    }
+    if (reason == QLatin1String("configure")) {
+        return Failure::developerTokenRefused;
+    }
+    if (reason == QLatin1String("cancelled")) {
+        return Failure::cancelled;
+    }
+    if (reason == QLatin1String("left")) {
+        return Failure::left;
+    }
+    return std::nullopt;
 }
 
 QByteArray MusicSignInPage::script()

@@ -186,6 +186,9 @@ void MusicSignInServer::read(QTcpSocket* socket)
     }
     std::optional<QString> outcome;
     const Response response = answer(connection.reader.request(), outcome);
+    if (outcome && outcome->isEmpty()) {
+        pageFailure_ = MusicSignInPage::failureOf(connection.reader.request().body);
+    }
     reply(socket, response);
     if (outcome) {
         finish(*outcome);

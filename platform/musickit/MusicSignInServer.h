@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/musickit/HttpRequestReader.h"
+#include "platform/musickit/MusicSignInPage.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -59,6 +60,10 @@ public:
     bool isListening() const { return server_.isListening(); }
     // The sign-in ended because the page was asked for a second time.
     bool pageOpenedTwice() const { return pageOpenedTwice_; }
+    // Ends the sign-in now, without a token.
+    void cancel() { finish({}); }
+    // Why the page gave up, once it has said so.
+    std::optional<MusicSignInPage::Failure> pageFailure() const { return pageFailure_; }
 
 signals:
     // Sent once: the token the page posted, or empty when the user gave up, left the page or the
@@ -106,6 +111,7 @@ private:
     bool pageServed_ = false;
     bool pageOpenedTwice_ = false;
     bool finished_ = false;
+    std::optional<MusicSignInPage::Failure> pageFailure_;
 };
 
 } // namespace qf

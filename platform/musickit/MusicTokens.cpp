@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstring>
@@ -30,6 +31,8 @@ struct TokenState {
     MusicTokens tokens;
     QString notice;
     bool fileRefused = false;
+    // Music-user tokens that Apple Music refused or the user disconnected.
+    QStringList withdrawnUserTokens;
 };
 
 TokenState& state()
@@ -104,14 +107,20 @@ FileResult readFile(const QString& path)
     return {std::move(tokens), {}};
 }
 
-QString firstUsable(std::initializer_list<QString> candidates)
+QString firstUsable(std::initializer_list<QString> candidates, const QStringList& withdrawn = {})
 {
     for (const QString& candidate : candidates) {
-        if (MusicTokens::isUsableToken(candidate)) {
+        if (MusicTokens::isUsableToken(candidate) && !withdrawn.contains(candidate)) {
             return candidate;
         }
     }
     return {};
+}
+
+QStringList withdrawnUserTokens()
+{
+    QMutexLocker lock(&state().mutex);
+    return state().withdrawnUserTokens;
 }
 
 Found readTokens()
@@ -123,15 +132,46 @@ Found readTokens()
     found.tokens.developerToken = firstUsable({qEnvironmentVariable("QUILLFERN_DEVELOPER_TOKEN"), inFile.developerToken,
                                                QString::fromLatin1(buildConfig::developerToken)});
     found.tokens.musicUserToken =
-        firstUsable({qEnvironmentVariable("QUILLFERN_MUSIC_USER_TOKEN"), inFile.musicUserToken});
+        firstUsable({qEnvironmentVariable("QUILLFERN_MUSIC_USER_TOKEN"), inFile.musicUserToken}, withdrawnUserTokens());
     found.notice = file.notice;
     found.fileRefused = !file.notice.isEmpty();
     if (found.notice.isEmpty() && found.tokens.developerToken.isEmpty()) {
-        found.notice = QStringLiteral("Quillfern has no Apple Music developer token: set QUILLFERN_DEVELOPER_TOKEN, or "
-                                      "put \"developerToken\" in %1 (readable by you only).")
-                           .arg(path);
+        found.notice = MusicTokens::missingDeveloperTokenNotice();
     }
     return found;
+}
+
+// Replaces the tokens file whole by object, readable by its owner only; removes it when the
+// object is empty.
+void writeFile(const QString& path, const QJsonObject& object)
+{
+    if (object.isEmpty()) {
+        if (QFile::exists(path) && !QFile::remove(path)) {
+            throw MusicTokens::StoreError(QStringLiteral("%1 could not be removed.").arg(path).toStdString());
+        }
+        return;
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        throw MusicTokens::StoreError(QStringLiteral("The folder of %1 could not be made.").arg(path).toStdString());
+    }
+    const QByteArray bytes = QJsonDocument(object).toJson();
+    try {
+        AtomicFile::write(std::filesystem::path(QFile::encodeName(path).toStdString()),
+                          std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                    static_cast<std::size_t>(bytes.size())));
+    } catch (const AtomicFile::Error& error) {
+        throw MusicTokens::StoreError(error.what());
+    }
+}
+
+// The developer token the file holds, as the start of what is written back.
+QJsonObject keptDeveloperToken(const FileResult& existing)
+{
+    QJsonObject object;
+    if (existing.tokens && !existing.tokens->developerToken.isEmpty()) {
+        object.insert(QLatin1String("developerToken"), existing.tokens->developerToken);
+    }
+    return object;
 }
 
 } // namespace
@@ -197,6 +237,16 @@ std::optional<MusicTokens> MusicTokens::current()
 
 std::optional<MusicTokens> MusicTokens::reload()
 {
+    {
+        // Reading the tokens again takes them as they are now, a withdrawn one included.
+        QMutexLocker lock(&state().mutex);
+        state().withdrawnUserTokens.clear();
+    }
+    return readAgain();
+}
+
+std::optional<MusicTokens> MusicTokens::readAgain()
+{
     Found found = readTokens();
     if (found.fileRefused) {
         qWarning("%s", qPrintable(found.notice));
@@ -239,23 +289,66 @@ void MusicTokens::storeMusicUserToken(const QString& musicUserToken)
     if (!existing.notice.isEmpty()) {
         throw StoreError(existing.notice.toStdString());
     }
-    QJsonObject object;
-    if (existing.tokens && !existing.tokens->developerToken.isEmpty()) {
-        object.insert(QLatin1String("developerToken"), existing.tokens->developerToken);
-    }
+    QJsonObject object = keptDeveloperToken(existing);
     object.insert(QLatin1String("musicUserToken"), musicUserToken);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        throw StoreError(QStringLiteral("The folder of %1 could not be made.").arg(path).toStdString());
-    }
-    const QByteArray bytes = QJsonDocument(object).toJson();
-    try {
-        AtomicFile::write(std::filesystem::path(QFile::encodeName(path).toStdString()),
-                          std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                    static_cast<std::size_t>(bytes.size())));
-    } catch (const AtomicFile::Error& error) {
-        throw StoreError(error.what());
-    }
+    writeFile(path, object);
     reload();
+}
+
+bool MusicTokens::withdrawMusicUserToken(const QString& musicUserToken)
+{
+    {
+        QMutexLocker lock(&state().mutex);
+        // A refusal that arrives after the token went out of use (withdrawn, or replaced by a new
+        // sign-in) changes nothing.
+        if (musicUserToken.isEmpty() || state().withdrawnUserTokens.contains(musicUserToken) ||
+            (state().loaded && state().tokens.musicUserToken != musicUserToken)) {
+            return false;
+        }
+        state().withdrawnUserTokens.append(musicUserToken);
+    }
+    const QString path = filePath();
+    const FileResult existing = readFile(path);
+    if (existing.tokens && existing.tokens->musicUserToken == musicUserToken) {
+        try {
+            writeFile(path, keptDeveloperToken(existing));
+        } catch (const StoreError& error) {
+            // The token is not used again either way; the file is its owner's to mend.
+            qWarning("%s", error.what());
+        }
+    }
+    readAgain();
+    return true;
+}
+
+void MusicTokens::removeMusicUserToken()
+{
+    current();
+    QString inUse;
+    {
+        QMutexLocker lock(&state().mutex);
+        inUse = state().tokens.musicUserToken;
+    }
+    withdrawMusicUserToken(inUse);
+}
+
+QString MusicTokens::displayPath()
+{
+    const QString path = filePath();
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && home != QLatin1String("/") && path.startsWith(home + QLatin1Char('/'))) {
+        return QLatin1Char('~') + path.mid(home.size());
+    }
+    return path;
+}
+
+QString MusicTokens::missingDeveloperTokenNotice()
+{
+    return QStringLiteral("Quillfern has no Apple Music developer token, the key from Apple's developer program that "
+                          "lets an app reach Apple Music. Put it in the environment variable "
+                          "QUILLFERN_DEVELOPER_TOKEN, or in %1 as {\"developerToken\": \"…\"} readable by you only "
+                          "(chmod 600), or build Quillfern with -DQF_DEVELOPER_TOKEN=….")
+        .arg(displayPath());
 }
 
 } // namespace qf

@@ -87,7 +87,12 @@ TEST_F(MusicAuthorizationTest, WithoutADeveloperTokenAccessIsRestrictedAndNoSign
     EXPECT_EQ(MusicAuthorization::currentStatus(), Status::restricted);
     EXPECT_EQ(test::await(MusicAuthorization::request()), Status::restricted);
     EXPECT_EQ(opened, 0);
-    EXPECT_TRUE(MusicAuthorization::refusalNotice().contains("QUILLFERN_DEVELOPER_TOKEN"));
+    // It tells what the token is and each place it can go.
+    const QString notice = MusicAuthorization::refusalNotice();
+    EXPECT_TRUE(notice.contains("developer token, the key from Apple's developer program")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("QUILLFERN_DEVELOPER_TOKEN"));
+    EXPECT_TRUE(notice.contains(MusicTokens::filePath()) || notice.contains("/tolvane/Quillfern/tokens.json"));
+    EXPECT_TRUE(notice.contains("-DQF_DEVELOPER_TOKEN"));
 }
 
 TEST_F(MusicAuthorizationTest, ASignInWithoutAnAnswerIsDeniedAndItsServerStops)
@@ -105,12 +110,34 @@ TEST_F(MusicAuthorizationTest, ASignInWithoutAnAnswerIsDeniedAndItsServerStops)
     EXPECT_EQ(page.host(), "127.0.0.1");
     EXPECT_FALSE(acceptsConnections(page));
     EXPECT_EQ(MusicAuthorization::currentStatus(), Status::denied);
-    EXPECT_TRUE(MusicAuthorization::refusalNotice().isEmpty());
+    EXPECT_EQ(MusicAuthorization::refusalNotice(),
+              "The sign-in was not finished in time, so Quillfern stopped waiting for it.");
     EXPECT_FALSE(QFile::exists(MusicTokens::filePath()));
+}
 
+// When no browser appears the sign-in still waits, with its address to open by hand; cancelling
+// ends its server at once.
+TEST_F(MusicAuthorizationTest, WithoutABrowserTheAddressIsGivenAndCancelEndsTheServerAtOnce)
+{
+    qputenv("QUILLFERN_DEVELOPER_TOKEN", "dev");
+    MusicTokens::reload();
     MusicAuthorization::setSignIn({[](const QUrl&) { return false; }, 5min, std::nullopt});
-    EXPECT_EQ(test::await(MusicAuthorization::request()), Status::denied);
-    EXPECT_TRUE(MusicAuthorization::refusalNotice().contains("browser"));
+    QUrl address;
+    QCoro::Task<Status> request = MusicAuthorization::request([&](const QUrl& url) { address = url; });
+    ASSERT_TRUE(address.isValid());
+    EXPECT_EQ(address.host(), "127.0.0.1");
+    EXPECT_TRUE(acceptsConnections(address));
+
+    // A second Connect joins the sign-in that runs and learns the same address.
+    QUrl joined;
+    QCoro::Task<Status> second = MusicAuthorization::request([&](const QUrl& url) { joined = url; });
+    EXPECT_EQ(joined, address);
+
+    MusicAuthorization::cancel();
+    EXPECT_EQ(test::await(std::move(request)), Status::denied);
+    EXPECT_EQ(test::await(std::move(second)), Status::denied);
+    EXPECT_FALSE(acceptsConnections(address));
+    EXPECT_EQ(MusicAuthorization::refusalNotice(), "The sign-in was cancelled, so Apple Music was not connected.");
 }
 
 TEST_F(MusicAuthorizationTest, SigningInInTheBrowserStoresTheTokenForItsOwnerOnly)
@@ -132,12 +159,28 @@ TEST_F(MusicAuthorizationTest, SigningInInTheBrowserStoresTheTokenForItsOwnerOnl
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST_F(MusicAuthorizationTest, ClosingApplesSignInWindowIsDenied)
+TEST_F(MusicAuthorizationTest, ClosingApplesSignInWindowIsDeniedWithThatReason)
 {
     qputenv("QUILLFERN_DEVELOPER_TOKEN", fixture.developerToken().toUtf8());
     MusicTokens::reload();
     EXPECT_EQ(signInWithBrowser("authorize=reject", Status::denied), Status::denied);
     EXPECT_FALSE(QFile::exists(MusicTokens::filePath()));
+    EXPECT_EQ(MusicAuthorization::refusalNotice(),
+              "The sign-in was cancelled in the browser, so Apple Music was not connected.");
+}
+
+// Offline, Apple's script does not load: the page says so and tells Quillfern, which says so too.
+TEST_F(MusicAuthorizationTest, AScriptThatCannotBeLoadedEndsTheSignInWithThatReason)
+{
+    qputenv("QUILLFERN_DEVELOPER_TOKEN", fixture.developerToken().toUtf8());
+    MusicTokens::reload();
+    HeadlessBrowser browser(profile.path());
+    MusicAuthorization::setSignIn({[&](const QUrl& url) { return browser.open(url); }, 3min,
+                                   QUrl(fixture.baseUrl() + "/musickit/v3/not-there.js")});
+    EXPECT_EQ(test::await(MusicAuthorization::request()), Status::denied) << browser.output().right(4000).constData();
+    EXPECT_TRUE(
+        MusicAuthorization::refusalNotice().startsWith("Apple's sign-in script (MusicKit JS) could not be loaded"))
+        << MusicAuthorization::refusalNotice().toStdString();
 }
 
 } // namespace
