@@ -34,8 +34,10 @@ struct Action {
     struct LibraryRestored {
         qf::Library longLists;
     };
+    // With the reason there is no access, when there is one to tell.
     struct AuthChanged {
         AuthStatus status;
+        std::optional<std::string> reason = std::nullopt;
     };
     struct Navigate {
         qf::Route route;
@@ -140,6 +142,17 @@ struct Action {
     struct ShowNotice {
         std::string text;
     };
+    struct LibraryLoadFailed {
+        std::string reason;
+    };
+    // Both halves of Home failed.
+    struct HomeLoadFailed {
+        std::string reason;
+    };
+    // A browser sign-in started; its page is at this address.
+    struct SignInStarted {
+        std::string address;
+    };
     struct ConnectTapped {};
     struct Back {};
     struct TogglePlayPause {};
@@ -148,13 +161,18 @@ struct Action {
     struct ToggleShuffle {};
     struct CycleRepeat {};
     struct DismissNotice {};
+    // Load again what failed: the user asked, or the network came back.
+    struct Retry {};
+    struct CancelSignIn {};
+    struct DisconnectTapped {};
 
     using Value = std::variant<Restored, LibraryRestored, AuthChanged, Navigate, SortSongs, LibraryLoaded, HomeLoaded,
                                CollectionLoaded, SearchChanged, CatalogResults, CatalogSuggestions, Play, ShuffleAll,
                                PlayCollection, Seek, PlayNext, PlayLater, RemoveFromQueue, MoveInQueue, EngineReport,
                                EngineFailed, CreatePlaylist, AddToPlaylist, PlaylistWriteFinished, PlaylistCreated,
-                               SetLoved, LoveFinished, LovedLoaded, ShowNotice, ConnectTapped, Back, TogglePlayPause,
-                               Next, Previous, ToggleShuffle, CycleRepeat, DismissNotice>;
+                               SetLoved, LoveFinished, LovedLoaded, ShowNotice, LibraryLoadFailed, HomeLoadFailed,
+                               SignInStarted, ConnectTapped, Back, TogglePlayPause, Next, Previous, ToggleShuffle,
+                               CycleRepeat, DismissNotice, Retry, CancelSignIn, DisconnectTapped>;
 
     Value value;
 

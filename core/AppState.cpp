@@ -6,13 +6,17 @@ std::size_t std::hash<qf::AppState>::operator()(const qf::AppState& state) const
 {
     using qf::Hashing;
     std::size_t seed = Hashing::of(state.auth);
+    Hashing::combine(seed, Hashing::of(state.authReason));
+    Hashing::combine(seed, Hashing::of(state.signInAddress));
     Hashing::combine(seed, Hashing::of(state.route));
     Hashing::combine(seed, Hashing::of(state.backStack));
     Hashing::combine(seed, Hashing::of(*state.library));
     Hashing::combine(seed, Hashing::of(state.libraryLoaded));
     Hashing::combine(seed, Hashing::of(state.restoringSongs));
+    Hashing::combine(seed, Hashing::of(state.libraryLoad));
     Hashing::combine(seed, Hashing::of(state.songSort));
     Hashing::combine(seed, Hashing::of(state.home));
+    Hashing::combine(seed, Hashing::of(state.homeLoad));
     Hashing::combine(seed, Hashing::of(state.search));
     Hashing::combine(seed, Hashing::unordered(*state.collectionTracks, [](const auto& entry) {
                          std::size_t pair = Hashing::of(entry.first);

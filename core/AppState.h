@@ -5,6 +5,7 @@
 #include "core/Home.h"
 #include "core/ItemRef.h"
 #include "core/Library.h"
+#include "core/LoadStatus.h"
 #include "core/PlaybackState.h"
 #include "core/Route.h"
 #include "core/SearchState.h"
@@ -27,6 +28,11 @@ struct AppState {
     using CollectionTracks = std::unordered_map<ItemRef, std::vector<Track>>;
 
     AuthStatus auth = AuthStatus::unknown;
+    // Why there is no access, as the user reads it: no developer token, how the sign-in ended, or
+    // that Apple Music no longer accepts it. None while authorized.
+    std::optional<std::string> authReason;
+    // While a browser sign-in runs: the address of its page, for opening by hand.
+    std::optional<std::string> signInAddress;
     Route route = Route::Home{};
     std::vector<Route> backStack; // most recent last
     Shared<Library> library;      // songs in songSort order; playlists include provisional ones
@@ -34,8 +40,10 @@ struct AppState {
     // Set while the restored snapshot's songs, albums and artists are still being read: how many
     // songs they have. A library load ends the wait.
     std::optional<std::size_t> restoringSongs;
+    LoadStatus libraryLoad;
     SongSort songSort = SongSort::title;
     Home home;
+    LoadStatus homeLoad;
     SearchState search;
     // An absent key means not loaded; a present list, even an empty one, counts as loaded.
     Shared<CollectionTracks> collectionTracks;

@@ -56,9 +56,17 @@ struct Effect {
     struct SaveSnapshot {
         bool operator==(const SaveSnapshot&) const = default;
     };
+    // Ends the browser sign-in that runs, at once.
+    struct CancelSignIn {
+        bool operator==(const CancelSignIn&) const = default;
+    };
+    // Forgets the stored music-user token; the developer token stays.
+    struct Disconnect {
+        bool operator==(const Disconnect&) const = default;
+    };
 
     using Value = std::variant<RequestAuthorization, LoadLibrary, LoadHome, LoadCollection, SearchCatalog, Engine,
-                               CreatePlaylist, AddToPlaylist, Rate, SaveSnapshot>;
+                               CreatePlaylist, AddToPlaylist, Rate, SaveSnapshot, CancelSignIn, Disconnect>;
 
     Value value;
 

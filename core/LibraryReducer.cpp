@@ -59,36 +59,6 @@ std::vector<Effect> LibraryReducer::operator()(Action::LibraryRestored&& action)
     return {};
 }
 
-std::vector<Effect> LibraryReducer::operator()(const Action::AuthChanged& action)
-{
-    const AuthStatus previous = state_.auth;
-    state_.auth = action.status;
-    switch (action.status) {
-    case AuthStatus::authorized:
-        return {Effect::LoadLibrary{}, Effect::LoadHome{}};
-    case AuthStatus::denied:
-    case AuthStatus::restricted:
-        if (state_.libraryLoaded) {
-            state_.notice = "Allow Apple Music in System Settings to play.";
-        }
-        return {};
-    case AuthStatus::notDetermined:
-        // Without a library, access is asked for only when the user taps connect.
-        if (state_.libraryLoaded && previous != AuthStatus::notDetermined) {
-            return {Effect::RequestAuthorization{}};
-        }
-        return {};
-    case AuthStatus::unknown:
-        return {};
-    }
-    return {};
-}
-
-std::vector<Effect> LibraryReducer::operator()(const Action::ConnectTapped&)
-{
-    return {Effect::RequestAuthorization{}};
-}
-
 std::vector<Effect> LibraryReducer::operator()(const Action::Navigate& action)
 {
     if (action.route == state_.route) {
@@ -140,6 +110,7 @@ std::vector<Effect> LibraryReducer::operator()(Action::LibraryLoaded&& action)
                  [](const Collection& playlist) { return Reducer::isPending(playlist.ref()); });
     state_.library = std::move(library);
     state_.libraryLoaded = true;
+    state_.libraryLoad = LoadStatus{};
     state_.restoringSongs.reset();
     if (!state_.search.query.empty()) {
         refreshLibrarySearch();
@@ -150,6 +121,7 @@ std::vector<Effect> LibraryReducer::operator()(Action::LibraryLoaded&& action)
 std::vector<Effect> LibraryReducer::operator()(const Action::HomeLoaded& action)
 {
     state_.home = action.home;
+    state_.homeLoad = LoadStatus{};
     return {Effect::SaveSnapshot{}};
 }
 

@@ -9,15 +9,14 @@
 
 namespace qf {
 
-// The non-playback half of the reducer: restoring, authorization, navigation, library and Home
-// loads, search, playlists, loves and notices.
+// The reducer's cases of restoring, navigation, library and Home results, search, playlists, loves
+// and notices.
 class LibraryReducer {
 public:
     LibraryReducer(AppState& state, double now, RandomEngine& random) : state_(state), now_(now), random_(random) {}
 
     std::vector<Effect> operator()(Action::Restored&& action);
     std::vector<Effect> operator()(Action::LibraryRestored&& action);
-    std::vector<Effect> operator()(const Action::AuthChanged& action);
     std::vector<Effect> operator()(const Action::Navigate& action);
     std::vector<Effect> operator()(const Action::SortSongs& action);
     std::vector<Effect> operator()(Action::LibraryLoaded&& action);
@@ -34,7 +33,6 @@ public:
     std::vector<Effect> operator()(const Action::LoveFinished& action);
     std::vector<Effect> operator()(const Action::LovedLoaded& action);
     std::vector<Effect> operator()(const Action::ShowNotice& action);
-    std::vector<Effect> operator()(const Action::ConnectTapped& action);
     std::vector<Effect> operator()(const Action::Back& action);
     std::vector<Effect> operator()(const Action::DismissNotice& action);
 

@@ -1,5 +1,6 @@
 #include "core/Reducer.h"
 
+#include "core/AccountReducer.h"
 #include "core/LibraryReducer.h"
 #include "core/PlaybackReducer.h"
 
@@ -12,7 +13,8 @@ namespace {
 
 constexpr std::string_view pendingPrefix = "pending:";
 
-struct CaseReducer : LibraryReducer, PlaybackReducer {
+struct CaseReducer : AccountReducer, LibraryReducer, PlaybackReducer {
+    using AccountReducer::operator();
     using LibraryReducer::operator();
     using PlaybackReducer::operator();
 };
@@ -21,8 +23,9 @@ struct CaseReducer : LibraryReducer, PlaybackReducer {
 
 std::vector<Effect> Reducer::reduce(AppState& state, Action action, double now, RandomEngine& random)
 {
-    return std::visit(CaseReducer{LibraryReducer(state, now, random), PlaybackReducer(state, now, random)},
-                      std::move(action.value));
+    return std::visit(
+        CaseReducer{AccountReducer(state), LibraryReducer(state, now, random), PlaybackReducer(state, now, random)},
+        std::move(action.value));
 }
 
 ItemRef Reducer::pendingPlaylistRef(std::string_view name)

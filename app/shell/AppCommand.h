@@ -7,6 +7,8 @@ namespace qf {
 // or text field has the focus.
 enum class AppCommand {
     showAbout,
+    connectAppleMusic,
+    disconnectAppleMusic,
     toggleLoginItem,
     goHome,
     goLibrary,

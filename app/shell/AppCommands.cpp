@@ -22,6 +22,13 @@ void AppCommands::call(const std::function<void()>& hook)
 void AppCommands::perform(AppCommand command)
 {
     switch (command) {
+    case AppCommand::connectAppleMusic:
+        call(hooks_.showMain);
+        store_.send(Action::ConnectTapped{});
+        break;
+    case AppCommand::disconnectAppleMusic:
+        store_.send(Action::DisconnectTapped{});
+        break;
     case AppCommand::goHome:
         store_.send(Action::Navigate{Route::Home{}});
         break;
@@ -101,6 +108,19 @@ void AppCommands::perform(AppCommand command)
     case AppCommand::selectAll:
         performOnFocus(command);
         break;
+    }
+}
+
+bool AppCommands::isEnabled(AppCommand command) const
+{
+    const bool connected = store_.state().auth == AuthStatus::authorized;
+    switch (command) {
+    case AppCommand::connectAppleMusic:
+        return !connected;
+    case AppCommand::disconnectAppleMusic:
+        return connected;
+    default:
+        return true;
     }
 }
 

@@ -30,6 +30,8 @@ public:
     void perform(AppCommand command);
     // Check marks: the login item while its autostart entry exists, the notch player while it is on.
     bool isChecked(AppCommand command) const;
+    // Connect while there is no access to Apple Music, Disconnect while there is.
+    bool isEnabled(AppCommand command) const;
 
 private:
     void toggleLoginItem();

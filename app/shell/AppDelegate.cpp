@@ -42,7 +42,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFutureWatcher>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QNetworkInformation>
 #include <QPointer>
 
 #include <cmath>
@@ -128,7 +130,8 @@ void AppDelegate::applicationDidFinishLaunching()
     window_ = std::make_unique<MainWindow>();
     connect(window_.get(), &MainWindow::closed, this, &AppDelegate::mainWindowClosed);
     window_->setMenuBar(MainMenu::build(MainMenu::table(),
-                                        {perform, [this](AppCommand command) { return commands_->isChecked(command); }})
+                                        {perform, [this](AppCommand command) { return commands_->isChecked(command); },
+                                         [this](AppCommand command) { return commands_->isEnabled(command); }})
                             .release());
     windowFrame_ = new FrameAutosave(*window_, QStringLiteral("Main"));
     const bool restored = windowFrame_->restore();
@@ -173,6 +176,7 @@ void AppDelegate::afterFirstFrame()
     }
     readRestoredLibrary();
     store_->startAfterFirstFrame();
+    retryWhenLoadsMaySucceed();
     statusItem_ = std::make_unique<StatusItem>(
         *store_, [this](AppCommand command) { commands_->perform(command); }, [this] { toggleMainWindow(); });
     installStatusItemHook();
@@ -199,6 +203,27 @@ void AppDelegate::afterFirstFrame()
     if (!MeasurementRun::isMeasurementRun(arguments_)) {
         updaterController_->startUpdater();
     }
+}
+
+void AppDelegate::retryWhenLoadsMaySucceed()
+{
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) {
+                store_->becameActive();
+            }
+        });
+    }
+    // Without a backend for this desktop the network's return goes unnoticed; activation still retries.
+    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        return;
+    }
+    connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+            [this](QNetworkInformation::Reachability reachability) {
+                if (reachability == QNetworkInformation::Reachability::Online) {
+                    store_->networkReturned();
+                }
+            });
 }
 
 void AppDelegate::readRestoredLibrary()

@@ -45,6 +45,8 @@ public:
 private:
     void afterFirstFrame();
     // Reads the restored library's songs, albums and artists on the preload's thread and hands them to the store.
+    // Loads that failed go again when the network comes back or the application becomes active.
+    void retryWhenLoadsMaySucceed();
     void readRestoredLibrary();
     void showMainWindow();
     // A left click on the status item: the main window comes forward, or goes when it is in front.

@@ -32,6 +32,8 @@ std::vector<MainMenu::Menu> MainMenu::table()
         {"Quillfern",
          {delegate("About Quillfern", "", AppCommand::showAbout),
           Item{"Check for Updates…", "", AppCommand::checkForUpdates, Target::updateController}, separator,
+          delegate("Connect Apple Music…", "", AppCommand::connectAppleMusic),
+          delegate("Disconnect Apple Music", "", AppCommand::disconnectAppleMusic), separator,
           delegate("Start at Login", "", AppCommand::toggleLoginItem), separator,
           focus("Hide Quillfern", KeyShortcuts::hide, AppCommand::hide),
           focus("Quit Quillfern", KeyShortcuts::quit, AppCommand::terminate)}},
@@ -100,16 +102,19 @@ std::unique_ptr<QMenuBar> MainMenu::build(const std::vector<Menu>& menus, Handle
             });
         }
         QObject::connect(submenu, &QMenu::aboutToShow, submenu, [submenu, shared] {
-            if (!shared->isChecked) {
-                return;
-            }
             for (QAction* action : submenu->actions()) {
                 if (action->isSeparator()) {
                     continue;
                 }
-                const bool checked = shared->isChecked(static_cast<AppCommand>(action->data().toInt()));
-                action->setCheckable(checked);
-                action->setChecked(checked);
+                const auto command = static_cast<AppCommand>(action->data().toInt());
+                if (shared->isChecked) {
+                    const bool checked = shared->isChecked(command);
+                    action->setCheckable(checked);
+                    action->setChecked(checked);
+                }
+                if (shared->isEnabled) {
+                    action->setEnabled(shared->isEnabled(command));
+                }
             }
         });
     }

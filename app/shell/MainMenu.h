@@ -38,6 +38,8 @@ struct MainMenu {
         std::function<void(AppCommand)> perform;
         // Asked for every item each time its menu opens; true shows a check mark.
         std::function<bool(AppCommand)> isChecked;
+        // Asked the same way; false greys the item out. Every item is enabled without it.
+        std::function<bool(AppCommand)> isEnabled;
     };
 
     static std::vector<Menu> table();

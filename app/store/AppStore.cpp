@@ -122,13 +122,20 @@ void AppStore::run(Effect effect)
                 launch([](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {
                     std::shared_ptr<AppStoreService> service = self->service_;
                     std::optional<HomeUpdate> update;
+                    std::string failure;
                     try {
                         update = co_await service->loadHome();
-                    } catch (const std::exception&) {
+                    } catch (const std::exception& error) {
                         // Home keeps what it shows.
+                        failure = describe(error);
                     }
-                    if (self && update) {
+                    if (!self) {
+                        co_return;
+                    }
+                    if (update) {
                         self->send(Action::HomeLoaded{std::move(*update).applied(self->state_.home)});
+                    } else {
+                        self->send(Action::HomeLoadFailed{failure});
                     }
                 });
             } else if constexpr (std::is_same_v<Case, Effect::LoadCollection>) {
@@ -191,6 +198,11 @@ void AppStore::run(Effect effect)
                     });
             } else if constexpr (std::is_same_v<Case, Effect::SaveSnapshot>) {
                 scheduleSave();
+            } else if constexpr (std::is_same_v<Case, Effect::CancelSignIn>) {
+                service_->cancelAuthorization();
+            } else if constexpr (std::is_same_v<Case, Effect::Disconnect>) {
+                service_->disconnect();
+                authorizationChanged(authStatusOrDenied(service_->currentAuthorization()));
             }
         },
         effect.value);
@@ -248,7 +260,13 @@ void AppStore::requestAuthorization()
 {
     launch([](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {
         std::shared_ptr<AppStoreService> service = self->service_;
-        const AuthStatus status = authStatusOrDenied(co_await service->requestAuthorization());
+        std::function<void(std::string)> signInStarted = [self](std::string address) {
+            if (self) {
+                self->send(Action::SignInStarted{std::move(address)});
+            }
+        };
+        QCoro::Task<AuthStatus> request = service->requestAuthorization(std::move(signInStarted));
+        const AuthStatus status = authStatusOrDenied(co_await std::move(request));
         if (!self) {
             co_return;
         }
@@ -261,13 +279,24 @@ void AppStore::requestAuthorization()
 
 void AppStore::authorizationChanged(AuthStatus status)
 {
-    send(Action::AuthChanged{status});
-    // A refused tokens file is something the user can mend, so its reason is the notice.
-    if (status != AuthStatus::authorized) {
-        if (std::optional<std::string> refusal = service_->authorizationRefusal()) {
-            send(Action::ShowNotice{std::move(*refusal)});
-        }
+    // Without access the reason goes along: the onboarding page and the screens show it.
+    send(Action::AuthChanged{status,
+                             status == AuthStatus::authorized ? std::nullopt : service_->authorizationRefusal()});
+}
+
+void AppStore::networkReturned()
+{
+    send(Action::Retry{});
+}
+
+void AppStore::becameActive()
+{
+    const bool failed = state_.libraryLoad.failure || state_.homeLoad.failure;
+    if (!failed || (lastActivationRetry_ && now() - *lastActivationRetry_ < activationRetryInterval)) {
+        return;
     }
+    lastActivationRetry_ = now();
+    send(Action::Retry{});
 }
 
 QCoro::Task<> AppStore::provisionalAccount()
@@ -298,7 +327,7 @@ QCoro::Task<> AppStore::loadLibrary()
         co_return;
     }
     if (!library) {
-        self->send(Action::ShowNotice{"Your library could not be loaded. " + failure});
+        self->send(Action::LibraryLoadFailed{failure});
         co_return;
     }
     const std::optional<std::string> key = co_await service->accountKey(*library);
@@ -424,6 +453,11 @@ void AppStore::startAfterFirstFrame()
             self->send(Action::ShowNotice{failure.message});
         }
     };
+    service_->observeAuthorization([self] {
+        if (self) {
+            self->authorizationChanged(authStatusOrDenied(self->service_->currentAuthorization()));
+        }
+    });
     const AuthStatus status = authStatusOrDenied(service_->currentAuthorization());
     authorizationChanged(status);
     if (status == AuthStatus::authorized) {

@@ -91,6 +91,12 @@ public:
 
     static AuthStatus authStatusOrDenied(AuthStatus status);
 
+    // Loads that failed are tried again by themselves when they may succeed: when the network
+    // comes back, and when the application becomes active, at most once a minute.
+    static constexpr double activationRetryInterval = 60;
+    void networkReturned();
+    void becameActive();
+
 signals:
     // Once per action, before the reducer applies it: for those who wait for one particular
     // answer, such as a write's own result.
@@ -136,6 +142,7 @@ private:
     std::optional<std::string> account_;
     std::vector<Track> likelyShuffle_;
     bool saveFailureTold_ = false;
+    std::optional<double> lastActivationRetry_;
     SnapshotWriter writer_;
 };
 

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,9 +33,17 @@ public:
     virtual ~AppStoreService() = default;
 
     virtual AuthStatus currentAuthorization() = 0;
-    virtual QCoro::Task<AuthStatus> requestAuthorization() = 0;
-    // Why the last authorization found no access, when there is more to say than "denied" (a
-    // tokens file that was refused, and why); none otherwise.
+    // signInStarted gets the address of the browser sign-in's page once it runs.
+    virtual QCoro::Task<AuthStatus> requestAuthorization(std::function<void(std::string address)> signInStarted) = 0;
+    // Ends a browser sign-in that runs; its request answers at once.
+    virtual void cancelAuthorization() = 0;
+    // Forgets the stored music-user token; the developer token stays.
+    virtual void disconnect() = 0;
+    // Called on the main thread when the authorization changed by itself (Apple Music no longer
+    // accepts the sign-in).
+    virtual void observeAuthorization(std::function<void()> changed) = 0;
+    // Why the last authorization found no access (no developer token, a refused tokens file, how
+    // the sign-in ended); none otherwise.
     virtual std::optional<std::string> authorizationRefusal() = 0;
     virtual QCoro::Task<Library> loadLibrary() = 0;
     // Never fails; without a library the provisional key; none when the storefront is unknown.

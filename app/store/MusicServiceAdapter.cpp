@@ -27,9 +27,32 @@ AuthStatus MusicServiceAdapter::currentAuthorization()
     return mapped(MusicAuthorization::currentStatus());
 }
 
-QCoro::Task<AuthStatus> MusicServiceAdapter::requestAuthorization()
+QCoro::Task<AuthStatus>
+MusicServiceAdapter::requestAuthorization(std::function<void(std::string address)> signInStarted)
 {
-    co_return mapped(co_await MusicAuthorization::request());
+    std::function<void(const QUrl&)> started = [signInStarted = std::move(signInStarted)](const QUrl& page) {
+        if (signInStarted) {
+            signInStarted(page.toString().toStdString());
+        }
+    };
+    // Named before it is awaited: GCC 12 destroys temporaries inside a co_await expression twice.
+    QCoro::Task<MusicAuthorization::Status> request = MusicAuthorization::request(std::move(started));
+    co_return mapped(co_await std::move(request));
+}
+
+void MusicServiceAdapter::cancelAuthorization()
+{
+    MusicAuthorization::cancel();
+}
+
+void MusicServiceAdapter::disconnect()
+{
+    MusicAuthorization::disconnect();
+}
+
+void MusicServiceAdapter::observeAuthorization(std::function<void()> changed)
+{
+    MusicAuthorization::observeWithdrawal(std::move(changed));
 }
 
 std::optional<std::string> MusicServiceAdapter::authorizationRefusal()

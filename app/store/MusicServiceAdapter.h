@@ -15,7 +15,10 @@ public:
     const std::shared_ptr<MusicService>& service() const { return service_; }
 
     AuthStatus currentAuthorization() override;
-    QCoro::Task<AuthStatus> requestAuthorization() override;
+    QCoro::Task<AuthStatus> requestAuthorization(std::function<void(std::string address)> signInStarted) override;
+    void cancelAuthorization() override;
+    void disconnect() override;
+    void observeAuthorization(std::function<void()> changed) override;
     std::optional<std::string> authorizationRefusal() override;
     QCoro::Task<Library> loadLibrary() override;
     QCoro::Task<std::optional<std::string>> accountKey(std::optional<Library> library) override;

@@ -105,25 +105,6 @@ TEST_F(LibraryReducerTest, LongListsRestoredLaterFillTheLibraryUnlessALoadCameFi
     EXPECT_THAT(titles(loaded.library->songs), ElementsAre("fresh"));
 }
 
-TEST_F(LibraryReducerTest, AuthorizationChangesStartLoadsOrExplain)
-{
-    EXPECT_EQ(reduce(Action::AuthChanged{AuthStatus::authorized}),
-              (std::vector<Effect>{Effect::LoadLibrary{}, Effect::LoadHome{}}));
-    EXPECT_THAT(reduce(Action::AuthChanged{AuthStatus::denied}), IsEmpty());
-    EXPECT_FALSE(state.notice);
-    EXPECT_THAT(reduce(Action::AuthChanged{AuthStatus::notDetermined}), IsEmpty()); // no library yet
-    EXPECT_EQ(reduce(Action::ConnectTapped{}), std::vector<Effect>{Effect::RequestAuthorization{}});
-
-    state.libraryLoaded = true;
-    reduce(Action::AuthChanged{AuthStatus::restricted});
-    EXPECT_EQ(state.notice, "Allow Apple Music in System Settings to play.");
-    EXPECT_EQ(reduce(Action::AuthChanged{AuthStatus::notDetermined}),
-              std::vector<Effect>{Effect::RequestAuthorization{}});
-    EXPECT_THAT(reduce(Action::AuthChanged{AuthStatus::notDetermined}), IsEmpty());
-    EXPECT_THAT(reduce(Action::AuthChanged{AuthStatus::unknown}), IsEmpty());
-    EXPECT_EQ(state.auth, AuthStatus::unknown);
-}
-
 TEST_F(LibraryReducerTest, NavigationKeepsABackStackAndLoadsUnknownCollections)
 {
     const Collection mix = playlist("p1", "Mix");

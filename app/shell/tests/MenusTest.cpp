@@ -53,8 +53,8 @@ TEST(MainMenu, TableHoldsEveryMenuItemAndShortcutInOrder)
     using Lines = std::vector<std::string>;
     const std::vector<std::pair<std::string, Lines>> expected = {
         {"Quillfern",
-         {"About Quillfern|", "Check for Updates…|", "-", "Start at Login|", "-", "Hide Quillfern|Ctrl+H",
-          "Quit Quillfern|Ctrl+Q"}},
+         {"About Quillfern|", "Check for Updates…|", "-", "Connect Apple Music…|", "Disconnect Apple Music|", "-",
+          "Start at Login|", "-", "Hide Quillfern|Ctrl+H", "Quit Quillfern|Ctrl+Q"}},
         {"Edit", {"Undo|Ctrl+Z", "Cut|Ctrl+X", "Copy|Ctrl+C", "Paste|Ctrl+V", "Select All|Ctrl+A"}},
         {"Go", {"Home|Ctrl+1", "Library|Ctrl+L", "Search|Ctrl+F", "Now Playing|Ctrl+0", "Back|Ctrl+["}},
         {"Controls",
@@ -83,6 +83,8 @@ TEST(MainMenu, TableHoldsEveryMenuItemAndShortcutInOrder)
     const std::vector<std::tuple<std::string, AppCommand, MainMenu::Target>> routes = {
         {"Check for Updates…", AppCommand::checkForUpdates, MainMenu::Target::updateController},
         {"Start at Login", AppCommand::toggleLoginItem, MainMenu::Target::delegate},
+        {"Connect Apple Music…", AppCommand::connectAppleMusic, MainMenu::Target::delegate},
+        {"Disconnect Apple Music", AppCommand::disconnectAppleMusic, MainMenu::Target::delegate},
         {"Quit Quillfern", AppCommand::terminate, MainMenu::Target::focus},
         {"Paste", AppCommand::paste, MainMenu::Target::focus},
         {"Back", AppCommand::goBack, MainMenu::Target::delegate},
@@ -111,9 +113,12 @@ TEST(MainMenu, BuiltMenuBarCarriesKeysActionsAndCheckMarks)
 {
     std::vector<AppCommand> performed;
     bool loginOn = true;
-    auto bar = MainMenu::build(MainMenu::table(),
-                               {[&](AppCommand command) { performed.push_back(command); },
-                                [&](AppCommand command) { return command == AppCommand::toggleLoginItem && loginOn; }});
+    bool connected = false;
+    auto bar = MainMenu::build(
+        MainMenu::table(),
+        {[&](AppCommand command) { performed.push_back(command); },
+         [&](AppCommand command) { return command == AppCommand::toggleLoginItem && loginOn; },
+         [&](AppCommand command) { return (command == AppCommand::disconnectAppleMusic) == connected; }});
     const auto menus = bar->actions();
     ASSERT_EQ(menus.size(), 6);
     EXPECT_EQ(menus[0]->text(), "Quillfern");
@@ -147,6 +152,13 @@ TEST(MainMenu, BuiltMenuBarCarriesKeysActionsAndCheckMarks)
         EXPECT_EQ(findAction(app, "Start at Login")->isChecked(), on);
         EXPECT_FALSE(findAction(app, "About Quillfern")->isChecked());
     }
+    // Connect is offered while Apple Music is not connected, Disconnect while it is.
+    for (const bool on : {false, true}) {
+        connected = on;
+        emit app->aboutToShow();
+        EXPECT_EQ(findAction(app, "Connect Apple Music…")->isEnabled(), !on);
+        EXPECT_EQ(findAction(app, "Disconnect Apple Music")->isEnabled(), on);
+    }
 }
 
 Track titled(std::string title, std::string artist)
@@ -168,7 +180,8 @@ TEST(MainMenu, ShortcutsAnswerInEveryWindowAlsoWithTheMainWindowClosed)
     std::vector<AppCommand> performed;
     QMainWindow main;
     main.setMenuBar(
-        MainMenu::build(MainMenu::table(), {[&](AppCommand command) { performed.push_back(command); }, {}}).release());
+        MainMenu::build(MainMenu::table(), {[&](AppCommand command) { performed.push_back(command); }, {}, {}})
+            .release());
 
     // The main window is closed; only the mini player is open.
     QWidget miniPlayer;

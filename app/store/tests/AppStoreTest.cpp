@@ -437,28 +437,66 @@ TEST(AppStoreSend, MovesTheActionIntoTheReducer)
     EXPECT_EQ(rig.store->state().collectionTracks->at(ItemRef::catalog("p.1")).data(), payload);
 }
 
-TEST(AppStoreAuthorization, ARefusedTokensFileShowsItsReasonAtLaunchAndOnConnect)
+TEST(AppStoreAuthorization, TheReasonForNoAccessGoesIntoTheStateAtLaunchAndOnConnect)
 {
     StoreRig rig;
     rig.service->status = AuthStatus::notDetermined;
     rig.service->refusal = "The Apple Music tokens file tokens.json was not used: it is a symbolic link.";
     rig.store->startAfterFirstFrame();
-    EXPECT_EQ(rig.store->state().notice, rig.service->refusal);
+    EXPECT_EQ(rig.store->state().authReason, rig.service->refusal);
 
-    rig.store->send(Action::DismissNotice{});
     rig.service->status = AuthStatus::denied;
     rig.service->refusal = "The Apple Music tokens file tokens.json was not used: it is not a regular file.";
     rig.store->send(Action::ConnectTapped{});
     ASSERT_TRUE(waitUntil([&] { return rig.store->state().auth == AuthStatus::denied; }));
-    EXPECT_EQ(rig.store->state().notice, rig.service->refusal);
+    EXPECT_EQ(rig.store->state().authReason, rig.service->refusal);
 
-    // Without a reason there is nothing more to say than the state shows.
-    rig.store->send(Action::DismissNotice{});
     rig.service->status = AuthStatus::restricted;
     rig.service->refusal.reset();
     rig.store->send(Action::ConnectTapped{});
     ASSERT_TRUE(waitUntil([&] { return rig.store->state().auth == AuthStatus::restricted; }));
-    EXPECT_FALSE(rig.store->state().notice);
+    EXPECT_FALSE(rig.store->state().authReason);
+
+    // An authorization that changes by itself (a withdrawn sign-in) reaches the state with its reason.
+    rig.service->status = AuthStatus::notDetermined;
+    rig.service->refusal = "Apple Music no longer accepts your sign-in (HTTP 401).";
+    ASSERT_TRUE(rig.service->authorizationObserver);
+    rig.service->authorizationObserver();
+    EXPECT_EQ(rig.store->state().auth, AuthStatus::notDetermined);
+    EXPECT_EQ(rig.store->state().authReason, rig.service->refusal);
+}
+
+// Failed loads go again by themselves when the network comes back, and when the application becomes
+// active, at most once a minute; nothing goes while nothing failed.
+TEST(AppStoreLoads, FailedLoadsRetryWhenTheNetworkReturnsOrTheAppBecomesActive)
+{
+    StoreRig rig;
+    rig.service->failLibrary = true;
+    rig.service->failHome = true;
+    rig.store->startAfterFirstFrame();
+    ASSERT_TRUE(
+        waitUntil([&] { return rig.store->state().libraryLoad.failure && rig.store->state().homeLoad.failure; }));
+    EXPECT_FALSE(rig.store->state().libraryLoad.running);
+
+    rig.store->becameActive();
+    ASSERT_TRUE(waitUntil([&] { return rig.service->libraryLoads == 2 && !rig.store->state().libraryLoad.running; }));
+    rig.now += 30;
+    rig.store->becameActive();
+    spin(50);
+    EXPECT_EQ(rig.service->libraryLoads, 2) << "activation retries at most once a minute";
+
+    rig.service->failLibrary = false;
+    rig.service->failHome = false;
+    rig.store->networkReturned();
+    ASSERT_TRUE(waitUntil([&] { return rig.store->state().libraryLoaded && !rig.store->state().homeLoad.failure; }));
+    EXPECT_EQ(rig.service->libraryLoads, 3);
+    EXPECT_FALSE(rig.store->state().libraryLoad.failure);
+
+    rig.now += 120;
+    rig.store->becameActive();
+    rig.store->networkReturned();
+    spin(50);
+    EXPECT_EQ(rig.service->libraryLoads, 3) << "nothing had failed";
 }
 
 TEST(AppStoreWrites, AFailedLoveIsUndoneWithTheServicesTextAndASuccessfulOneKept)

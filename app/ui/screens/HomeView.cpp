@@ -4,6 +4,7 @@
 #include "app/ui/frame/ScreenTitle.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/frame/UiStore.h"
+#include "app/ui/screens/AccountNotice.h"
 #include "app/ui/screens/TileRow.h"
 
 #include <QLocale>
@@ -22,15 +23,15 @@ QString HomeView::songsLine(std::size_t songs)
     return QLocale().toString(static_cast<qulonglong>(songs)) + QStringLiteral(" songs in your library");
 }
 
-QString HomeView::emptyCaption(AuthStatus auth)
+QString HomeView::emptyCaption(bool loading)
 {
-    return auth == AuthStatus::authorized ? QStringLiteral("Loading") : QStringLiteral("Nothing yet");
+    return loading ? QStringLiteral("Loading") : QStringLiteral("Nothing yet");
 }
 
 HomeView::HomeView(UiStore& store, QWidget* parent)
     : QScrollArea(parent), store_(store), page_(new QWidget()),
       title_(new ScreenTitle(QStringLiteral("Tonight"), QString(), page_)),
-      caption_(new MonoLabel(QString(), 10, Theme::muted(), page_))
+      caption_(new MonoLabel(QString(), 10, Theme::muted(), page_)), accountNotice_(new AccountNotice(store, page_))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -44,6 +45,9 @@ HomeView::HomeView(UiStore& store, QWidget* parent)
     column->setContentsMargins(24, 36, 24, 24);
     column->setSpacing(48);
     column->addWidget(title_);
+    // The page's column already insets it.
+    accountNotice_->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(accountNotice_);
     column->addWidget(caption_);
     recentlyPlayed_ = addShelf(QStringLiteral("Recently played"), recentlyPlayedShelf_);
     recommendations_ = addShelf(QStringLiteral("For you"), recommendationsShelf_);
@@ -68,18 +72,20 @@ TileRow* HomeView::addShelf(const QString& caption, QWidget*& shelf)
 void HomeView::refresh()
 {
     const AppState& state = store_.state();
-    // A launch shows the count of a library whose songs are still being read.
+    // A launch shows the count of a library whose songs are still being read; a library that could
+    // not be loaded has no count to show.
     const std::size_t songs = state.restoringSongs.value_or(state.library->songs.size());
-    if (shownSongs_ != songs) {
-        shownSongs_ = songs;
-        title_->setTitle(QStringLiteral("Tonight"), songsLine(songs));
+    const QString songsText =
+        state.libraryLoaded || !state.libraryLoad.failure ? songsLine(songs) : QStringLiteral("No library loaded");
+    if (shownSongs_ != songsText) {
+        shownSongs_ = songsText;
+        title_->setTitle(QStringLiteral("Tonight"), songsText);
     }
-    if (shownAuth_ != state.auth) {
-        shownAuth_ = state.auth;
-        caption_->setCaption(emptyCaption(state.auth));
-    }
+    const std::optional<AccountMessage> message = AccountMessage::forHome(state);
+    accountNotice_->setMessage(message);
     const Home& home = state.home;
-    caption_->setVisible(home.recentlyPlayed.empty() && home.recommendations.empty());
+    caption_->setCaption(emptyCaption(state.homeLoad.running));
+    caption_->setVisible(!message && home.recentlyPlayed.empty() && home.recommendations.empty());
     recentlyPlayed_->setItems(home.recentlyPlayed);
     recentlyPlayedShelf_->setVisible(!home.recentlyPlayed.empty());
     recommendations_->setItems(home.recommendations);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AuthStatus.h"
+#include "app/ui/screens/AccountMessage.h"
 #include "core/Home.h"
 
 #include <QScrollArea>
@@ -11,12 +11,14 @@ class QLabel;
 
 namespace qf {
 
+class AccountNotice;
 class MonoLabel;
 class ScreenTitle;
 class TileRow;
 class UiStore;
 
-// The Home page, "Tonight": the size of the library, then the shelves of recently played
+// The Home page, "Tonight": the size of the library, a message in place when the library or Home
+// could not be loaded or Apple Music is not connected, then the shelves of recently played
 // collections and recommendations, or a caption while there are none.
 class HomeView : public QScrollArea {
     Q_OBJECT
@@ -26,13 +28,14 @@ public:
 
     // The second line of the title: the library's song count with the locale's grouping.
     static QString songsLine(std::size_t songs);
-    // The caption shown while both shelves are empty.
-    static QString emptyCaption(AuthStatus auth);
+    // The caption shown while both shelves are empty: Loading only while Home's load runs.
+    static QString emptyCaption(bool loading);
 
     void refresh();
 
     const ScreenTitle& title() const { return *title_; }
     const MonoLabel& caption() const { return *caption_; }
+    AccountNotice& accountNotice() { return *accountNotice_; }
     const TileRow& recentlyPlayed() const { return *recentlyPlayed_; }
     const TileRow& recommendations() const { return *recommendations_; }
 
@@ -43,12 +46,12 @@ private:
     QWidget* page_;
     ScreenTitle* title_;
     MonoLabel* caption_;
+    AccountNotice* accountNotice_;
     QWidget* recentlyPlayedShelf_ = nullptr;
     TileRow* recentlyPlayed_;
     QWidget* recommendationsShelf_ = nullptr;
     TileRow* recommendations_;
-    std::optional<std::size_t> shownSongs_;
-    std::optional<AuthStatus> shownAuth_;
+    std::optional<QString> shownSongs_;
 };
 
 } // namespace qf

@@ -3,6 +3,7 @@
 #include "app/ui/frame/ScreenTitle.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/frame/UiStore.h"
+#include "app/ui/screens/AccountNotice.h"
 #include "app/ui/screens/CaptionButton.h"
 #include "app/ui/screens/LibrarySongs.h"
 #include "app/ui/tables/TileGrid.h"
@@ -30,7 +31,8 @@ const std::vector<Collection>& gridItems(const Library& library, LibraryTab tab)
 } // namespace
 
 LibraryView::LibraryView(UiStore& store, LibraryTab tab, QWidget* parent)
-    : QWidget(parent), store_(store), tab_(tab), column_(new QVBoxLayout(this))
+    : QWidget(parent), store_(store), tab_(tab), column_(new QVBoxLayout(this)),
+      accountNotice_(new AccountNotice(store, this))
 {
     auto* header = new QHBoxLayout();
     header->setContentsMargins(24, 24, 24, 0);
@@ -60,6 +62,7 @@ LibraryView::LibraryView(UiStore& store, LibraryTab tab, QWidget* parent)
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(12);
     column_->addLayout(header);
+    column_->addWidget(accountNotice_);
     showContent();
     refresh();
 }
@@ -90,6 +93,7 @@ void LibraryView::showContent()
 
 void LibraryView::refresh()
 {
+    accountNotice_->setMessage(AccountMessage::forLibrary(store_.state()));
     for (const LibraryTab each : allLibraryTabs) {
         CaptionButton& button = tabButton(each);
         button.setColor(each == tab_ ? Theme::accent() : Theme::muted());

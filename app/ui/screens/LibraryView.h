@@ -10,13 +10,15 @@ class QVBoxLayout;
 
 namespace qf {
 
+class AccountNotice;
 class CaptionButton;
 class LibrarySongs;
 class TileGrid;
 class UiStore;
 
-// The library: its title and four tabs, then the songs with their sort keys or a grid of the
-// albums, artists or playlists.
+// The library: its title and four tabs, a message in place when the library could not be loaded or
+// Apple Music is not connected, then the songs with their sort keys or a grid of the albums,
+// artists or playlists.
 class LibraryView : public QWidget {
     Q_OBJECT
 
@@ -31,6 +33,8 @@ public:
     // The content of the current tab: the songs on the Songs tab, otherwise the grid.
     LibrarySongs* songs() const { return songs_; }
     TileGrid* grid() const { return grid_; }
+    // Why the library could not be loaded or there is no access, with the way on.
+    AccountNotice& accountNotice() { return *accountNotice_; }
 
 private:
     void showContent();
@@ -39,6 +43,7 @@ private:
     LibraryTab tab_;
     QVBoxLayout* column_;
     std::vector<CaptionButton*> tabs_;
+    AccountNotice* accountNotice_;
     LibrarySongs* songs_ = nullptr;
     TileGrid* grid_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "app/ui/frame/PillButton.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/frame/UiStore.h"
+#include "app/ui/screens/AccountMessage.h"
 
 #include <QLabel>
 #include <QShortcut>
@@ -15,13 +16,30 @@ namespace {
 
 constexpr qreal nameSize = 58;
 
+// A label of the column that wraps at the hint's width and can be selected and copied.
+void setUpText(QLabel& label, const QColor& color)
+{
+    label.setWordWrap(true);
+    label.setFixedWidth(OnboardingView::hintWidth);
+    label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, color);
+    label.setPalette(palette);
+}
+
+void setWrappedText(QLabel& label, const QString& text)
+{
+    label.setText(text);
+    label.setFixedHeight(label.heightForWidth(OnboardingView::hintWidth));
+}
+
 } // namespace
 
 OnboardingView::OnboardingView(UiStore& store, QWidget* parent)
-    : QWidget(parent), store_(store), background_(new AmbientField(this)),
-      hint_(new QLabel(
-          QStringLiteral("Turn on Quillfern in System Settings → Privacy & Security → Media & Apple Music."), this)),
-      connect_(new PillButton(QStringLiteral("Connect Apple Music"), this))
+    : QWidget(parent), store_(store), background_(new AmbientField(this)), hint_(new QLabel(this)),
+      address_(new QLabel(this)), connect_(new PillButton(QStringLiteral("Connect Apple Music"), this)),
+      cancel_(new PillButton(QStringLiteral("Cancel"), this))
 {
     Theme::paintWindow(*this, Theme::canvas());
     background_->setRunning(true);
@@ -30,30 +48,33 @@ OnboardingView::OnboardingView(UiStore& store, QWidget* parent)
     auto* name = new QLabel(QStringLiteral("Quillfern"), this);
     name->setFont(Theme::Fonts::display(nameSize, -nameSize / 100));
 
+    hint_->setObjectName(QStringLiteral("onboarding-hint"));
     hint_->setFont(Theme::Fonts::system(15, QFont::Light));
-    hint_->setWordWrap(true);
-    // The window is never too narrow for the hint's column, so it wraps at its full width.
-    hint_->setFixedWidth(hintWidth);
-    hint_->setFixedHeight(hint_->heightForWidth(hintWidth));
-    hint_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QColor dimmed = Theme::text();
-    dimmed.setAlphaF(0.55);
-    QPalette palette = hint_->palette();
-    palette.setColor(QPalette::WindowText, dimmed);
-    hint_->setPalette(palette);
+    dimmed.setAlphaF(0.7);
+    setUpText(*hint_, dimmed);
+    address_->setObjectName(QStringLiteral("sign-in-address"));
+    address_->setAccessibleName(QStringLiteral("Sign-in address"));
+    address_->setFont(Theme::Fonts::mono(13));
+    setUpText(*address_, Theme::accent());
 
     connect(connect_, &PillButton::clicked, this, [this] { store_.send(Action::ConnectTapped{}); });
-    // The button is the screen's default action.
+    cancel_->setObjectName(QStringLiteral("cancel-sign-in"));
+    connect(cancel_, &PillButton::clicked, this, [this] { store_.send(Action::CancelSignIn{}); });
+    // The button in view is the screen's default action.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, connect_, &PillButton::click);
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
+                [this] { (cancel_->isVisible() ? cancel_ : connect_)->click(); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(96, 144, 96, 96);
     column->setSpacing(24);
     column->addWidget(name, 0, Qt::AlignLeft);
     column->addWidget(hint_, 0, Qt::AlignLeft);
+    column->addWidget(address_, 0, Qt::AlignLeft);
     column->addSpacing(12);
     column->addWidget(connect_, 0, Qt::AlignLeft);
+    column->addWidget(cancel_, 0, Qt::AlignLeft);
     column->addStretch(1);
 
     refresh();
@@ -63,15 +84,36 @@ void OnboardingView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     background_->setGeometry(rect());
+    // A low window keeps room for a long reason above the button.
+    const bool low = height() < lowWindowHeight;
+    layout()->setContentsMargins(96, low ? 64 : 144, 96, low ? 48 : 96);
 }
 
 void OnboardingView::refresh()
 {
-    const AuthStatus auth = store_.state().auth;
-    if (auth == shownAuth_)
+    const AppState& state = store_.state();
+    const Shown shown{state.auth, state.authReason, state.signInAddress};
+    if (shown == shown_)
         return;
-    shownAuth_ = auth;
-    hint_->setVisible(auth == AuthStatus::denied || auth == AuthStatus::restricted);
+    shown_ = shown;
+    const bool signingIn = shown.signInAddress.has_value();
+    if (signingIn) {
+        setWrappedText(*hint_, QString::fromUtf8(AccountMessage::continueInBrowser) +
+                                   QStringLiteral(" Sign in with Apple there and Quillfern connects by itself. If no "
+                                                  "browser window appeared, open this address:"));
+        setWrappedText(*address_, QString::fromStdString(*shown.signInAddress));
+    }
+    // A first run has nothing to explain yet; a refusal always says something.
+    const bool refused = shown.auth == AuthStatus::denied || shown.auth == AuthStatus::restricted;
+    const std::optional<std::string> reason =
+        refused ? std::optional(shown.reason.value_or("Apple Music is not connected.")) : shown.reason;
+    if (!signingIn && reason) {
+        setWrappedText(*hint_, QString::fromStdString(*reason));
+    }
+    hint_->setVisible(signingIn || reason.has_value());
+    address_->setVisible(signingIn);
+    connect_->setVisible(!signingIn);
+    cancel_->setVisible(signingIn);
 }
 
 } // namespace qf

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <string>
 
 class QLabel;
 
@@ -15,30 +16,45 @@ class PillButton;
 class UiStore;
 
 // The first-run screen: the product name and one button that asks for access to Apple Music;
-// after a refusal, a hint where to turn access on.
+// when access is missing for a reason (no developer token, a sign-in that failed or was
+// cancelled, a sign-in Apple Music withdrew), that reason. While a browser sign-in runs, it says
+// so, with the page's address to open by hand, and a button that cancels it.
 class OnboardingView : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int hintWidth = 380;
+    static constexpr int hintWidth = 440;
+    // Below this height the column starts higher.
+    static constexpr int lowWindowHeight = 700;
 
     explicit OnboardingView(UiStore& store, QWidget* parent = nullptr);
 
     void refresh();
 
     const QLabel& hint() const { return *hint_; }
+    const QLabel& address() const { return *address_; }
     PillButton& connectButton() { return *connect_; }
+    PillButton& cancelButton() { return *cancel_; }
     AmbientField& background() { return *background_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct Shown {
+        AuthStatus auth = AuthStatus::unknown;
+        std::optional<std::string> reason;
+        std::optional<std::string> signInAddress;
+        bool operator==(const Shown&) const = default;
+    };
+
     UiStore& store_;
     AmbientField* background_;
     QLabel* hint_;
+    QLabel* address_;
     PillButton* connect_;
-    std::optional<AuthStatus> shownAuth_;
+    PillButton* cancel_;
+    std::optional<Shown> shown_;
 };
 
 } // namespace qf

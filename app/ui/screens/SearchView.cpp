@@ -3,6 +3,7 @@
 #include "app/ui/frame/Hairline.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/frame/UiStore.h"
+#include "app/ui/screens/AccountNotice.h"
 #include "app/ui/screens/CaptionButton.h"
 #include "app/ui/screens/SearchSection.h"
 
@@ -16,9 +17,9 @@
 namespace qf {
 
 SearchView::SearchView(UiStore& store, QWidget* parent)
-    : QWidget(parent), store_(store), field_(new QLineEdit(this)), results_(new QScrollArea(this)),
-      suggestionRow_(new QWidget(results_)), suggestionLayout_(new QHBoxLayout(suggestionRow_)),
-      panes_(new QSplitter(Qt::Vertical, results_)),
+    : QWidget(parent), store_(store), field_(new QLineEdit(this)), accountNotice_(new AccountNotice(store, this)),
+      results_(new QScrollArea(this)), suggestionRow_(new QWidget(results_)),
+      suggestionLayout_(new QHBoxLayout(suggestionRow_)), panes_(new QSplitter(Qt::Vertical, results_)),
       library_(new SearchSection(QStringLiteral("In your library"), store, panes_)),
       catalog_(new SearchSection(QStringLiteral("Apple Music"), store, panes_))
 {
@@ -79,6 +80,7 @@ SearchView::SearchView(UiStore& store, QWidget* parent)
     hairlineRow->setContentsMargins(24, 0, 24, 0);
     hairlineRow->addWidget(hairline);
     column->addLayout(hairlineRow);
+    column->addWidget(accountNotice_);
     column->addWidget(results_, 1);
     column->addStretch(0);
     refresh();
@@ -86,6 +88,7 @@ SearchView::SearchView(UiStore& store, QWidget* parent)
 
 void SearchView::refresh()
 {
+    accountNotice_->setMessage(AccountMessage::forLibrary(store_.state()));
     const SearchState& search = store_.state().search;
     const QString query = QString::fromStdString(search.query);
     // Set only when it differs, so typing keeps the cursor where it is.

@@ -12,6 +12,7 @@ class QSplitter;
 
 namespace qf {
 
+class AccountNotice;
 class CaptionButton;
 class SearchSection;
 class UiStore;
@@ -35,6 +36,8 @@ public:
     const std::vector<CaptionButton*>& suggestions() const { return suggestionButtons_; }
     SearchSection& librarySection() { return *library_; }
     SearchSection& catalogSection() { return *catalog_; }
+    // Why the library cannot be searched, with the way on; shown whatever the query.
+    AccountNotice& accountNotice() { return *accountNotice_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,6 +50,7 @@ private:
 
     UiStore& store_;
     QLineEdit* field_;
+    AccountNotice* accountNotice_;
     QScrollArea* results_;
     QWidget* suggestionRow_;
     QHBoxLayout* suggestionLayout_;

@@ -43,36 +43,94 @@ TEST(RootView, OnboardingGateOpensWithAccessOrALibrary)
     }
 }
 
-TEST(RootView, OnboardingHintOnlyAfterARefusalAndTheButtonAsksForAccess)
+TEST(RootView, OnboardingSaysWhyThereIsNoAccessAndTheButtonAsksForIt)
 {
     RecordingStore store;
     store.current.auth = AuthStatus::notDetermined;
     RootView root(store);
-    root.resize(1180, 760);
+    root.resize(820, 520);
     root.show();
     root.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
     ASSERT_TRUE(root.onboarding());
     OnboardingView& onboarding = *root.onboarding();
     EXPECT_TRUE(onboarding.hint().isHidden());
+    EXPECT_TRUE(onboarding.cancelButton().isHidden());
 
     QTest::keyClick(&onboarding, Qt::Key_Return);
     ASSERT_EQ(store.sent.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<Action::ConnectTapped>(store.sent[0].value));
 
-    for (const AuthStatus refused : {AuthStatus::denied, AuthStatus::restricted}) {
-        store.current.auth = refused;
+    const struct {
+        AuthStatus auth;
+        std::optional<std::string> reason;
+        QString shown;
+    } cases[] = {
+        {AuthStatus::restricted,
+         "Quillfern has no Apple Music developer token, the key from Apple's developer program that lets an app "
+         "reach Apple Music. Put it in the environment variable QUILLFERN_DEVELOPER_TOKEN, or in "
+         "~/.config/tolvane/Quillfern/tokens.json, or build Quillfern with -DQF_DEVELOPER_TOKEN=….",
+         {}},
+        {AuthStatus::denied, "The sign-in was cancelled in the browser, so Apple Music was not connected.", {}},
+        {AuthStatus::notDetermined, "Apple Music no longer accepts your sign-in (HTTP 401).", {}},
+        {AuthStatus::denied, std::nullopt, "Apple Music is not connected."},
+    };
+    for (const auto& c : cases) {
+        AppState state = store.current;
+        state.auth = c.auth;
+        state.authReason = c.reason;
+        store.setState(state);
         root.refresh();
-        EXPECT_FALSE(onboarding.hint().isHidden());
+        const QString expected = c.reason ? QString::fromStdString(*c.reason) : c.shown;
+        EXPECT_FALSE(onboarding.hint().isHidden()) << expected.toStdString();
+        EXPECT_EQ(onboarding.hint().text(), expected);
         EXPECT_TRUE(onboarding.hint().wordWrap());
         EXPECT_LE(onboarding.hint().width(), OnboardingView::hintWidth);
-        // Every wrapped line of it shows.
+        // Every wrapped line of it shows, also in the smallest window.
         EXPECT_GE(onboarding.hint().height(), onboarding.hint().heightForWidth(onboarding.hint().width()));
-        EXPECT_GE(onboarding.hint().height(), 2 * onboarding.hint().fontMetrics().height());
+        EXPECT_LE(onboarding.connectButton().geometry().bottom(), onboarding.height()) << expected.toStdString();
+        EXPECT_FALSE(onboarding.connectButton().isHidden());
     }
     onboarding.connectButton().click();
     EXPECT_EQ(store.sent.size(), 2u);
     EXPECT_TRUE(root.isShowingOnboarding());
+}
+
+TEST(RootView, OnboardingFollowsABrowserSignInAndCancelsIt)
+{
+    RecordingStore store;
+    store.current.auth = AuthStatus::notDetermined;
+    store.current.signInAddress = "http://127.0.0.1:40123/Zm9vYmFy/";
+    RootView root(store);
+    root.resize(820, 520);
+    root.show();
+    root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    ASSERT_TRUE(root.onboarding());
+    OnboardingView& onboarding = *root.onboarding();
+    EXPECT_TRUE(onboarding.hint().text().startsWith(QStringLiteral("Continue in your browser…")));
+    EXPECT_FALSE(onboarding.address().isHidden());
+    EXPECT_EQ(onboarding.address().text(), QStringLiteral("http://127.0.0.1:40123/Zm9vYmFy/"));
+    EXPECT_TRUE(onboarding.address().textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(onboarding.connectButton().isHidden());
+    EXPECT_FALSE(onboarding.cancelButton().isHidden());
+    EXPECT_LE(onboarding.cancelButton().geometry().bottom(), onboarding.height());
+
+    onboarding.cancelButton().click();
+    QTest::keyClick(&onboarding, Qt::Key_Return);
+    ASSERT_EQ(store.sent.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<Action::CancelSignIn>(store.sent[0].value));
+    EXPECT_TRUE(std::holds_alternative<Action::CancelSignIn>(store.sent[1].value));
+
+    // The sign-in ended: its reason shows and Connect is back.
+    store.current.auth = AuthStatus::denied;
+    store.current.signInAddress.reset();
+    store.current.authReason = "The sign-in was cancelled, so Apple Music was not connected.";
+    root.refresh();
+    EXPECT_EQ(onboarding.hint().text(), QStringLiteral("The sign-in was cancelled, so Apple Music was not connected."));
+    EXPECT_TRUE(onboarding.address().isHidden());
+    EXPECT_FALSE(onboarding.connectButton().isHidden());
+    EXPECT_TRUE(onboarding.cancelButton().isHidden());
 }
 
 TEST(RootView, EachRouteShowsItsScreen)

@@ -1,8 +1,10 @@
 #include "app/ui/screens/HomeView.h"
 #include "app/ui/frame/ElidedLabel.h"
 #include "app/ui/frame/MonoLabel.h"
+#include "app/ui/frame/PillButton.h"
 #include "app/ui/frame/ScreenTitle.h"
 #include "app/ui/frame/Tile.h"
+#include "app/ui/screens/AccountNotice.h"
 #include "app/ui/screens/TileRow.h"
 #include "app/ui/screens/tests/ScreenFixtures.h"
 #include "app/ui/testing/RecordingStore.h"
@@ -34,6 +36,7 @@ TEST(HomeView, TheCaptionShowsOnlyWhileBothShelvesAreEmpty)
     test::AmericanLocale locale;
     RecordingStore store;
     store.current.auth = AuthStatus::authorized;
+    store.current.homeLoad.running = true;
     store.current.library = Library{test::songs(1234), {}, {}, {}};
     HomeView home(store);
     EXPECT_EQ(home.title().secondLine()->fullText(), QStringLiteral("1,234 songs in your library"));
@@ -42,11 +45,16 @@ TEST(HomeView, TheCaptionShowsOnlyWhileBothShelvesAreEmpty)
     EXPECT_TRUE(home.recentlyPlayed().parentWidget()->isHidden());
     EXPECT_TRUE(home.recommendations().parentWidget()->isHidden());
 
+    // Once Home's load has ended, an empty Home has nothing yet; it never says Loading again.
+    store.current.homeLoad.running = false;
+    home.refresh();
+    EXPECT_EQ(home.caption().text(), QStringLiteral("NOTHING YET"));
     for (const AuthStatus auth : {AuthStatus::denied, AuthStatus::unknown, AuthStatus::notDetermined}) {
         store.current.auth = auth;
         home.refresh();
-        EXPECT_EQ(home.caption().text(), QStringLiteral("NOTHING YET"));
+        EXPECT_NE(home.caption().text(), QStringLiteral("LOADING"));
     }
+    store.current.auth = AuthStatus::authorized;
 
     store.current.home.recommendations = {test::collection("Night Drive"), test::collection("Low Tide")};
     home.refresh();
@@ -60,6 +68,58 @@ TEST(HomeView, TheCaptionShowsOnlyWhileBothShelvesAreEmpty)
     home.resize(900, 700);
     home.show();
     EXPECT_GE(home.recommendations().viewport()->height(), tiles[0]->height()) << "the captions are not cut";
+}
+
+// A failed load shows in place with its reason and Retry; Home shows what it had, and only with
+// nothing to show says that Home itself could not be loaded.
+TEST(HomeView, FailedLoadsShowTheirReasonAndRetryNeverLoading)
+{
+    test::AmericanLocale locale;
+    RecordingStore store;
+    store.current.auth = AuthStatus::authorized;
+    store.current.libraryLoad = LoadStatus{false, "Apple Music could not be reached."};
+    store.current.homeLoad = LoadStatus{false, "Apple Music could not be reached."};
+    HomeView home(store);
+    EXPECT_FALSE(home.accountNotice().isHidden());
+    EXPECT_EQ(home.accountNotice().text().text(),
+              QStringLiteral("Your library could not be loaded: Apple Music could not be reached."));
+    EXPECT_EQ(home.accountNotice().button().text(), QStringLiteral("Retry"));
+    EXPECT_TRUE(home.caption().isHidden()) << "no Loading under a failure";
+    EXPECT_EQ(home.title().secondLine()->fullText(), QStringLiteral("No library loaded"));
+    home.accountNotice().button().click();
+    ASSERT_EQ(store.sent.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<Action::Retry>(store.sent[0].value));
+
+    // While the retry runs the button says so and waits.
+    store.current.libraryLoad.running = true;
+    home.refresh();
+    EXPECT_EQ(home.accountNotice().button().text(), QStringLiteral("Retrying…"));
+    EXPECT_FALSE(home.accountNotice().button().isEnabled());
+
+    // The library came; Home's own failure shows while it has nothing else to show.
+    store.current.libraryLoad = LoadStatus{};
+    store.current.library = Library{test::songs(3), {}, {}, {}};
+    store.current.libraryLoaded = true;
+    home.refresh();
+    EXPECT_EQ(home.accountNotice().text().text(),
+              QStringLiteral("Home could not be loaded: Apple Music could not be reached."));
+    EXPECT_EQ(home.title().secondLine()->fullText(), QStringLiteral("3 songs in your library"));
+    store.current.home.recentlyPlayed = {test::collection("Restored")};
+    home.refresh();
+    EXPECT_TRUE(home.accountNotice().isHidden());
+    EXPECT_FALSE(home.recentlyPlayed().parentWidget()->isHidden());
+
+    // Without access the way on is Connect.
+    store.current.home = Home{};
+    store.current.auth = AuthStatus::notDetermined;
+    store.current.authReason = "Apple Music no longer accepts your sign-in (HTTP 401).";
+    home.refresh();
+    EXPECT_EQ(home.accountNotice().text().text(),
+              QStringLiteral("Apple Music no longer accepts your sign-in (HTTP 401)."));
+    EXPECT_EQ(home.accountNotice().button().text(), QStringLiteral("Connect Apple Music"));
+    home.accountNotice().button().click();
+    EXPECT_TRUE(std::holds_alternative<Action::ConnectTapped>(store.sent.back().value));
+    EXPECT_NE(home.caption().text(), QStringLiteral("LOADING"));
 }
 
 TEST(HomeView, SongCountsUseTheLocalesGrouping)
