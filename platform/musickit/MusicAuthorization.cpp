@@ -159,7 +159,8 @@ QCoro::Task<MusicAuthorization::Status> MusicAuthorization::request(std::functio
         co_return state().outcome;
     }
     state().signInNotice.clear();
-    if (MusicTokens::reload()) {
+    // A music-user token Apple Music refused stays out, also one the environment sets.
+    if (MusicTokens::reread()) {
         state().signInFailed = false;
         co_return Status::authorized;
     }

@@ -242,10 +242,10 @@ std::optional<MusicTokens> MusicTokens::reload()
         QMutexLocker lock(&state().mutex);
         state().withdrawnUserTokens.clear();
     }
-    return readAgain();
+    return reread();
 }
 
-std::optional<MusicTokens> MusicTokens::readAgain()
+std::optional<MusicTokens> MusicTokens::reread()
 {
     Found found = readTokens();
     if (found.fileRefused) {
@@ -292,7 +292,7 @@ void MusicTokens::storeMusicUserToken(const QString& musicUserToken)
     QJsonObject object = keptDeveloperToken(existing);
     object.insert(QLatin1String("musicUserToken"), musicUserToken);
     writeFile(path, object);
-    reload();
+    reread();
 }
 
 bool MusicTokens::withdrawMusicUserToken(const QString& musicUserToken)
@@ -317,7 +317,7 @@ bool MusicTokens::withdrawMusicUserToken(const QString& musicUserToken)
             qWarning("%s", error.what());
         }
     }
-    readAgain();
+    reread();
     return true;
 }
 

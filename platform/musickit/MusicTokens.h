@@ -27,9 +27,11 @@ struct MusicTokens {
     // Both tokens as read by the last reload (the first call reloads), or none when either is
     // missing; safe from any thread.
     static std::optional<MusicTokens> current();
-    // Reads the tokens again, a music-user token that was withdrawn included (one the environment
-    // still sets comes back). A tokens file that others may read, or that is not a JSON object
-    // with usable tokens, is refused: it gives no token and refusalNotice() says why.
+    // Reads the tokens again, leaving out music-user tokens withdrawn in this process. A tokens
+    // file that others may read, or that is not a JSON object with usable tokens, is refused: it
+    // gives no token and refusalNotice() says why.
+    static std::optional<MusicTokens> reread();
+    // The same after forgetting the withdrawn tokens: the tokens as if the process had just started.
     static std::optional<MusicTokens> reload();
     // The developer token found by the last reload, empty when there is none.
     static QString availableDeveloperToken();
@@ -44,7 +46,7 @@ struct MusicTokens {
     // file as it was, when the file cannot be read as valid or written.
     static void storeMusicUserToken(const QString& musicUserToken);
     // Apple Music no longer accepts this music-user token: it leaves the tokens file (the developer
-    // token stays) and is not used again until the next reload, wherever it came from. False when
+    // token stays) and is not used again until reload(), wherever it came from. False when
     // it is not the token in use (withdrawn before, or replaced). Safe from any thread.
     static bool withdrawMusicUserToken(const QString& musicUserToken);
     // Withdraws the music-user token in use, when there is one.
@@ -62,10 +64,6 @@ struct MusicTokens {
     static QString displayPath();
     // What a developer token is and the three places it can go, for messages.
     static QString missingDeveloperTokenNotice();
-
-private:
-    // Reads the tokens, leaving withdrawn ones out.
-    static std::optional<MusicTokens> readAgain();
 };
 
 } // namespace qf

@@ -140,6 +140,27 @@ TEST_F(MusicAuthorizationTest, WithoutABrowserTheAddressIsGivenAndCancelEndsTheS
     EXPECT_EQ(MusicAuthorization::refusalNotice(), "The sign-in was cancelled, so Apple Music was not connected.");
 }
 
+// A music-user token Apple Music refused stays out even where the environment sets it: connecting
+// again signs in through the browser instead of taking it back.
+TEST_F(MusicAuthorizationTest, AWithdrawnTokenFromTheEnvironmentIsNotTakenBackOnConnect)
+{
+    qputenv("QUILLFERN_DEVELOPER_TOKEN", "dev");
+    qputenv("QUILLFERN_MUSIC_USER_TOKEN", "refused-user-token");
+    MusicTokens::reload();
+    ASSERT_EQ(MusicAuthorization::currentStatus(), Status::authorized);
+    EXPECT_TRUE(MusicTokens::withdrawMusicUserToken("refused-user-token"));
+    EXPECT_FALSE(MusicTokens::withdrawMusicUserToken("refused-user-token")) << "reported once";
+    EXPECT_NE(MusicAuthorization::currentStatus(), Status::authorized);
+
+    MusicAuthorization::setSignIn({[](const QUrl&) { return true; }, 5min, std::nullopt});
+    bool signInStarted = false;
+    QCoro::Task<Status> request = MusicAuthorization::request([&](const QUrl&) { signInStarted = true; });
+    EXPECT_TRUE(signInStarted);
+    MusicAuthorization::cancel();
+    EXPECT_EQ(test::await(std::move(request)), Status::denied);
+    qunsetenv("QUILLFERN_MUSIC_USER_TOKEN");
+}
+
 TEST_F(MusicAuthorizationTest, SigningInInTheBrowserStoresTheTokenForItsOwnerOnly)
 {
     writeTokensFile(R"({"developerToken": ")" + fixture.developerToken().toUtf8() + R"("})");
