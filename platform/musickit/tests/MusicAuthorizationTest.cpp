@@ -195,7 +195,7 @@ TEST_F(MusicAuthorizationTest, AScriptThatCannotBeLoadedEndsTheSignInWithThatRea
 {
     qputenv("QUILLFERN_DEVELOPER_TOKEN", fixture.developerToken().toUtf8());
     MusicTokens::reload();
-    HeadlessBrowser browser(profile.path());
+    test::HeadlessBrowser browser(profile.path());
     MusicAuthorization::setSignIn({[&](const QUrl& url) { return browser.open(url); }, 3min,
                                    QUrl(fixture.baseUrl() + "/musickit/v3/not-there.js")});
     EXPECT_EQ(test::await(MusicAuthorization::request()), Status::denied) << browser.output().right(4000).constData();
