@@ -12,6 +12,8 @@
 
 #include <map>
 
+#include <unistd.h>
+
 namespace qf::test {
 namespace {
 
@@ -49,9 +51,9 @@ struct MilkdropFolder {
         presets = copyPresets(data + QStringLiteral("/tolvane/Quillfern/MilkDrop Presets"), 3);
     }
 
-    QuillfernRun::Outcome run(const FixtureServer& server, const QString& platform, const QString& display = {}) const
+    QuillfernRun::Outcome run(const FixtureServer& server, const QString& platform, const QString& display = {},
+                              QProcessEnvironment overrides = {}) const
     {
-        QProcessEnvironment overrides;
         if (!display.isNull()) {
             overrides.insert(QStringLiteral("DISPLAY"), display);
         }
@@ -162,6 +164,31 @@ TEST(MilkdropSelfTestRun, AChildThatEndsFailsTheKeepsRunningCheck)
     const std::map<QString, bool> checks = checksOf(outcome);
     EXPECT_EQ(checks.at(QStringLiteral("the local engine plays the file")), true) << outcome.explained();
     EXPECT_EQ(checks.at(QStringLiteral("the child keeps running")), false) << outcome.explained();
+}
+
+// With no private folder for the ring (the runtime folder unset and the temporary folder's own
+// place taken by a file) the child is never started.
+TEST(MilkdropSelfTestRun, AChildThatCannotStartFailsTheStartCheck)
+{
+    const FixtureServer server;
+    const MilkdropFolder folder;
+    ASSERT_TRUE(folder.made);
+    ASSERT_EQ(folder.presets, 3);
+    const QString temporary = folder.folder.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    QFile taken(QDir(temporary).filePath(QStringLiteral("quillfern-%1").arg(::geteuid())));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    QProcessEnvironment overrides;
+    overrides.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString());
+    overrides.insert(QStringLiteral("TMPDIR"), temporary);
+    const QuillfernRun::Outcome outcome =
+        folder.run(server, QStringLiteral("offscreen"), QStringLiteral(""), overrides);
+    ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
+    EXPECT_FALSE(outcome.result.value(QLatin1String("pass")).toBool());
+    const std::map<QString, bool> checks = checksOf(outcome);
+    EXPECT_EQ(checks.at(QStringLiteral("the local engine plays the file")), true) << outcome.explained();
+    EXPECT_EQ(checks.at(QStringLiteral("the MilkDrop child starts")), false) << outcome.explained();
 }
 
 } // namespace

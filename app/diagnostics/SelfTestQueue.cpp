@@ -1,6 +1,8 @@
 #include "app/diagnostics/SelfTest.h"
 
 #include "app/diagnostics/BenchMode.h"
+#include "app/diagnostics/PlaybackVerdicts.h"
+#include "app/diagnostics/QueueVerdicts.h"
 #include "app/engine/EngineRouter.h"
 #include "app/store/AppStore.h"
 
@@ -11,8 +13,6 @@
 #include <QWidget>
 
 #include <qcoro/qcorotimer.h>
-
-#include <algorithm>
 
 namespace qf {
 namespace {
@@ -29,11 +29,6 @@ const QueueEntry* entryAt(const std::vector<QueueEntry>& upNext, std::size_t ind
     return index < upNext.size() ? &upNext[index] : nullptr;
 }
 
-bool lists(const std::vector<QueueEntry>& upNext, const Uuid& id)
-{
-    return std::any_of(upNext.begin(), upNext.end(), [&id](const QueueEntry& entry) { return entry.id == id; });
-}
-
 EngineRouter* router(AppStore& store)
 {
     return dynamic_cast<EngineRouter*>(&store.engine());
@@ -42,21 +37,13 @@ EngineRouter* router(AppStore& store)
 QCoro::Task<bool> nowPlays(AppStore& store, std::string title)
 {
     // Named before the await: GCC 12 destroys a lambda temporary of an awaited call twice.
-    const auto plays = [&store, title] {
-        const EngineReport report = store.engine().report();
-        return report.current && report.current->title() == title;
-    };
+    const auto plays = [&store, title] { return PlaybackVerdicts::plays(store.engine().report(), title); };
     co_return co_await SelfTest::waitUntil(8, plays);
 }
 
 int rowsOf(const QAbstractItemView& table)
 {
     return table.model() ? table.model()->rowCount() : -1;
-}
-
-int expectedRows(const AppStore& store)
-{
-    return static_cast<int>(store.state().playback.upNext.size()) + 2;
 }
 
 // The first row whose identifier marks an entry in "Playing next".
@@ -84,9 +71,10 @@ QCoro::Task<> deleteThroughTable(AppStore& store, QPointer<QAbstractItemView> ta
     table->selectionModel()->select(table->model()->index(*row, 0), QItemSelectionModel::ClearAndSelect);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QCoreApplication::sendEvent(table, &press);
-    checks.check("Delete removes the selected row", !lists(store.state().playback.upNext, noted));
+    checks.check("Delete removes the selected row", QueueVerdicts::removed(store.state().playback.upNext, noted));
     co_await RunLoopPass::end();
-    checks.check("the table follows the remove", table && rowsOf(*table) == expectedRows(store));
+    checks.check("the table follows the remove",
+                 table && QueueVerdicts::tableShows(rowsOf(*table), store.state().playback.upNext));
 }
 
 } // namespace
@@ -98,15 +86,7 @@ QCoro::Task<bool> SelfTest::engineMatches(AppStore& store)
         if (!engines) {
             return false;
         }
-        const std::vector<QueueEntry>& upNext = store.state().playback.upNext;
-        const std::size_t count = std::min<std::size_t>(upNext.size(), 5);
-        std::vector<QString> queued = engines->musicKit().queuedTitles();
-        queued.resize(std::min(queued.size(), count));
-        std::vector<QString> expected;
-        for (std::size_t index = 0; index < count; ++index) {
-            expected.push_back(QString::fromStdString(upNext[index].track.title()));
-        }
-        return queued == expected;
+        return QueueVerdicts::playerMatches(store.state().playback.upNext, engines->musicKit().queuedTitles());
     });
 }
 
@@ -123,23 +103,16 @@ QCoro::Task<> SelfTest::queue(AppStore& store, std::vector<Track> tracks, Checks
 
     store.send(Action::PlayNext{{e1, e2}});
     store.send(Action::PlayLater{{e3}});
-    {
-        const std::vector<Track> expected{e1, e2, e3};
-        bool inOrder = upNext().size() >= expected.size();
-        for (std::size_t index = 0; inOrder && index < expected.size(); ++index) {
-            inOrder = upNext()[index].track == expected[index] && upNext()[index].isUserQueued;
-        }
-        checks.check("Playing next holds the queued songs in order", inOrder);
-    }
-    const QueueEntry* fourth = entryAt(upNext(), 3);
-    checks.check("Next up follows", fourth && fourth->track == context[1] && !fourth->isUserQueued);
+    const std::vector<Track> queued{e1, e2, e3};
+    checks.check("Playing next holds the queued songs in order", QueueVerdicts::holdsInOrder(upNext(), queued));
+    checks.check("Next up follows", QueueVerdicts::nextUpAt(upNext(), 3, context[1]));
     checks.check("MusicKit's queue matches after queueing", co_await engineMatches(store));
 
     if (const QueueEntry* last = upNext().empty() ? nullptr : &upNext().back()) {
         const Uuid id = last->id;
         store.send(Action::MoveInQueue{{id}, 0});
-        const QueueEntry* top = entryAt(upNext(), 0);
-        checks.check("a Next up song dragged to the top joins Playing next", top && top->id == id && top->isUserQueued);
+        checks.check("a Next up song dragged to the top joins Playing next",
+                     QueueVerdicts::joinedPlayingNextAtTop(upNext(), id));
     } else {
         checks.check("a Next up song dragged to the top joins Playing next", false);
     }
@@ -148,22 +121,18 @@ QCoro::Task<> SelfTest::queue(AppStore& store, std::vector<Track> tracks, Checks
         const Uuid id = second->id;
         store.send(Action::MoveInQueue{{id}, static_cast<std::int64_t>(upNext().size())});
         checks.check("a Playing next song dragged to the end joins Next up",
-                     !upNext().empty() && upNext().back().id == id && !upNext().back().isUserQueued);
+                     QueueVerdicts::joinedNextUpAtEnd(upNext(), id));
     } else {
         checks.check("a Playing next song dragged to the end joins Next up", false);
     }
 
-    const auto firstContext =
-        std::find_if(upNext().begin(), upNext().end(), [](const QueueEntry& entry) { return !entry.isUserQueued; });
-    checks.check(
-        "Playing next stays above Next up",
-        std::none_of(firstContext, upNext().end(), [](const QueueEntry& entry) { return entry.isUserQueued; }));
+    checks.check("Playing next stays above Next up", QueueVerdicts::playingNextAbove(upNext()));
     co_await snapshot("queue", store, Route::NowPlaying{});
 
     if (const QueueEntry* second = entryAt(upNext(), 1)) {
         const Uuid id = second->id;
         store.send(Action::RemoveFromQueue{id});
-        checks.check("remove takes the row out", !lists(upNext(), id));
+        checks.check("remove takes the row out", QueueVerdicts::removed(upNext(), id));
     } else {
         checks.check("remove takes the row out", false);
     }
@@ -176,7 +145,8 @@ QCoro::Task<> SelfTest::queue(AppStore& store, std::vector<Track> tracks, Checks
     if (!table) {
         checks.check("the queue table is on screen", false);
     } else {
-        checks.check("the queue table shows every entry and both headers", rowsOf(*table) == expectedRows(store));
+        checks.check("the queue table shows every entry and both headers",
+                     QueueVerdicts::tableShows(rowsOf(*table), upNext()));
         co_await deleteThroughTable(store, table, checks);
     }
 

@@ -67,11 +67,8 @@ QCoro::Task<> SelfTest::typeSelect(AppStore& store, Checks& checks)
     if (window) {
         postKey(*window, Qt::Key_Return, QStringLiteral("\r"));
     }
-    const ItemRef wanted = candidate->album.ref();
-    const bool opened = co_await waitUntil(3, [&store, &wanted] {
-        const auto* route = std::get_if<Route::Collection>(&store.state().route.value);
-        return route && route->collection.ref() == wanted;
-    });
+    const bool opened =
+        co_await waitUntil(3, [&store, &candidate] { return candidate->isOpenIn(store.state().route); });
     checks.check("typing \"" + candidate->prefix.toStdString() + "\" then Return opens " + candidate->album.title(),
                  opened);
 }

@@ -50,4 +50,10 @@ std::optional<TypeSelectCandidate> TypeSelectCandidate::pick(const std::vector<C
     return std::nullopt;
 }
 
+bool TypeSelectCandidate::isOpenIn(const Route& route) const
+{
+    const auto* shown = std::get_if<Route::Collection>(&route.value);
+    return shown && shown->collection.ref() == album.ref();
+}
+
 } // namespace qf

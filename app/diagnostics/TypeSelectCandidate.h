@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Collection.h"
+#include "core/Route.h"
 
 #include <QString>
 
@@ -17,6 +18,8 @@ struct TypeSelectCandidate {
     QString prefix;
 
     static std::optional<TypeSelectCandidate> pick(const std::vector<Collection>& albums);
+    // The route shows this album: another one of the same title does not count.
+    bool isOpenIn(const Route& route) const;
 };
 
 } // namespace qf

@@ -45,5 +45,26 @@ TEST(TypeSelectCandidate, PicksTheFirstAlbumOfTheSecondHalfThatTypingLandsOn)
     }
 }
 
+// Return must open the album typed: another album, even of the same title, fails the check.
+TEST(TypeSelectCandidate, IsOpenOnlyInThatAlbumsRoute)
+{
+    const std::vector<Collection> library = albums({"Gamma Ray", "Gamma Ray", "Zebra"});
+    const TypeSelectCandidate candidate{library[0], "Gamm"};
+    struct Case {
+        const char* route;
+        Route shown;
+        bool open;
+    };
+    const std::vector<Case> cases{
+        {"the album", Route::Collection{library[0]}, true},
+        {"another album of the same title", Route::Collection{library[1]}, false},
+        {"another album", Route::Collection{library[2]}, false},
+        {"the albums tab", Route::Library{LibraryTab::albums}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(candidate.isOpenIn(c.shown), c.open) << c.route;
+    }
+}
+
 } // namespace
 } // namespace qf
