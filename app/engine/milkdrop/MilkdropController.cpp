@@ -247,8 +247,13 @@ QCoro::Task<> MilkdropController::start(QPointer<AppStore> store)
 
     const std::optional<std::filesystem::path> ringPath = environment_.ringPath();
     std::shared_ptr<MilkdropRing> ring = ringPath ? MilkdropRing::open(*ringPath, true) : nullptr;
+    if (!ring) {
+        notify(Action::ShowNotice{"MilkDrop could not start: there is no private folder to share the audio with it."});
+        co_return;
+    }
     const QString executable = environment_.executable();
-    if (!ring || executable.isEmpty()) {
+    if (executable.isEmpty()) {
+        notify(Action::ShowNotice{"MilkDrop could not start."});
         co_return;
     }
     auto* process = new QProcess(this);

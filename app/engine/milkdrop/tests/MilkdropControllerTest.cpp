@@ -53,7 +53,7 @@ protected:
     {
         return {[this] { return hasLibrary ? std::optional(library) : std::nullopt; },
                 presets,
-                [this] { return std::optional(ringPath); },
+                [this] { return hasRingFolder ? std::optional(ringPath) : std::nullopt; },
                 [this] { return executable; },
                 [this] { return std::optional(packURL); },
                 [this] {
@@ -92,6 +92,7 @@ protected:
     QString executable = QStringLiteral(QF_MILKDROP_HELPER);
     QUrl packURL;
     bool hasLibrary = true;
+    bool hasRingFolder = true;
     bool confirm = true;
     int confirmations = 0;
     test::StoreRig rig;
@@ -144,9 +145,15 @@ TEST_F(MilkdropControllerTest, PutsTheRingIntoTheTapOnlyAfterALaunch)
     EXPECT_EQ(VisTap::shared().ring(), nullptr);
 
     rig.store->send(Action::DismissNotice{});
-    executable.clear(); // the program's own location is unknown: nothing happens, silently
+    executable.clear(); // the program's own location is unknown
     toggle();
-    EXPECT_EQ(notice(), std::nullopt);
+    EXPECT_EQ(notice(), "MilkDrop could not start.");
+    EXPECT_EQ(VisTap::shared().ring(), nullptr);
+
+    rig.store->send(Action::DismissNotice{});
+    hasRingFolder = false; // no folder only this user can enter
+    toggle();
+    EXPECT_EQ(notice(), "MilkDrop could not start: there is no private folder to share the audio with it.");
     EXPECT_EQ(VisTap::shared().ring(), nullptr);
 }
 
