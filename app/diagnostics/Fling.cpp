@@ -4,27 +4,27 @@
 #include "platform/signpost/Signposter.h"
 
 #include <QAbstractScrollArea>
+#include <QMetaObject>
 #include <QScrollBar>
 #include <QTimer>
 
 #include <qcoro/qcorosignal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace qf {
 
 Fling::Fling(QAbstractScrollArea& scroll) : scroll_(&scroll) {}
 
+Fling::~Fling() = default;
+
 QCoro::Task<std::vector<double>> Fling::run(double seconds)
 {
     waiting_ = true;
     end_ = seconds + RunLoopPass::uptime();
-    link_ = new QTimer(this);
-    link_->setTimerType(Qt::PreciseTimer);
-    link_->setInterval(frameMilliseconds);
-    connect(link_, &QTimer::timeout, this, [this] { step(RunLoopPass::uptime()); });
-    link_->start();
+    clock_ = std::jthread([this](std::stop_token stop) { keepTime(std::move(stop)); });
     QTimer::singleShot(watchdogMilliseconds, this, [this] {
         if (intervals_.empty() && waiting_) {
             stop();
@@ -65,11 +65,36 @@ void Fling::step(double now)
     }
 }
 
+void Fling::keepTime(std::stop_token stop)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::duration period = std::chrono::milliseconds(frameMilliseconds);
+    Clock::time_point next = Clock::now();
+    while (!stop.stop_requested()) {
+        // A schedule the thread fell behind resumes at its next step instead of catching up.
+        const Clock::time_point now = Clock::now();
+        while (next <= now) {
+            next += period;
+        }
+        std::this_thread::sleep_until(next);
+        if (stop.stop_requested() || tickPending_.exchange(true)) {
+            continue;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, stop] {
+                tickPending_ = false;
+                if (!stop.stop_requested()) {
+                    step(RunLoopPass::uptime());
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
 void Fling::stop()
 {
-    if (link_) {
-        link_->stop();
-    }
+    clock_.request_stop();
     if (waiting_) {
         waiting_ = false;
         emit finished();

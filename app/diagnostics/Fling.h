@@ -5,17 +5,21 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 class QAbstractScrollArea;
-class QTimer;
 
 namespace qf {
 
-// Drives one scroll view once, as a fast fling: from a frame clock of 120 ticks a second it moves
-// the view 6000 pixels a second, bouncing between the top and the bottom, and repaints it each
-// tick. It records the time between ticks after a warm-up of 0.25 s, so a slow paint shows as a
-// long interval.
+// Drives one scroll view once, as a fast fling: from a frame clock ticking every 8 ms it moves the
+// view 6000 pixels a second, bouncing between the top and the bottom, and repaints it each tick.
+// It records the time between ticks after a warm-up of 0.25 s, so a slow paint shows as a long
+// interval. The clock keeps time on a thread of its own, as a display link does: a main-loop timer
+// wakes up to a whole millisecond late (the event loop waits in milliseconds, rounded up), which
+// alone would put one interval in three near 9 ms however fast the frames are. A tick that comes
+// while the last one has not been handled yet is skipped, as a display skips a frame.
 class Fling : public QObject {
     Q_OBJECT
 
@@ -28,6 +32,7 @@ public:
 
     explicit Fling(QAbstractScrollArea& scroll);
     Fling() = delete;
+    ~Fling() override;
 
     // Runs the clock until the seconds (plus the warm-up) have passed on it; the intervals in
     // milliseconds, in the order measured, or none when the clock never ticked.
@@ -42,9 +47,11 @@ signals:
 
 private:
     void stop();
+    // The frame clock's thread: posts a tick to the main thread at every 8 ms step of its own
+    // schedule until stopped.
+    void keepTime(std::stop_token stop);
 
     QPointer<QAbstractScrollArea> scroll_;
-    QTimer* link_ = nullptr;
     double last_ = 0;
     double direction_ = 1;
     std::vector<double> intervals_;
@@ -52,6 +59,10 @@ private:
     bool waiting_ = false;
     double end_ = 0;
     double warmUntil_ = 0;
+    // Whether a posted tick has not been handled yet.
+    std::atomic<bool> tickPending_ = false;
+    // Declared last: it stops, and no longer reads the fields above, before they go.
+    std::jthread clock_;
 };
 
 } // namespace qf
