@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace qf {
 namespace {
 
@@ -15,12 +17,23 @@ constexpr int lineHeight = 17;
 
 SongCellDelegate::SongCellDelegate(QObject* parent)
     : QStyledItemDelegate(parent), textFont_(Theme::Fonts::system(13)), timeFont_(Theme::Fonts::system(11)),
-      textMetrics_(textFont_), timeMetrics_(timeFont_), muted_(Theme::muted())
+      muted_(Theme::muted())
 {}
 
-void SongCellDelegate::prepare()
+void SongCellDelegate::prepare(int firstRow, int lastRow)
 {
     muted_ = Theme::muted();
+    // As many rows again on either side stay, so a scroll that turns back finds them.
+    const std::int64_t margin = std::max(lastRow - firstRow + 1, 0);
+    std::erase_if(texts_, [&](const auto& entry) {
+        const auto row = static_cast<std::int64_t>(entry.first >> 8);
+        return row < firstRow - margin || row > lastRow + margin;
+    });
+}
+
+std::uint64_t SongCellDelegate::cellKey(const QModelIndex& index)
+{
+    return static_cast<std::uint64_t>(index.row()) << 8 | static_cast<std::uint64_t>(index.column() & 0xff);
 }
 
 void SongCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -37,11 +50,17 @@ void SongCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRect cell = option.rect.adjusted(columnGap / 2, 0, -columnGap / 2, 0);
     const QRect box(cell.left() + 2, cell.top() + (cell.height() - lineHeight) / 2, std::max(cell.width() - 4, 0),
                     lineHeight);
-    const QFontMetrics& metrics = isTime ? timeMetrics_ : textMetrics_;
-    painter->setFont(isTime ? timeFont_ : textFont_);
+    const QFont& font = isTime ? timeFont_ : textFont_;
+    const std::uint64_t key = cellKey(index);
+    auto kept = texts_.find(key);
+    if (kept == texts_.end() || !kept->second.shows(text, font, box.width())) {
+        if (kept != texts_.end()) {
+            texts_.erase(kept);
+        }
+        kept = texts_.try_emplace(key, text, font, box.width(), painter->device()).first;
+    }
     painter->setPen(foreground.isValid() ? foreground.value<QColor>() : muted_);
-    painter->drawText(box, (isTime ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
-                      metrics.elidedText(text, Qt::ElideRight, box.width()));
+    kept->second.draw(*painter, box, isTime ? Qt::AlignRight : Qt::AlignLeft);
 }
 
 QSize SongCellDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const

@@ -226,7 +226,9 @@ bool SongTable::viewportEvent(QEvent* event)
 
 void SongTable::paintEvent(QPaintEvent* event)
 {
-    cells_->prepare();
+    // Below the last row nothing is in view; the rows in view end at the last one.
+    const int lastInView = rowAt(viewport()->height() - 1);
+    cells_->prepare(rowAt(0), lastInView >= 0 ? lastInView : model_.rowCount() - 1);
     QTableView::paintEvent(event);
     RowFocusRing::paint(*this);
 }

@@ -327,5 +327,34 @@ TEST_F(SongTableTest, PaintsThePlayingTitleInAccentAndTheSelectionQuietly)
     EXPECT_FALSE(hasAccent(2));
 }
 
+TEST(SongTableCells, ACellDrawnBeforeShowsItsNewTextAndWidthAsAFreshTableDoes)
+{
+    RecordingStore store;
+    const auto drawn = [](SongTable& table) { return table.viewport()->grab().toImage(); };
+    const auto fresh = [&](const std::vector<Track>& shown, QSize size) {
+        SongTable table(store, true);
+        table.resize(size);
+        table.show();
+        table.refresh(shown, std::nullopt);
+        return drawn(table);
+    };
+    SongTable table(store, true);
+    table.resize(900, 300);
+    table.show();
+    table.refresh(test::songs(8), std::nullopt);
+    drawn(table);
+
+    // The same rows with other songs, some longer than their column.
+    std::vector<Track> renamed;
+    for (int i = 0; i < 8; ++i) {
+        renamed.push_back(test::song("Another song with a much longer title than before, number " + std::to_string(i)));
+    }
+    table.refresh(renamed, std::nullopt);
+    EXPECT_EQ(drawn(table), fresh(renamed, table.size())) << "new tracks";
+
+    table.resize(420, 300);
+    EXPECT_EQ(drawn(table), fresh(renamed, table.size())) << "narrower columns";
+}
+
 } // namespace
 } // namespace qf
