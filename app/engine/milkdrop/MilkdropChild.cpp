@@ -34,6 +34,7 @@ bool openGLAvailable()
 int runWindow(int argc, char** argv, pid_t parent, std::shared_ptr<MilkdropRing> ring, const ProjectM& api,
               const char* ringPath, const char* presets)
 {
+    MilkdropView::prepareProcess();
     QGuiApplication application(argc, argv);
     if (!openGLAvailable()) {
         return MilkdropChild::noOpenGLStatus;

@@ -5,12 +5,26 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QOpenGLFunctions>
 #include <QScreen>
 
 #include <cmath>
+#include <ctime>
 #include <system_error>
 
 namespace qf {
+namespace {
+
+// The processor time of every thread of the process (the software rasteriser's workers included).
+FramePacing::Clock::duration processTime()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::duration_cast<FramePacing::Clock::duration>(std::chrono::seconds(now.tv_sec) +
+                                                                    std::chrono::nanoseconds(now.tv_nsec));
+}
+
+} // namespace
 
 MilkdropView::MilkdropView(std::shared_ptr<MilkdropRing> ring, ProjectM api, const std::filesystem::path& presets)
     : ring_(std::move(ring)), api_(api), presets_(presetPaths(presets))
@@ -19,6 +33,14 @@ MilkdropView::MilkdropView(std::shared_ptr<MilkdropRing> ring, ProjectM api, con
     nextFrame_.setSingleShot(true);
     nextFrame_.setTimerType(Qt::PreciseTimer);
     connect(&nextFrame_, &QTimer::timeout, this, qOverload<>(&QPaintDeviceWindow::update));
+}
+
+MilkdropView::~MilkdropView()
+{
+    // The picture's framebuffer belongs to this window's context.
+    makeCurrent();
+    picture_.reset();
+    doneCurrent();
 }
 
 std::vector<std::string> MilkdropView::presetPaths(const std::filesystem::path& folder)
@@ -48,6 +70,13 @@ QSurfaceFormat MilkdropView::surfaceFormat()
     format.setBlueBufferSize(8);
     format.setDepthBufferSize(24);
     return format;
+}
+
+void MilkdropView::prepareProcess()
+{
+    if (!qEnvironmentVariableIsSet("LP_NUM_THREADS")) {
+        qputenv("LP_NUM_THREADS", "0");
+    }
 }
 
 void MilkdropView::nextPreset()
@@ -81,6 +110,8 @@ void MilkdropView::initializeGL()
         QCoreApplication::exit(noInstanceStatus);
         return;
     }
+    const auto* renderer = reinterpret_cast<const char*>(context()->functions()->glGetString(GL_RENDERER));
+    renderer_ = renderer != nullptr ? renderer : "";
     api_.setPresetDuration(handle_, presetSeconds);
     api_.setSwitchCallback(handle_, &MilkdropView::switchRequested, this);
     nextPreset();
@@ -94,10 +125,30 @@ void MilkdropView::frameShown()
     if (watchdog_ != nullptr) {
         watchdog_->frameEnded();
     }
+    // A frame's cost is all the processor time since the last one was shown; a running average
+    // keeps a preset's slow first frame from stalling the next ones.
+    const FramePacing::Clock::duration spent = processTime();
+    if (processTimeAtFrame_) {
+        const FramePacing::Clock::duration cost = spent - *processTimeAtFrame_;
+        frameCost_ = frameCost_ ? *frameCost_ + (cost - *frameCost_) / 8 : cost;
+    }
+    processTimeAtFrame_ = spent;
     const FramePacing::Clock::time_point now = FramePacing::Clock::now();
-    const QScreen* shownOn = screen();
-    due_ = FramePacing::nextDue(due_, now, FramePacing::period(shownOn ? shownOn->refreshRate() : 0.0));
+    due_ = FramePacing::nextDue(due_, now, currentPlan().interval);
     nextFrame_.start(std::chrono::ceil<std::chrono::milliseconds>(due_ - now));
+}
+
+MilkdropRenderPlan::Size MilkdropView::windowPixels() const
+{
+    const qreal ratio = devicePixelRatio();
+    return {int(std::lround(width() * ratio)), int(std::lround(height() * ratio))};
+}
+
+MilkdropRenderPlan MilkdropView::currentPlan() const
+{
+    const QScreen* shownOn = screen();
+    return MilkdropRenderPlan::choose(renderer_, windowPixels(),
+                                      FramePacing::period(shownOn ? shownOn->refreshRate() : 0.0), frameCost_);
 }
 
 void MilkdropView::paintGL()
@@ -112,10 +163,25 @@ void MilkdropView::paintGL()
     if (!samples.empty()) {
         api_.addFloat(handle_, samples.data(), static_cast<std::uint32_t>(samples.size() / 2), 2);
     }
-    const qreal ratio = devicePixelRatio();
-    api_.setWindowSize(handle_, static_cast<std::size_t>(std::lround(width() * ratio)),
-                       static_cast<std::size_t>(std::lround(height() * ratio)));
+    const MilkdropRenderPlan::Size window = windowPixels();
+    const MilkdropRenderPlan::Size planned = currentPlan().renderSize;
+    const QSize size(planned.width, planned.height);
+    if (planned == window) {
+        picture_.reset();
+    } else if (!picture_ || picture_->size() != size) {
+        picture_ = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::CombinedDepthStencil);
+    }
+    // Without a smaller picture (not planned, or the driver made none) projectM draws into the window.
+    if (!picture_ || !picture_->bind()) {
+        api_.setWindowSize(handle_, static_cast<std::size_t>(window.width), static_cast<std::size_t>(window.height));
+        api_.render(handle_);
+        return;
+    }
+    api_.setWindowSize(handle_, static_cast<std::size_t>(size.width()), static_cast<std::size_t>(size.height()));
     api_.render(handle_);
+    QOpenGLFramebufferObject::blitFramebuffer(nullptr, QRect(0, 0, window.width, window.height), picture_.get(),
+                                              QRect(QPoint(), size), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    QOpenGLFramebufferObject::bindDefault();
 }
 
 void MilkdropView::keyPressEvent(QKeyEvent* event)

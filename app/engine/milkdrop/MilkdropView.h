@@ -2,8 +2,10 @@
 
 #include "app/engine/MilkdropRing.h"
 #include "app/engine/milkdrop/FramePacing.h"
+#include "app/engine/milkdrop/MilkdropRenderPlan.h"
 #include "app/engine/milkdrop/ProjectM.h"
 
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLWindow>
 #include <QStringList>
 #include <QTimer>
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,9 +22,10 @@ namespace qf {
 
 class MilkdropWatchdog;
 
-// The MilkDrop child's window: feeds the ring's audio to projectM and renders one frame per
-// display refresh, paced by a timer at the display's rate. Every call into projectM happens here,
-// on the main thread.
+// The MilkDrop child's window: feeds the ring's audio to projectM and renders its frames, paced by
+// a timer at the display's rate, or as its render plan says with software OpenGL (then into a
+// smaller picture that is scaled up to the window). Every call into projectM happens here, on the
+// main thread.
 class MilkdropView : public QOpenGLWindow {
     Q_OBJECT
 
@@ -33,11 +37,17 @@ public:
     static constexpr int noInstanceStatus = 2;
 
     MilkdropView(std::shared_ptr<MilkdropRing> ring, ProjectM api, const std::filesystem::path& presets);
+    ~MilkdropView() override;
 
     // The folder's preset files (".milk" in any letter case), as full paths.
     static std::vector<std::string> presetPaths(const std::filesystem::path& folder);
     // The OpenGL format the view asks for: 3.3 core, with what older presets still use.
     static QSurfaceFormat surfaceFormat();
+    // Prepares the process before its application object is made: Mesa's software rasteriser
+    // draws on the thread that asks (unless the environment sets its thread count), since its
+    // worker threads' hand-offs cost processor time of their own and the frames' share of a core
+    // is what bounds their rate.
+    static void prepareProcess();
 
     // Loads a preset picked at random (the current one may come again); nothing without presets.
     void nextPreset();
@@ -57,8 +67,12 @@ protected:
 
 private:
     static void switchRequested(bool hardCut, void* view);
-    // Asks for the next frame when it is due at the screen's refresh rate.
+    // Asks for the next frame when the plan makes it due.
     void frameShown();
+    // The window's size in device pixels.
+    MilkdropRenderPlan::Size windowPixels() const;
+    // The plan for the window as it is now and the frames' recent cost.
+    MilkdropRenderPlan currentPlan() const;
 
     std::shared_ptr<MilkdropRing> ring_;
     ProjectM api_;
@@ -68,6 +82,13 @@ private:
     std::mt19937 random_{std::random_device{}()};
     QTimer nextFrame_;
     FramePacing::Clock::time_point due_;
+    std::string renderer_;
+    // Where projectM draws when the plan renders smaller than the window.
+    std::unique_ptr<QOpenGLFramebufferObject> picture_;
+    // The processor time of the whole process when the last frame was shown, and a running
+    // average of what a frame has cost since.
+    std::optional<FramePacing::Clock::duration> processTimeAtFrame_;
+    std::optional<FramePacing::Clock::duration> frameCost_;
     MilkdropWatchdog* watchdog_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "app/engine/milkdrop/MilkdropChild.h"
 #include "app/engine/MilkdropRing.h"
+#include "app/engine/milkdrop/MilkdropRenderPlan.h"
 #include "app/store/tests/StoreFakes.h"
 #include "core/tests/TempDir.h"
 
@@ -15,6 +16,18 @@ namespace qf {
 namespace {
 
 using test::waitUntil;
+
+// Whether the call gives projectM the window's size: the window's own with hardware OpenGL, or the
+// render plan's smaller picture with a software rasteriser (as under Xvfb).
+bool setsWindowSize(const std::string& call, MilkdropRenderPlan::Size window)
+{
+    const MilkdropRenderPlan::Size software =
+        MilkdropRenderPlan::choose("llvmpipe", window, FramePacing::period(60.0), std::nullopt).renderSize;
+    const auto line = [](MilkdropRenderPlan::Size size) {
+        return "setWindowSize " + std::to_string(size.width) + " " + std::to_string(size.height);
+    };
+    return call == line(window) || call == line(software);
+}
 
 // The child process itself, run by the test helper on the X display with a projectM library
 // that logs its calls.
@@ -100,7 +113,7 @@ TEST_F(MilkdropChildTest, CallsProjectMInOrderAndFeedsItTheRingBehindTheLag)
         },
         30000))
         << ::testing::PrintToString(calls());
-    const std::vector<std::string> log = calls();
+    std::vector<std::string> log = calls();
     const std::vector<std::string> expected = {"create",
                                                "setPresetDuration 20",
                                                "setSwitchCallback with view",
@@ -109,7 +122,11 @@ TEST_F(MilkdropChildTest, CallsProjectMInOrderAndFeedsItTheRingBehindTheLag)
                                                "setWindowSize 800 480",
                                                "render",
                                                preset};
-    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + std::min(log.size(), expected.size())), expected);
+    log.resize(std::min(log.size(), expected.size()));
+    if (log.size() > 5 && setsWindowSize(log[5], {800, 480})) {
+        log[5] = expected[5];
+    }
+    EXPECT_EQ(log, expected);
     EXPECT_EQ(process.state(), QProcess::Running);
 }
 
@@ -127,7 +144,9 @@ TEST_F(MilkdropChildTest, OpensAtTheFrameTheUserLeftItAt)
         },
         30000));
     const std::vector<std::string> log = calls();
-    EXPECT_NE(std::find(log.begin(), log.end(), "setWindowSize 640 360"), log.end()) << ::testing::PrintToString(log);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& call) {
+        return setsWindowSize(call, {640, 360});
+    })) << ::testing::PrintToString(log);
 }
 
 TEST_F(MilkdropChildTest, EndsWithStatusTwoWhenProjectMMakesNoInstance)

@@ -1,4 +1,5 @@
 #include "app/engine/milkdrop/FramePacing.h"
+#include "app/engine/milkdrop/MilkdropRenderPlan.h"
 #include "app/engine/milkdrop/MilkdropWatchdog.h"
 #include "app/store/tests/StoreFakes.h"
 
@@ -7,6 +8,8 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 namespace qf {
 namespace {
@@ -41,6 +44,42 @@ TEST(FramePacing, FramesFollowTheClockAndALateOneIsNotMadeUpFor)
     due = FramePacing::nextDue(due, late, period);
     EXPECT_EQ(due, late);
     EXPECT_EQ(FramePacing::nextDue(due, late + 5ms, period), late + period);
+}
+
+TEST(MilkdropRenderPlan, SoftwareRasterisersRenderSmallerAndSlowerThanTheirCostWouldHardwareKeepsFullSizeAndRate)
+{
+    using Size = MilkdropRenderPlan::Size;
+    const Clock::duration display = FramePacing::period(60.0);
+    struct Case {
+        std::string_view renderer;
+        Size window;
+        std::optional<Clock::duration> frameCost;
+        MilkdropRenderPlan expected;
+    };
+    const Case cases[] = {
+        // Hardware: the window's size at the display's rate, however much a frame costs.
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)",
+         {1920, 1200},
+         40ms,
+         {{1920, 1200}, display}},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", {800, 480}, std::nullopt, {{800, 480}, display}},
+        {"", {800, 480}, 40ms, {{800, 480}, display}},
+        // Software: a sixth of the default window's pixels, the display's rate until measured.
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", {800, 480}, std::nullopt, {{327, 196}, display}},
+        // Software: as many pixels at any shape, and frames no more often than a fifth of a core allows.
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", {1920, 1200}, 10ms, {{320, 200}, 50ms}},
+        {"softpipe", {3840, 600}, 5ms, {{640, 100}, 25ms}},
+        // Software: a window already small keeps its size; a cheap frame keeps the display's rate.
+        {"Software Rasterizer", {320, 200}, 2ms, {{320, 200}, display}},
+        {"Mesa SWRAST", {300, 200}, 4ms, {{300, 200}, 20ms}},
+        // A window not laid out yet is left as it is.
+        {"llvmpipe", {0, 0}, 10ms, {{0, 0}, display}},
+    };
+    for (const Case& c : cases) {
+        const MilkdropRenderPlan plan = MilkdropRenderPlan::choose(c.renderer, c.window, display, c.frameCost);
+        EXPECT_EQ(plan.renderSize, c.expected.renderSize) << c.renderer << " " << c.window.width;
+        EXPECT_EQ(plan.interval, c.expected.interval) << c.renderer << " " << c.window.width;
+    }
 }
 
 TEST(MilkdropWatchdog, ActsOnceWhenAFrameDoesNotComeBack)
