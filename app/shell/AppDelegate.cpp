@@ -236,6 +236,8 @@ void AppDelegate::readRestoredLibrary()
         std::optional<Library> longLists = watcher->future().takeResult();
         watcher->deleteLater();
         store_->send(Action::LibraryRestored{std::move(longLists).value_or(Library{})});
+        // The launch benchmark reads how long after the first frame the restored songs arrive.
+        Signposter::shared().emitEvent("Library restored");
     });
     watcher->setFuture(preload_.readLongLists());
 }

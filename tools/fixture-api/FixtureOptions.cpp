@@ -78,7 +78,7 @@ const char* FixtureOptions::usage()
            "  --port N                 port to listen on (default 39213; 0 = any free port)\n"
            "  --host H                 127.0.0.1 (default), ::1 or localhost\n"
            "  --seed N                 seed of the demo account (default 1)\n"
-           "  --songs N                library songs, 0 to 50000 (default 600)\n"
+           "  --songs N                library songs, 0 to 200000 (default 600)\n"
            "  --developer-token T      expected developer token (default demo-developer-token)\n"
            "  --user-token T           expected music user token (default demo-user-token)\n"
            "  --local-folder DIR       write the matching local audio files into DIR and exit\n"

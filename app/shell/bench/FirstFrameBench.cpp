@@ -1,6 +1,7 @@
 // Time from process start to the first frame of the real binary, as its "--first-frame-exit" line
-// reports it: with no snapshot, and restoring the snapshot of a 20,000-song library. Each run gets
-// its own settings and cache folders and its own session, so nothing of the user's is read.
+// reports it: with no snapshot, and restoring the snapshot of a 20,000- or 100,000-song library.
+// Each run gets its own settings and cache folders and its own session, so nothing of the user's
+// is read.
 #include "app/store/AppStore.h"
 #include "core/Dates.h"
 #include "core/SnapshotStore.h"
@@ -80,12 +81,17 @@ void BM_FirstFrameWithoutSnapshot(benchmark::State& state)
 }
 BENCHMARK(BM_FirstFrameWithoutSnapshot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_FirstFrameRestoring20000Songs(benchmark::State& state)
+void BM_FirstFrameRestoringSongs(benchmark::State& state)
 {
     const Profile profile;
-    profile.restoreLibraryOf(20000);
+    profile.restoreLibraryOf(static_cast<int>(state.range(0)));
     run(state, profile);
 }
-BENCHMARK(BM_FirstFrameRestoring20000Songs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstFrameRestoringSongs)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace

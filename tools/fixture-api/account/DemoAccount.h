@@ -14,7 +14,7 @@ namespace qf::fixture {
 // The demo Apple Music account: a catalog, the user's library drawn from it, Home and loves,
 // generated from a seed. Dates are Unix seconds. Items refer to each other by index.
 struct DemoAccount {
-    static constexpr std::size_t maxLibrarySongs = 50000;
+    static constexpr std::size_t maxLibrarySongs = 200000;
 
     struct Artist {
         std::string id;

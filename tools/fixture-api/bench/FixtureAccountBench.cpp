@@ -7,7 +7,7 @@
 namespace qf::fixture {
 namespace {
 
-constexpr std::size_t largeLibrary = DemoAccount::maxLibrarySongs;
+constexpr std::size_t largeLibrary = 50000;
 
 void generateAccount(benchmark::State& state)
 {

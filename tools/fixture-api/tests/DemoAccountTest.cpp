@@ -60,7 +60,7 @@ TEST(DemoAccount, everySizeTheBenchmarksUseHasAnAlbumTheTypeSelectTestCanType)
 
 TEST(DemoAccount, librarySizeHoldsAndIsCapped)
 {
-    for (const std::size_t size : {0u, 1u, 600u, 50000u, 60000u}) {
+    for (const std::size_t size : {0u, 1u, 600u, 50000u, 200001u}) {
         const auto account = DemoAccount::generate(1, size);
         EXPECT_EQ(account.librarySongs.size(), std::min(size, DemoAccount::maxLibrarySongs)) << size;
         // The catalog holds songs beyond the library, for search and Home.

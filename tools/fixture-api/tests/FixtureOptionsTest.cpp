@@ -14,7 +14,7 @@ TEST(FixtureOptions, readsEveryOptionAndKeepsRedirectUrlsWhole)
                                                 "--seed",
                                                 "9",
                                                 "--songs",
-                                                "50000",
+                                                "200000",
                                                 "--developer-token",
                                                 "d",
                                                 "--user-token",
@@ -34,7 +34,7 @@ TEST(FixtureOptions, readsEveryOptionAndKeepsRedirectUrlsWhole)
     EXPECT_EQ(options.port, 0);
     EXPECT_EQ(options.host, "::1");
     EXPECT_EQ(options.seed, 9u);
-    EXPECT_EQ(options.songs, 50000u);
+    EXPECT_EQ(options.songs, 200000u);
     EXPECT_EQ(options.developerToken, "d");
     EXPECT_EQ(options.userToken, "u");
     EXPECT_EQ(options.latency, std::chrono::milliseconds(150));
@@ -51,7 +51,7 @@ TEST(FixtureOptions, refusesBadCommandLines)
     const std::vector<std::vector<std::string>> refused{
         {"--host", "0.0.0.0"},     {"--host", "192.168.1.4"},
         {"--port", "70000"},       {"--port", "12ab"},
-        {"--songs", "50001"},      {"--songs", "-1"},
+        {"--songs", "200001"},     {"--songs", "-1"},
         {"--fail", "("},           {"--status", "x=99"},
         {"--status", "nocode"},    {"--delay-ms", "x=-5"},
         {"--latency-ms", "-1"},    {"--latency-ms", "60001"},
@@ -60,6 +60,11 @@ TEST(FixtureOptions, refusesBadCommandLines)
     };
     for (const auto& arguments : refused) {
         EXPECT_THROW(FixtureOptions::parse(arguments), FixtureOptions::Error) << arguments[0];
+    }
+    try {
+        FixtureOptions::parse({"--songs", "200001"});
+    } catch (const FixtureOptions::Error& error) {
+        EXPECT_STREQ(error.what(), "--songs needs a whole number from 0 to 200000, not '200001'.");
     }
 }
 
