@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/KeyedValue.h"
+#include "core/RecordArena.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -141,7 +142,10 @@ struct BinaryPlist {
             std::vector<Node> nodes = unclaimedElements();
             const std::size_t count = std::min(limit, nodes.size());
             std::vector<std::vector<T>> parts(partsFor(count));
+            // A short list (a queue, the playlists) is not worth blocks of its own.
+            const bool inArenas = count >= arenaListLength;
             forEachPart(nodes, parts.size(), [&](std::size_t part, std::size_t first, std::span<const Node> range) {
+                const RecordArena::Scope arena(inArenas);
                 const std::size_t decoded = first < count ? std::min(range.size(), count - first) : 0;
                 // The first range is decoded on the calling thread into the list that is returned.
                 parts[part].reserve(part == 0 ? count : decoded);
@@ -166,6 +170,8 @@ struct BinaryPlist {
         Node(Reader* reader, std::uint64_t index, int depth) : reader_(reader), index_(index), depth_(depth) {}
 
         static std::size_t partsFor(std::size_t count);
+        // The shortest list whose records are laid out in record arenas.
+        static constexpr std::size_t arenaListLength = 4096;
         // The elements of this array before asArray's check that no container among them is named
         // twice; claim() makes that check for one of them.
         std::vector<Node> unclaimedElements() const;

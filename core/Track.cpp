@@ -2,6 +2,7 @@
 
 #include "core/BinaryPlist.h"
 #include "core/Hashing.h"
+#include "core/RecordArena.h"
 #include "core/TextFolding.h"
 #include "core/Unicode.h"
 
@@ -149,16 +150,21 @@ template <class Value> Track Track::decode(const Value& value)
     if (const auto member = value.find("dateAdded")) {
         dateAdded = member->asDate();
     }
-    return Track(std::make_shared<Fields>(Fields{std::move(ref),
-                                                 Unicode::nfc(std::move(title)),
-                                                 Unicode::nfc(std::move(artist)),
-                                                 Unicode::nfc(std::move(album)),
-                                                 duration,
-                                                 std::move(artwork),
-                                                 trackNumber,
-                                                 dateAdded,
-                                                 {},
-                                                 0}));
+    Fields fields{std::move(ref),
+                  Unicode::nfc(std::move(title)),
+                  Unicode::nfc(std::move(artist)),
+                  Unicode::nfc(std::move(album)),
+                  duration,
+                  std::move(artwork),
+                  trackNumber,
+                  dateAdded,
+                  {},
+                  0};
+    // A long list being read lays its tracks out in the reading thread's arena.
+    if (RecordArena* arena = RecordArena::current()) {
+        return Track(std::allocate_shared<Fields>(RecordArena::Allocator<Fields>(*arena), std::move(fields)));
+    }
+    return Track(std::make_shared<Fields>(std::move(fields)));
 }
 
 template Track Track::decode(const KeyedValue&);
