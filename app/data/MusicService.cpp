@@ -261,9 +261,9 @@ QCoro::Task<Library> MusicService::decodeLibrary()
     // The scan needs nothing from the requests, so it runs while they are on their way.
     QFuture<std::vector<Track>> localScan = startLocalScan();
     // All four start at once and share the client's pages in flight; songs are mapped page by
-    // page as their pages arrive.
+    // page as their pages arrive, each unchanged one to the track the app already holds.
     QCoro::Task<std::vector<Track>> songsTask =
-        loadAll<Song>(api, state, [](Song&& song) { return track(song, true); });
+        loadAll<Song>(api, state, [known = knownSongs_](Song&& song) { return known->reuse(track(song, true)); });
     QCoro::Task<std::vector<Album>> albumsTask = loadAll<Album>(api, state, asIs<Album>);
     QCoro::Task<std::vector<Artist>> artistsTask = loadAll<Artist>(api, state, asIs<Artist>);
     QCoro::Task<std::vector<Playlist>> playlistsTask = loadAll<Playlist>(api, state, asIs<Playlist>);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/KnownSongs.h"
 #include "app/data/QueueSource.h"
 #include "app/data/ServiceError.h"
 #include "core/Collection.h"
@@ -100,6 +101,10 @@ public:
     virtual QCoro::Task<CatalogResults> searchCatalog(std::string term);
     virtual QCoro::Task<Suggestions> searchSuggestions(std::string term);
 
+    // Songs a library load hands back in place of the equal ones it decodes (see KnownSongs); any
+    // thread. Set them empty once the load has ended, so they hold no tracks the library let go.
+    void setKnownSongs(std::vector<Track> songs) { knownSongs_->set(std::move(songs)); }
+
     // Songs the song request of the last successful library load returned; any thread.
     std::int64_t indexedSongCount() const { return indexedSongCount_.load(); }
 
@@ -148,6 +153,7 @@ private:
     LocalItems localItems_;
     std::unique_ptr<Caches> caches_;
     std::atomic<std::int64_t> indexedSongCount_{0};
+    std::shared_ptr<KnownSongs> knownSongs_ = std::make_shared<KnownSongs>();
     QThread worker_;
     // Lives on the worker, so that work can be handed to it.
     std::unique_ptr<QObject> workerContext_;

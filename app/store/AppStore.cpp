@@ -73,9 +73,14 @@ AppStore::~AppStore() = default;
 void AppStore::send(Action action)
 {
     const PlaybackState before = state_.playback;
+    const bool restoresSongs = state_.restoringSongs && std::holds_alternative<Action::LibraryRestored>(action.value);
     emit received(action);
     std::vector<Effect> effects = Reducer::reduce(state_, std::move(action), now(), random_);
     emit changed();
+    // A library load under way shares the restored songs it meets again instead of copying them.
+    if (restoresSongs && libraryLoads_ > 0) {
+        service_->setKnownSongs(state_.library->songs);
+    }
 
     if (state_.playback != before) {
         const std::optional<Track>& current = state_.playback.current;
@@ -318,26 +323,39 @@ QCoro::Task<> AppStore::loadLibrary()
     std::shared_ptr<AppStoreService> service = service_;
     std::optional<Library> library;
     std::string failure;
+    // The load shares the songs the store holds, and those restored meanwhile, instead of copying
+    // them; once it has ended they are let go, whatever became of it.
+    service->setKnownSongs(state_.library->songs);
+    ++libraryLoads_;
+    const auto loadEnded = [self, service] {
+        if (!self || --self->libraryLoads_ == 0) {
+            service->setKnownSongs({});
+        }
+    };
     try {
         library = co_await service->loadLibrary();
     } catch (const std::exception& error) {
         failure = describe(error);
     }
     if (!self) {
+        loadEnded();
         co_return;
     }
     if (!library) {
+        loadEnded();
         self->send(Action::LibraryLoadFailed{failure});
         co_return;
     }
     const std::optional<std::string> key = co_await service->accountKey(*library);
     if (!self) {
+        loadEnded();
         co_return;
     }
     if (key) {
         self->switchAccount(*key);
     }
     self->send(Action::LibraryLoaded{std::move(*library)});
+    loadEnded();
     // Only a guess at what may play: it prepares no audio until the user shows what they want.
     self->stage({}, 0, false);
 }

@@ -142,6 +142,7 @@ private:
     std::optional<std::string> account_;
     std::vector<Track> likelyShuffle_;
     bool saveFailureTold_ = false;
+    int libraryLoads_ = 0; // under way
     std::optional<double> lastActivationRetry_;
     SnapshotWriter writer_;
 };

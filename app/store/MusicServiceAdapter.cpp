@@ -67,6 +67,11 @@ QCoro::Task<Library> MusicServiceAdapter::loadLibrary()
     co_return co_await service->loadLibrary();
 }
 
+void MusicServiceAdapter::setKnownSongs(std::vector<Track> songs)
+{
+    service_->setKnownSongs(std::move(songs));
+}
+
 QCoro::Task<std::optional<std::string>> MusicServiceAdapter::accountKey(std::optional<Library> library)
 {
     std::shared_ptr<MusicService> service = service_;

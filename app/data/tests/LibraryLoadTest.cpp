@@ -128,6 +128,37 @@ TEST_F(LibraryLoadTest, LoadsEveryPageInOrder)
     }
 }
 
+// A load after a restore hands back the restored tracks themselves for the songs that did not
+// change, so the two libraries are never held side by side; a changed song, a song the app held
+// under another ref and a song it never held come from the server.
+TEST_F(LibraryLoadTest, UnchangedKnownSongsAreSharedInsteadOfCopied)
+{
+    LoopbackServer server;
+    serveLibrary(server.server(), 2500, 2);
+    MusicService service(server.baseURL(), {});
+    std::vector<Track> known = await(service.loadLibrary()).songs;
+    known[3].setTitle("Renamed here");
+    known.erase(known.begin() + 4);
+    known[5] = Track(ItemRef::catalog("i.6"), "Song 6", "Artist", "Album", 200);
+    std::reverse(known.begin(), known.end());
+    service.setKnownSongs(known);
+
+    const Library library = await(service.loadLibrary());
+    expectWholeLibrary(library, service);
+    const auto held = [&](const Track& song) {
+        return std::any_of(known.begin(), known.end(),
+                           [&](const Track& track) { return &track.title() == &song.title(); });
+    };
+    for (std::size_t index = 0; index < library.songs.size(); ++index) {
+        EXPECT_EQ(held(library.songs[index]), index != 3 && index != 4 && index != 6) << index;
+    }
+    EXPECT_EQ(library.songs[3].title(), "Song 3");
+
+    service.setKnownSongs({});
+    const Library again = await(service.loadLibrary());
+    EXPECT_FALSE(held(again.songs[0])) << "songs set empty are let go";
+}
+
 TEST_F(LibraryLoadTest, EmptyLibraryGivesFourEmptyLists)
 {
     LoopbackServer server;

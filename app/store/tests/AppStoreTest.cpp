@@ -347,6 +347,27 @@ TEST(AppStoreSnapshots, SwitchingAccountsRemovesThePreviousAccountsSnapshot)
     EXPECT_FALSE(std::filesystem::exists(previous));
 }
 
+// A library load that started before the restored songs arrived shares them with the service once
+// they do, and lets them go when it ends.
+TEST(AppStoreLoads, ALoadUnderWaySharesTheRestoredSongsUntilItEnds)
+{
+    StoreRig rig;
+    Snapshot outline;
+    outline.account = lastAccount;
+    outline.savedAt = rig.now;
+    rig.service->holdLibrary = true;
+    rig.store->send(Action::Restored{outline, 2});
+    rig.store->startAfterFirstFrame();
+    ASSERT_TRUE(waitUntil([&] { return rig.service->knownSongs.size() == 1; }));
+    EXPECT_TRUE(rig.service->knownSongs[0].empty());
+    rig.store->send(Action::LibraryRestored{Library{songs(2), {}, {}, {}}});
+    rig.service->holdLibrary = false;
+    ASSERT_TRUE(waitUntil([&] { return rig.service->knownSongs.size() == 3; }));
+    EXPECT_EQ(rig.service->knownSongs[1], songs(2));
+    EXPECT_TRUE(rig.service->knownSongs[2].empty());
+    EXPECT_EQ(rig.store->state().library->songs.size(), 2u);
+}
+
 TEST(AppStoreLoads, ALibraryFailureShowsOneNoticeAndKeepsTheAccount)
 {
     StoreRig rig;

@@ -62,6 +62,7 @@ public:
     std::vector<std::string> searches;
     int suggestionCalls = 0;
     bool failLibrary = false;
+    bool holdLibrary = false; // library loads wait while it is set
     bool failWrites = false;
 
     AuthStatus currentAuthorization() override { return status; }
@@ -74,6 +75,9 @@ public:
     QCoro::Task<Library> loadLibrary() override
     {
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        while (holdLibrary) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        }
         ++libraryLoads;
         if (failLibrary) {
             throw std::runtime_error("The server answered 500.");
@@ -82,6 +86,8 @@ public:
         library.songs = {song("1"), song("2")};
         co_return library;
     }
+    void setKnownSongs(std::vector<Track> songs) override { knownSongs.push_back(std::move(songs)); }
+    std::vector<std::vector<Track>> knownSongs;
     QCoro::Task<std::optional<std::string>> accountKey(std::optional<Library>) override { co_return key; }
     QCoro::Task<HomeUpdate> loadHome() override
     {

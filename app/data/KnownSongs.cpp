@@ -1,0 +1,59 @@
+#include "app/data/KnownSongs.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+namespace qf {
+namespace {
+
+std::string_view idOf(const Track& track)
+{
+    const LibraryID* id = track.ref().libraryID();
+    return id != nullptr ? std::string_view(id->raw()) : std::string_view();
+}
+
+} // namespace
+
+void KnownSongs::set(std::vector<Track> songs)
+{
+    std::vector<Track> previous;
+    {
+        const std::lock_guard lock(mutex_);
+        previous = std::exchange(byID_, {});
+        unordered_ = std::move(songs);
+        ++generation_;
+    }
+    // The tracks let go here may be the last holders of a whole library: not under the lock.
+    previous.clear();
+}
+
+Track KnownSongs::reuse(Track track)
+{
+    std::vector<Track> fresh;
+    std::uint64_t generation = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        fresh = std::exchange(unordered_, {});
+        generation = generation_;
+    }
+    if (!fresh.empty()) {
+        // Ordered outside the lock, so a thread setting new songs meanwhile never waits for it.
+        std::erase_if(fresh, [](const Track& song) { return !song.ref().isLibrary(); });
+        std::sort(fresh.begin(), fresh.end(), [](const Track& a, const Track& b) { return idOf(a) < idOf(b); });
+        const std::lock_guard lock(mutex_);
+        if (generation == generation_) {
+            byID_ = std::move(fresh);
+        }
+    }
+    const std::lock_guard lock(mutex_);
+    const std::string_view id = idOf(track);
+    const auto found = std::lower_bound(byID_.begin(), byID_.end(), id,
+                                        [](const Track& song, std::string_view wanted) { return idOf(song) < wanted; });
+    if (!id.empty() && found != byID_.end() && idOf(*found) == id && *found == track) {
+        return *found;
+    }
+    return track;
+}
+
+} // namespace qf

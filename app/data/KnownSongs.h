@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/Track.h"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace qf {
+
+// Library songs the app already holds, which a library load hands back in place of the equal ones
+// it decodes. A refresh of the library restored from the snapshot then shares the restored tracks
+// instead of building a second copy of every song beside them until it replaces them.
+class KnownSongs {
+public:
+    // Any thread: these songs replace the known ones. They are ordered on first use, by the load.
+    void set(std::vector<Track> songs);
+    // Any thread: the known song equal to `track` in every field, else `track` itself.
+    Track reuse(Track track);
+
+private:
+    std::mutex mutex_;
+    std::vector<Track> unordered_;
+    std::vector<Track> byID_;      // library songs only, ordered by their library id
+    std::uint64_t generation_ = 0; // counts sets: songs replaced while a reuse ordered them stay out
+};
+
+} // namespace qf
