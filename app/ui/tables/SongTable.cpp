@@ -1,5 +1,6 @@
 #include "app/ui/tables/SongTable.h"
 
+#include "app/ui/frame/ShortBands.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/frame/UiStore.h"
 #include "app/ui/tables/ColumnFit.h"
@@ -13,6 +14,8 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 
 #include <algorithm>
@@ -49,6 +52,9 @@ SongTable::SongTable(UiStore& store, bool showsAlbum, QWidget* parent)
     palette.setColor(QPalette::Window, Theme::canvas());
     palette.setColor(QPalette::Text, Theme::text());
     setPalette(palette);
+    // The table fills its own background, in short bands.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 
     connect(this, &QAbstractItemView::doubleClicked, this, &SongTable::playClicked);
     fitColumns();
@@ -229,6 +235,10 @@ void SongTable::paintEvent(QPaintEvent* event)
     // Below the last row nothing is in view; the rows in view end at the last one.
     const int lastInView = rowAt(viewport()->height() - 1);
     cells_->prepare(rowAt(0), lastInView >= 0 ? lastInView : model_.rowCount() - 1);
+    {
+        QPainter background(viewport());
+        ShortBands::fill(background, event->rect(), viewport()->palette().brush(viewport()->backgroundRole()));
+    }
     QTableView::paintEvent(event);
     RowFocusRing::paint(*this);
 }

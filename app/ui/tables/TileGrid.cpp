@@ -2,6 +2,7 @@
 
 #include "app/data/ArtworkLoader.h"
 #include "app/ui/frame/DisplayPreferences.h"
+#include "app/ui/frame/ShortBands.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/frame/UiStore.h"
 #include "app/ui/tables/TileGridAccessibility.h"
@@ -11,9 +12,11 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QRegion>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace qf {
 
@@ -321,10 +324,11 @@ QCoro::Task<> TileGrid::loadCover(QPointer<TileGrid> grid, std::size_t slot, std
 void TileGrid::paintEvent(QPaintEvent* event)
 {
     placeSlots();
-    QPainter painter(viewport());
-    painter.fillRect(event->rect(), Theme::canvas());
     const TilePicture::Look look = TilePicture::Look::current(viewport()->devicePixelRatioF());
     const QPoint scroll(0, verticalScrollBar()->value());
+    std::vector<std::pair<const Slot*, QPoint>> shown;
+    // The pictures are opaque: only the canvas around them needs filling.
+    QRegion canvas(event->rect());
     for (Slot& slot : slots_) {
         if (slot.index < 0)
             continue;
@@ -338,8 +342,15 @@ void TileGrid::paintEvent(QPaintEvent* event)
             slot.look = look;
             slot.drawn = true;
         }
-        painter.drawPixmap(origin, slot.picture);
-        if (selected_ == slot.index) {
+        shown.emplace_back(&slot, origin);
+        canvas -= QRect(origin, QSize(TileLayout::cover, TileLayout::itemHeight));
+    }
+    QPainter painter(viewport());
+    for (const QRect& part : canvas)
+        ShortBands::fill(painter, part, Theme::canvas());
+    for (const auto& [slot, origin] : shown) {
+        ShortBands::draw(painter, origin, slot->picture);
+        if (selected_ == slot->index) {
             painter.save();
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(QPen(Theme::accent(), 2));

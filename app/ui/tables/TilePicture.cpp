@@ -1,22 +1,18 @@
 #include "app/ui/tables/TilePicture.h"
 
+#include "app/ui/frame/ShortBands.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/tables/TileLayout.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 
-#include <cmath>
-
 namespace qf {
 
 namespace {
 
-// Qt spreads a blend over more than about a hundred rows across helper threads and waits for them,
-// which costs far more than a thin line or a cover saves; so covers are cut to the square before
-// they are drawn (no clipping) and the vertical edges of the hairline go in short pieces.
-constexpr qreal rowsPerPiece = 60;
-
+// Covers are cut to the square before they are drawn, rather than clipped, and everything taller
+// than a few dozen rows goes in short bands, so drawing a tile never waits for Qt's helper threads.
 // The cover scaled once, smoothly, to fill the square at the device's resolution keeping its
 // aspect ratio, the overflow cut off.
 void drawFilling(QPainter& painter, const QRect& square, const QImage& image, qreal ratio)
@@ -27,24 +23,17 @@ void drawFilling(QPainter& painter, const QRect& square, const QImage& image, qr
     QImage cut =
         scaled.copy(QRect(QPoint((filled.width() - side.width()) / 2, (filled.height() - side.height()) / 2), side));
     cut.setDevicePixelRatio(ratio);
-    painter.drawImage(square.topLeft(), cut);
-}
-
-void fillColumn(QPainter& painter, const QRectF& column, const QColor& colour, qreal ratio)
-{
-    const qreal piece = rowsPerPiece / ratio;
-    for (qreal top = column.top(); top < column.bottom(); top += piece)
-        painter.fillRect(QRectF(column.left(), top, column.width(), std::min(piece, column.bottom() - top)), colour);
+    ShortBands::draw(painter, square.topLeft(), cut);
 }
 
 // A one-pixel line inside the square's edge.
-void drawHairline(QPainter& painter, const QRect& square, const QColor& colour, qreal ratio)
+void drawHairline(QPainter& painter, const QRect& square, const QColor& colour)
 {
-    const qreal side = square.width();
+    const int side = square.width();
     painter.fillRect(QRectF(0, 0, side, 1), colour);
     painter.fillRect(QRectF(0, side - 1, side, 1), colour);
-    fillColumn(painter, QRectF(0, 1, 1, side - 2), colour, ratio);
-    fillColumn(painter, QRectF(side - 1, 1, 1, side - 2), colour, ratio);
+    ShortBands::fill(painter, QRect(0, 1, 1, side - 2), colour);
+    ShortBands::fill(painter, QRect(side - 1, 1, 1, side - 2), colour);
 }
 
 } // namespace
@@ -63,10 +52,10 @@ void TilePicture::draw(QPixmap& picture, const Collection& item, const QImage& c
     picture.fill(Theme::canvas());
     QPainter painter(&picture);
     const QRect square(0, 0, TileLayout::cover, TileLayout::cover);
-    painter.fillRect(square, Theme::raised());
+    ShortBands::fill(painter, square, Theme::raised());
     if (!cover.isNull())
         drawFilling(painter, square, cover, look.ratio);
-    drawHairline(painter, square, QColor::fromRgba(look.hairline), look.ratio);
+    drawHairline(painter, square, QColor::fromRgba(look.hairline));
 
     const QFont titleFont = Theme::Fonts::system(12);
     const QFont subtitleFont = Theme::Fonts::system(11);
