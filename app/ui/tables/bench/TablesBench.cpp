@@ -1,12 +1,16 @@
 // The song and queue tables with a whole library or a long queue: how long until a table of
 // 50,000 tracks is ready to paint, a change of the playing track repaints, and a queue of 5,000
-// entries shows a move.
+// entries shows a move; and one frame of a fast fling through the song table and a grid of
+// albums.
+#include "app/data/ArtworkLoader.h"
 #include "app/ui/tables/QueueTable.h"
 #include "app/ui/tables/SongTable.h"
+#include "app/ui/tables/TileGrid.h"
 #include "app/ui/testing/RecordingStore.h"
 #include "core/RandomEngine.h"
 
 #include <QApplication>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -114,6 +118,53 @@ void queueFill(benchmark::State& state)
     }
 }
 BENCHMARK(queueFill)->Unit(benchmark::kMillisecond);
+
+// One frame of a fling at 6000 pixels a second and 125 frames a second: the view moves 48 pixels,
+// turning at either end, and repaints all of its viewport.
+void flingFrame(QAbstractScrollArea& view, int& direction)
+{
+    QScrollBar& bar = *view.verticalScrollBar();
+    const int next = bar.value() + 48 * direction;
+    if (next <= 0 || next >= bar.maximum())
+        direction = -direction;
+    bar.setValue(std::clamp(next, 0, bar.maximum()));
+    view.viewport()->repaint();
+}
+
+void songTableFlingFrame(benchmark::State& state)
+{
+    const std::vector<Track> tracks = library(10000);
+    RecordingStore store;
+    SongTable table(store, true);
+    table.resize(960, 720);
+    table.show();
+    table.refresh(tracks, std::nullopt);
+    QApplication::processEvents();
+    int direction = 1;
+    for (auto _ : state)
+        flingFrame(table, direction);
+}
+BENCHMARK(songTableFlingFrame)->Unit(benchmark::kMicrosecond);
+
+// Albums without covers, as a fling shows them before any cover has loaded.
+void tileGridFlingFrame(benchmark::State& state)
+{
+    std::vector<Collection> albums;
+    for (int i = 0; i < 2000; ++i)
+        albums.emplace_back(ItemRef::library("l." + std::to_string(i)), ItemKind::album, "Album " + std::to_string(i),
+                            "Artist " + std::to_string(i % 300), std::nullopt);
+    RecordingStore store;
+    ArtworkLoader loader;
+    TileGrid grid(store, loader, [] { return std::chrono::steady_clock::now(); });
+    grid.resize(1100, 700);
+    grid.show();
+    grid.setItems(std::move(albums));
+    QApplication::processEvents();
+    int direction = 1;
+    for (auto _ : state)
+        flingFrame(grid, direction);
+}
+BENCHMARK(tileGridFlingFrame)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(queueMove)->Arg(0)->Arg(1)->ArgNames({"toPlayingNext"})->Unit(benchmark::kMicrosecond);
 
