@@ -10,7 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -48,8 +55,10 @@ struct MilkdropFolder {
                                   "-metadata", "title=Long Tone", "-metadata", "artist=Test Tones", "-metadata",
                                   "album=Tones", tone}) == 0;
         data = folder.filePath(QStringLiteral("data"));
-        presets = copyPresets(data + QStringLiteral("/tolvane/Quillfern/MilkDrop Presets"), 3);
+        presets = copyPresets(presetsFolder(), 3);
     }
+
+    QString presetsFolder() const { return data + QStringLiteral("/tolvane/Quillfern/MilkDrop Presets"); }
 
     QuillfernRun::Outcome run(const FixtureServer& server, const QString& platform, const QString& display = {},
                               QProcessEnvironment overrides = {}) const
@@ -151,13 +160,48 @@ TEST(MilkdropSelfTestRun, AFileThatDoesNotPlayFailsThePlayAndRingChecks)
     EXPECT_EQ(checks.at(QStringLiteral("audio reaches the ring")), false) << outcome.explained();
 }
 
-// Without a display to draw on the child ends soon after it starts.
+// Ends, as soon as it appears, every MilkDrop child whose arguments name `presets`: a child of
+// this test's run and of no other. Watches until it is destroyed.
+class ChildEnder {
+public:
+    explicit ChildEnder(std::string presets)
+        : presets_(std::move(presets)), watcher_([this](const std::stop_token& stop) { watch(stop); })
+    {}
+
+private:
+    void watch(const std::stop_token& stop) const
+    {
+        while (!stop.stop_requested()) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+                const std::string pid = entry.path().filename().string();
+                if (pid.find_first_not_of("0123456789") != std::string::npos) {
+                    continue;
+                }
+                std::ifstream file(entry.path() / "cmdline");
+                const std::string arguments{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+                if (arguments.find("--milkdrop-child") != std::string::npos &&
+                    arguments.find(presets_) != std::string::npos) {
+                    ::kill(std::stoi(pid), SIGKILL);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    std::string presets_;
+    std::jthread watcher_;
+};
+
+// A child that ends on its own within the check's few seconds: it has no display to draw on, and
+// so that a slow machine cannot keep it alive past the check, the test ends it as it appears.
 TEST(MilkdropSelfTestRun, AChildThatEndsFailsTheKeepsRunningCheck)
 {
     const FixtureServer server;
     const MilkdropFolder folder;
     ASSERT_TRUE(folder.made);
     ASSERT_EQ(folder.presets, 3);
+    const ChildEnder ender(folder.presetsFolder().toStdString());
     const QuillfernRun::Outcome outcome = folder.run(server, QStringLiteral("offscreen"), QStringLiteral(""));
     ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
     EXPECT_FALSE(outcome.result.value(QLatin1String("pass")).toBool());
