@@ -760,6 +760,10 @@ private:
         const std::size_t firstPlaced = objectBase.front();
         runInParts(parts, [&](std::size_t part) {
             writers[part]->renumber(byteBase[part], placed, objectBase[part] - firstPlaced, objectBase[part]);
+            // Only the range's bytes are needed from here on: its tables go before the rest is written.
+            writers[part]->offsets = OffsetList();
+            writers[part]->texts.reset(0);
+            writers[part]->numbers.reset(0);
         });
         std::size_t slot = 0;
         for (std::size_t part = 0; part < parts; ++part) {
