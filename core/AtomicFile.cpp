@@ -16,11 +16,11 @@ namespace {
     throw AtomicFile::Error("The file \"" + path.string() + "\" could not be written: " + std::strerror(error) + ".");
 }
 
-// Returns 0 or the errno of the failed write.
-int writeAll(int fd, std::span<const std::uint8_t> bytes)
+// Writes `bytes` at offset `at`; returns 0 or the errno of the failed write.
+int writeAllAt(int fd, std::uint64_t at, std::span<const std::uint8_t> bytes)
 {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at));
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -28,6 +28,7 @@ int writeAll(int fd, std::span<const std::uint8_t> bytes)
             return errno;
         }
         bytes = bytes.subspan(static_cast<std::size_t>(written));
+        at += static_cast<std::uint64_t>(written);
     }
     return 0;
 }
@@ -51,6 +52,18 @@ void AtomicFile::write(const std::filesystem::path& path, std::span<const std::u
 
 void AtomicFile::write(const std::filesystem::path& path, std::span<const std::span<const std::uint8_t>> pieces)
 {
+    write(path, [pieces](const Place& place) {
+        std::uint64_t at = 0;
+        for (const std::span<const std::uint8_t> piece : pieces) {
+            place(at, piece);
+            at += piece.size();
+        }
+        return at;
+    });
+}
+
+void AtomicFile::write(const std::filesystem::path& path, const std::function<std::uint64_t(const Place&)>& fill)
+{
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -60,8 +73,21 @@ void AtomicFile::write(const std::filesystem::path& path, std::span<const std::s
     // Held until the file is closed, also when the process dies.
     ::flock(fd, LOCK_EX);
     int error = 0;
-    for (std::size_t i = 0; i < pieces.size() && error == 0; ++i) {
-        error = writeAll(fd, pieces[i]);
+    const Place place = [fd, &error](std::uint64_t at, std::span<const std::uint8_t> bytes) {
+        if (error == 0) {
+            error = writeAllAt(fd, at, bytes);
+        }
+    };
+    std::uint64_t size = 0;
+    try {
+        size = fill(place);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    if (error == 0 && ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        error = errno;
     }
     if (error == 0 && ::fsync(fd) != 0) {
         error = errno;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -22,6 +23,13 @@ struct AtomicFile {
     static void write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
     // The same for bytes given in consecutive pieces.
     static void write(const std::filesystem::path& path, std::span<const std::span<const std::uint8_t>> pieces);
+
+    // Puts bytes at an offset of the file being written.
+    using Place = std::function<void(std::uint64_t at, std::span<const std::uint8_t> bytes)>;
+    // The same for bytes `fill` places in any order as they become ready; it returns the file's size,
+    // and what it placed beyond that size is cut off. An exception from `fill` ends the write and
+    // leaves the previous file as it was.
+    static void write(const std::filesystem::path& path, const std::function<std::uint64_t(const Place&)>& fill);
 
     // Removes from `folder` the temporary files that writes of files named `prefix`...`suffix` left
     // behind when their process died: those unchanged for `minimumAge` that no write holds. Never throws.

@@ -638,6 +638,26 @@ public:
         return list;
     }
 
+    // Writes through `place` from here on; see BinaryPlist::writeTo.
+    void placeThrough(const std::function<void(std::uint64_t, std::span<const std::uint8_t>)>& place)
+    {
+        placer = &place;
+    }
+
+    // Places this writer's own bytes around the ranges placed already; returns the size of the whole.
+    std::uint64_t placeOwnBytes() const
+    {
+        std::uint64_t at = 0;
+        std::size_t from = 0;
+        for (const Insertion& insertion : insertions) {
+            (*placer)(at, std::span<const std::uint8_t>(out.data() + from, insertion.at - from));
+            at += insertion.at - from + insertion.bytes;
+            from = insertion.at;
+        }
+        (*placer)(at, std::span<const std::uint8_t>(out.data() + from, out.size() - from));
+        return at + out.size() - from;
+    }
+
     std::vector<std::uint8_t> take()
     {
         if (insertions.empty()) {
@@ -671,11 +691,13 @@ private:
     std::vector<std::uint8_t> units; // a text in UTF-16, before it is written
     std::optional<std::uint32_t> nullObject, falseObject, trueObject;
     // Ranges of a long list written on other threads, kept where they were written: they go between
-    // this writer's own bytes at `at`.
+    // this writer's own bytes at `at`. Ranges placed already are only counted.
     struct Insertion {
         std::size_t at;
         std::vector<std::unique_ptr<Writer>> parts;
+        std::size_t bytes;
     };
+    const std::function<void(std::uint64_t, std::span<const std::uint8_t>)>* placer = nullptr;
     std::vector<Insertion> insertions;
     std::size_t insertedBytes = 0;
 
@@ -728,6 +750,10 @@ private:
         share.objects = count.objects / parts + 1;
         share.refs = count.refs / parts + 1;
         share.payloadBytes = count.payloadBytes / parts + 1;
+        if (placer) {
+            writeAndPlaceParts(list, slots, parts, depth, share);
+            return;
+        }
         // Each range's writer is made on its own thread: setting up its fresh buffers and tables
         // takes a fraction of a millisecond, which the calling thread would spend once per range.
         std::vector<std::unique_ptr<Writer>> writers(parts);
@@ -772,7 +798,39 @@ private:
             }
         }
         insertedBytes = bytes - out.size();
-        insertions.push_back({out.size(), std::move(writers)});
+        insertions.push_back({out.size(), std::move(writers), bytes - byteBase.front()});
+    }
+
+    // The same one range after another on this thread, each placed as soon as it is written and let
+    // go before the next is: the ranges are never all held at once.
+    void writeAndPlaceParts(const BinaryPlist::Deferred& list, std::size_t slots, std::size_t parts, int depth,
+                            const TreeCount& share)
+    {
+        const std::size_t start = insertedBytes + out.size();
+        std::size_t bytes = start;
+        std::size_t slot = 0;
+        for (std::size_t part = 0; part < parts; ++part) {
+            Writer writer(deferred, refSize, share);
+            const std::size_t first = list.count * part / parts;
+            const std::size_t last = list.count * (part + 1) / parts;
+            std::vector<std::uint32_t> roots;
+            roots.reserve(last - first);
+            for (std::size_t i = first; i < last; ++i) {
+                roots.push_back(writer.flattenElement(list, i, depth));
+            }
+            const std::size_t objectBase = offsets.size();
+            if (objectBase + writer.offsets.size() >= std::numeric_limits<std::uint32_t>::max()) {
+                throw BinaryPlist::Error("The property list is too large.");
+            }
+            writer.renumber(bytes, offsets.extend(writer.offsets.size()), 0, objectBase);
+            (*placer)(bytes, std::span<const std::uint8_t>(writer.out.data(), writer.out.size()));
+            bytes += writer.out.size();
+            for (const std::uint32_t root : roots) {
+                setRef(slots, slot++, static_cast<std::uint32_t>(objectBase + root));
+            }
+        }
+        insertedBytes = bytes - out.size();
+        insertions.push_back({out.size(), {}, bytes - start});
     }
 
     // Places this range's objects at `byteBase` in the whole output, numbered from `objectBase`:
@@ -1668,6 +1726,15 @@ void BinaryPlist::write(const KeyedValue& root, std::span<const Deferred> deferr
     Writer writer(root, deferred);
     writer.serialize();
     consume(writer.pieces());
+}
+
+std::uint64_t BinaryPlist::writeTo(const KeyedValue& root, std::span<const Deferred> deferred,
+                                   const std::function<void(std::uint64_t, std::span<const std::uint8_t>)>& place)
+{
+    Writer writer(root, deferred);
+    writer.placeThrough(place);
+    writer.serialize();
+    return writer.placeOwnBytes();
 }
 
 const BinaryPlist::Deferred* BinaryPlist::Deferred::find(std::span<const Deferred> lists, const KeyedValue& value)

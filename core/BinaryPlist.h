@@ -109,6 +109,11 @@ struct BinaryPlist {
     // The same bytes handed to `consume` in consecutive pieces, without joining them into one buffer.
     static void write(const KeyedValue& root, std::span<const Deferred> deferred,
                       const std::function<void(std::span<const std::span<const std::uint8_t>>)>& consume);
+    // The same bytes put at their offsets through `place` as they become final: the ranges of a long
+    // list are written one after another, each placed and let go before the next, so the whole output
+    // is never held at once. Returns the size of the whole; bytes placed past it are not part of it.
+    static std::uint64_t writeTo(const KeyedValue& root, std::span<const Deferred> deferred,
+                                 const std::function<void(std::uint64_t, std::span<const std::uint8_t>)>& place);
 
     // Throws Error for anything that is not a well-formed binary property list; never reads outside `bytes`.
     static KeyedValue read(std::span<const std::uint8_t> bytes);

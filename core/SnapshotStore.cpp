@@ -193,25 +193,23 @@ std::vector<std::uint8_t> SnapshotStore::encode(const Snapshot& snapshot)
 
 void SnapshotStore::write(const Snapshot& snapshot, const std::filesystem::path& file)
 {
-    // The song list is written on several threads, and its ranges go to the file without being
-    // joined into one buffer first.
-    const auto save = [&](std::span<const std::span<const std::uint8_t>> pieces) {
-        if (file.has_parent_path()) {
-            std::error_code error;
-            std::filesystem::create_directories(file.parent_path(), error);
-            if (error) {
-                throw Error("The folder \"" + file.parent_path().string() +
-                            "\" could not be created: " + error.message() + ".");
-            }
+    if (file.has_parent_path()) {
+        std::error_code error;
+        std::filesystem::create_directories(file.parent_path(), error);
+        if (error) {
+            throw Error("The folder \"" + file.parent_path().string() + "\" could not be created: " + error.message() +
+                        ".");
         }
+    }
+    // The song list goes to the file range by range as each is written, so that the bytes of the
+    // whole library are never held in memory at once.
+    writeSnapshot(snapshot, [&](const KeyedValue& outline, std::span<const BinaryPlist::Deferred> deferred) {
         try {
-            AtomicFile::write(file, pieces);
+            AtomicFile::write(
+                file, [&](const AtomicFile::Place& place) { return BinaryPlist::writeTo(outline, deferred, place); });
         } catch (const AtomicFile::Error& error) {
             throw Error(error.what());
         }
-    };
-    writeSnapshot(snapshot, [&](const KeyedValue& outline, std::span<const BinaryPlist::Deferred> deferred) {
-        BinaryPlist::write(outline, deferred, save);
     });
 }
 

@@ -388,6 +388,19 @@ TEST_F(SnapshotStoreTest, ALibraryWrittenInRangesTakesTheNarrowestReferences)
     EXPECT_EQ(SnapshotStore::read(file, account, snapshot.savedAt), snapshot);
 }
 
+// A file is written range by range as each range is ready, never whole in memory: it holds the bytes
+// encoding gives, also when the ranges are written a second time with narrower references.
+TEST_F(SnapshotStoreTest, AFileWrittenRangeByRangeHoldsTheEncodedBytes)
+{
+    for (const int songs : {5000, 20000}) {
+        snapshot = test::sampleSnapshot(songs);
+        SnapshotStore::write(snapshot, file);
+        std::ifstream written(file, std::ios::binary);
+        const Bytes bytes{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(bytes, SnapshotStore::encode(snapshot)) << songs << " songs";
+    }
+}
+
 // A large file refused by its first checks is not read whole: it is mapped lazily, so only the
 // pages read are brought in. The file is sparse and new, so no page of it is cached beforehand.
 TEST_F(SnapshotStoreTest, ARefusedLargeFileIsNotReadWhole)
