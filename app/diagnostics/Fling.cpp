@@ -4,27 +4,41 @@
 #include "platform/signpost/Signposter.h"
 
 #include <QAbstractScrollArea>
-#include <QMetaObject>
 #include <QScrollBar>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <qcoro/qcorosignal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <cstdint>
+
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 namespace qf {
 
 Fling::Fling(QAbstractScrollArea& scroll) : scroll_(&scroll) {}
 
-Fling::~Fling() = default;
+Fling::~Fling()
+{
+    stopClock();
+}
 
 QCoro::Task<std::vector<double>> Fling::run(double seconds)
 {
     waiting_ = true;
     end_ = seconds + RunLoopPass::uptime();
-    clock_ = std::jthread([this](std::stop_token stop) { keepTime(std::move(stop)); });
+    clock_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    itimerspec every{};
+    every.it_interval.tv_nsec = frameMilliseconds * 1'000'000L;
+    every.it_value = every.it_interval;
+    // A clock that cannot start gives no frames: the watchdog below ends the run.
+    if (clock_ >= 0 && timerfd_settime(clock_, 0, &every, nullptr) == 0) {
+        ticks_ = new QSocketNotifier(clock_, QSocketNotifier::Read, this);
+        connect(ticks_, &QSocketNotifier::activated, this, &Fling::tick);
+    }
     QTimer::singleShot(watchdogMilliseconds, this, [this] {
         if (intervals_.empty() && waiting_) {
             stop();
@@ -65,36 +79,31 @@ void Fling::step(double now)
     }
 }
 
-void Fling::keepTime(std::stop_token stop)
+void Fling::tick()
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::duration period = std::chrono::milliseconds(frameMilliseconds);
-    Clock::time_point next = Clock::now();
-    while (!stop.stop_requested()) {
-        // A schedule the thread fell behind resumes at its next step instead of catching up.
-        const Clock::time_point now = Clock::now();
-        while (next <= now) {
-            next += period;
-        }
-        std::this_thread::sleep_until(next);
-        if (stop.stop_requested() || tickPending_.exchange(true)) {
-            continue;
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, stop] {
-                tickPending_ = false;
-                if (!stop.stop_requested()) {
-                    step(RunLoopPass::uptime());
-                }
-            },
-            Qt::QueuedConnection);
+    std::uint64_t passed = 0;
+    if (read(clock_, &passed, sizeof passed) == static_cast<ssize_t>(sizeof passed)) {
+        step(RunLoopPass::uptime());
+    }
+}
+
+void Fling::stopClock()
+{
+    // Stopped from within its own tick: the notifier goes once that tick is over.
+    if (ticks_) {
+        ticks_->setEnabled(false);
+        ticks_->deleteLater();
+        ticks_ = nullptr;
+    }
+    if (clock_ >= 0) {
+        close(clock_);
+        clock_ = -1;
     }
 }
 
 void Fling::stop()
 {
-    clock_.request_stop();
+    stopClock();
     if (waiting_) {
         waiting_ = false;
         emit finished();

@@ -5,21 +5,21 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <atomic>
-#include <thread>
 #include <vector>
 
 class QAbstractScrollArea;
+class QSocketNotifier;
 
 namespace qf {
 
 // Drives one scroll view once, as a fast fling: from a frame clock ticking every 8 ms it moves the
 // view 6000 pixels a second, bouncing between the top and the bottom, and repaints it each tick.
 // It records the time between ticks after a warm-up of 0.25 s, so a slow paint shows as a long
-// interval. The clock keeps time on a thread of its own, as a display link does: a main-loop timer
-// wakes up to a whole millisecond late (the event loop waits in milliseconds, rounded up), which
-// alone would put one interval in three near 9 ms however fast the frames are. A tick that comes
-// while the last one has not been handled yet is skipped, as a display skips a frame.
+// interval. The clock is the kernel's own timer, which the event loop watches like a socket: a
+// main-loop timer wakes up to a whole millisecond late (the event loop waits in milliseconds,
+// rounded up), which alone would put one interval in three near 9 ms however fast the frames
+// are. Ticks that pass while a frame is still being handled make no frames of their own, as a
+// display skips the frames an application misses.
 class Fling : public QObject {
     Q_OBJECT
 
@@ -47,9 +47,9 @@ signals:
 
 private:
     void stop();
-    // The frame clock's thread: posts a tick to the main thread at every 8 ms step of its own
-    // schedule until stopped.
-    void keepTime(std::stop_token stop);
+    void stopClock();
+    // Takes the clock's ticks so far and makes one frame of them.
+    void tick();
 
     QPointer<QAbstractScrollArea> scroll_;
     double last_ = 0;
@@ -59,10 +59,9 @@ private:
     bool waiting_ = false;
     double end_ = 0;
     double warmUntil_ = 0;
-    // Whether a posted tick has not been handled yet.
-    std::atomic<bool> tickPending_ = false;
-    // Declared last: it stops, and no longer reads the fields above, before they go.
-    std::jthread clock_;
+    // The clock's file descriptor while it runs, else -1.
+    int clock_ = -1;
+    QSocketNotifier* ticks_ = nullptr;
 };
 
 } // namespace qf
