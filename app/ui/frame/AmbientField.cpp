@@ -1,9 +1,11 @@
 #include "app/ui/frame/AmbientField.h"
 
+#include "app/ui/frame/AmbientRaster.h"
 #include "app/ui/frame/DisplayPreferences.h"
 #include "app/ui/frame/Theme.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QWindow>
@@ -233,16 +235,16 @@ void AmbientField::tick()
         return;
     const double step = std::min(clock_.restart() / 1000.0, longestStep);
     ++frames_;
-    QRegion dirty = moteRegion();
+    QRegion dirty = motesDrawn_;
     time_ += step;
     advanceMotes(step);
-    if (visibleChange(fieldPose_, currentPose(), size(), glowColour()) >= 1) {
+    motesDrawn_ = moteRegion();
+    if (visibleChange(fieldPose_, currentPose(), size(), glowColour()) >= visibleStep) {
         fieldStale_ = true;
-        update();
+        repaint();
         return;
     }
-    dirty += moteRegion();
-    update(dirty);
+    repaint(dirty + motesDrawn_);
 }
 
 AmbientField::Pose AmbientField::currentPose() const
@@ -323,28 +325,64 @@ void AmbientField::renderField()
     painter.rotate((rayRadians - pose.sweep) * 180 / std::numbers::pi);
     painter.drawImage(QRectF(QPointF(-places.ray.width() / 2, -places.ray.height() / 2), places.ray), raySprite_);
 
+    painter.end();
+    fieldAcross_ = AmbientRaster::scaleAcross(field_, fieldDivisor, width());
+    fieldFaded_ = AmbientRaster::faded(fieldAcross_, 255 - qAlpha(grainOverlay().pixel(0, 0)));
     fieldPose_ = pose;
     fieldStale_ = false;
     ++fieldRenders_;
 }
 
-void AmbientField::paintEvent(QPaintEvent*)
+QImage AmbientField::fieldPart(const QRect& area, bool grain)
+{
+    const qsizetype pixels = qsizetype(area.width()) * area.height();
+    if (std::ssize(scratch_) < pixels)
+        scratch_.resize(static_cast<std::size_t>(pixels));
+    QImage picture(reinterpret_cast<uchar*>(scratch_.data()), area.width(), area.height(), QImage::Format_RGB32);
+    if (grain)
+        AmbientRaster::scaleDownUnder(fieldFaded_, grainOverlay(), fieldDivisor, area, picture);
+    else
+        AmbientRaster::scaleDown(fieldAcross_, fieldDivisor, area, picture);
+    return picture;
+}
+
+void AmbientField::paintEvent(QPaintEvent* event)
 {
     if (spriteSize_ != size() || tintChanged_)
         buildSprites();
     if (fieldStale_)
         renderField();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(QPointF(), QSizeF(field_.size()) * fieldDivisor), field_);
-
-    for (const Mote& mote : motes_) {
-        painter.setOpacity(mote.alpha);
-        painter.drawImage(moteBox(mote.position, mote.side), moteImage());
+    const QRegion& region = event->region();
+    // Where no mote is, the field and the grain over it come from one pass, in bands that are
+    // composed and copied while they are still in the cache.
+    constexpr int bandRows = 32;
+    const QRegion withMotes = motesDrawn_ & region;
+    for (const QRect& rect : region - withMotes) {
+        for (int top = rect.top(); top <= rect.bottom(); top += bandRows) {
+            const QRect band(rect.left(), top, rect.width(), std::min(bandRows, rect.bottom() + 1 - top));
+            painter.drawImage(band.topLeft(), fieldPart(band, true));
+        }
     }
-
+    if (withMotes.isEmpty())
+        return;
+    // Around the motes: the field, the motes, then the grain over both.
+    for (const QRect& rect : withMotes)
+        painter.drawImage(rect.topLeft(), fieldPart(rect, false));
+    painter.setClipRegion(withMotes);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const Mote& mote : motes_) {
+        const QRectF box = moteBox(mote.position, mote.side);
+        if (!withMotes.intersects(box.toAlignedRect()))
+            continue;
+        painter.setOpacity(mote.alpha);
+        painter.drawImage(box, moteImage());
+    }
     painter.setOpacity(1);
-    painter.fillRect(rect(), QBrush(grainOverlay()));
+    painter.setClipping(false);
+    const QBrush grain(grainOverlay());
+    for (const QRect& rect : withMotes)
+        painter.fillRect(rect, grain);
 }
 
 void AmbientField::showEvent(QShowEvent* event)

@@ -6,9 +6,11 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <vector>
@@ -18,17 +20,23 @@ namespace qf {
 // The slow background behind onboarding and the now-playing page: a deep blue light drifting in
 // from the top left, a glow in the artwork's colour breathing in the middle, a faint swaying ray,
 // dust motes floating outwards and a fixed film grain. It moves only while running, shown on an
-// exposed window and Reduce Motion is off (at most 30 frames a second, 10 while the window is not
-// active); otherwise it freezes.
-// The large layers are soft, so they are drawn at an eighth of the size and scaled up, and only
-// when their slow motion has changed a pixel by a visible step; each frame in between repaints
-// just the motes' small rectangles, so the content over the field is left alone.
+// exposed window and Reduce Motion is off (10 frames a second, 4 while the window is not active);
+// otherwise it freezes. Each frame costs the window's paint and the display server's round trip
+// whatever is drawn, so the motes, which move at most a pixel in a tenth of a second, are not
+// drawn more often.
+// The large layers are soft, so they are drawn at an eighth of the size, scaled up by hand into
+// the window, and only when their slow motion has changed a pixel by a visible step; each frame in
+// between repaints just the motes' small rectangles.
 class AmbientField : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int frameMilliseconds = 34;
-    static constexpr int inactiveFrameMilliseconds = 100;
+    static constexpr int frameMilliseconds = 100;
+    static constexpr int inactiveFrameMilliseconds = 250;
+    // The change, in 8-bit colour steps, at which the large layers are drawn again. They are soft:
+    // a step of one spread over a blob hundreds of pixels wide is not seen, and drawing at every
+    // such step redraws the whole window twice as often.
+    static constexpr double visibleStep = 2;
     // The large layers are drawn at 1/fieldDivisor of the view's size.
     static constexpr int fieldDivisor = 8;
 
@@ -69,6 +77,7 @@ public:
     void setRunning(bool running);
 
     bool isMoving() const { return timer_.isActive(); }
+    int frameInterval() const { return timer_.interval(); }
     // Seconds the animations have run; stands still while frozen.
     double animationTime() const { return time_; }
     // Layers rebuilt for a new size or tint (tests: a repeated tint changes nothing).
@@ -100,6 +109,9 @@ private:
     Pose currentPose() const;
     void buildSprites();
     void renderField();
+    // The field in `area` at full size, with the grain over it or not, in a buffer the next call
+    // reuses.
+    QImage fieldPart(const QRect& area, bool grain);
 
     std::optional<QColor> tint_;
     bool wantsMotion_ = false;
@@ -112,6 +124,8 @@ private:
     std::mt19937 random_{0x51u};
     std::vector<Mote> motes_;
     QPointer<QObject> watchedWindow_;
+    // Where the motes are, as of the last step.
+    QRegion motesDrawn_;
     QImage lightSprite_;
     QImage glowSprite_;
     QImage raySprite_;
@@ -123,6 +137,11 @@ private:
     Pose fieldPose_;
     bool fieldStale_ = true;
     int fieldRenders_ = 0;
+    // The field scaled across to the view's width, rows still at the small size.
+    QImage fieldAcross_;
+    // The same faded to what shows through the grain.
+    QImage fieldFaded_;
+    std::vector<std::uint32_t> scratch_;
     int frames_ = 0;
 };
 

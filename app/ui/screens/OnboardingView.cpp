@@ -1,6 +1,7 @@
 #include "app/ui/screens/OnboardingView.h"
 
 #include "app/ui/frame/AmbientField.h"
+#include "app/ui/frame/PaintCache.h"
 #include "app/ui/frame/PillButton.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/frame/UiStore.h"
@@ -76,6 +77,9 @@ OnboardingView::OnboardingView(UiStore& store, QWidget* parent)
     column->addWidget(connect_, 0, Qt::AlignLeft);
     column->addWidget(cancel_, 0, Qt::AlignLeft);
     column->addStretch(1);
+    // The field moves beneath the column: its text and buttons repaint from pictures.
+    for (QWidget* content : std::initializer_list<QWidget*>{name, hint_, address_, connect_, cancel_})
+        PaintCache::install(*content);
 
     refresh();
 }

@@ -96,8 +96,9 @@ TEST(AmbientField, ASingleFrameMovesTheLargeLayersByLessThanAVisibleStep)
         largestFrame = std::max(largestFrame, AmbientField::visibleChange(AmbientField::poseAt(t),
                                                                           AmbientField::poseAt(next), size, bright));
     }
-    EXPECT_LT(largestFrame, 1);
-    EXPECT_GT(AmbientField::visibleChange(AmbientField::poseAt(0), AmbientField::poseAt(2), size, bright), 1);
+    EXPECT_LT(largestFrame, AmbientField::visibleStep);
+    EXPECT_GT(AmbientField::visibleChange(AmbientField::poseAt(0), AmbientField::poseAt(2), size, bright),
+              AmbientField::visibleStep);
     EXPECT_EQ(AmbientField::visibleChange(AmbientField::poseAt(3), AmbientField::poseAt(3), size, bright), 0);
 }
 
@@ -113,8 +114,28 @@ TEST(AmbientField, MovingRedrawsTheLargeLayersOnlyOnVisibleSteps)
     const int renders = field.fieldRenders();
     const int frames = field.frames();
     ASSERT_TRUE(QTest::qWaitFor([&] { return field.frames() >= frames + 30; }, 20000));
-    // A frame moves the layers by under half a step (a stalled loop by at most 0.1 s).
+    // A frame moves the layers by under half a visible step (a stalled loop by at most 0.1 s).
     EXPECT_LE(field.fieldRenders() - renders, (field.frames() - frames) / 2 + 1);
+    DisplayPreferences::overrideReduceMotion(std::nullopt);
+}
+
+TEST(AmbientField, DrawsFewerFramesWhileItsWindowIsNotTheActiveOne)
+{
+    DisplayPreferences::overrideReduceMotion(false);
+    AmbientField field;
+    field.resize(300, 200);
+    field.setRunning(true);
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.frameInterval() == AmbientField::frameMilliseconds; }));
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.frameInterval() == AmbientField::inactiveFrameMilliseconds; }));
+    EXPECT_TRUE(field.isMoving());
     DisplayPreferences::overrideReduceMotion(std::nullopt);
 }
 

@@ -1,0 +1,144 @@
+#include "app/ui/frame/AmbientRaster.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace qf {
+
+namespace {
+
+// Where output pixel `x` samples the small image: the pixel at or before its centre, the next one
+// (both clamped to the image) and the weight of the next one in 256ths.
+struct Sample {
+    int first;
+    int second;
+    std::uint16_t weight;
+};
+
+Sample sampleFor(int x, int factor, int length)
+{
+    // Centre (x + 0.5) / factor - 0.5 in units of 1 / (2 factor).
+    const int position = 2 * x + 1 - factor;
+    const int span = 2 * factor;
+    const int first = position >= 0 ? position / span : -((-position + span - 1) / span);
+    const auto weight = static_cast<std::uint16_t>((position - first * span) * 128 / factor);
+    return {std::clamp(first, 0, length - 1), std::clamp(first + 1, 0, length - 1), weight};
+}
+
+// a + (b - a) * weight / 256 in each channel of a pixel, rounded: two channels at a time in the
+// halves of a 32-bit word.
+std::uint32_t mixPixels(std::uint32_t a, std::uint32_t b, std::uint32_t weight)
+{
+    const std::uint32_t keep = 256 - weight;
+    std::uint32_t redBlue = (a & 0x00FF00FF) * keep + (b & 0x00FF00FF) * weight + 0x00800080;
+    redBlue = (redBlue >> 8) & 0x00FF00FF;
+    const std::uint32_t alphaGreen = ((a >> 8) & 0x00FF00FF) * keep + ((b >> 8) & 0x00FF00FF) * weight + 0x00800080;
+    return (alphaGreen & 0xFF00FF00) | redBlue;
+}
+
+// The per-byte loops, compiled also for wider vector units and chosen by the processor at load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define Vectorised [[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]]
+#else
+#define Vectorised
+#endif
+
+// a + (b - a) * weight / 256 for each byte, rounded.
+Vectorised void mixBytes(std::uint8_t* __restrict out, const std::uint8_t* __restrict a,
+                         const std::uint8_t* __restrict b, std::uint16_t weight, int count)
+{
+    const auto keep = static_cast<std::uint16_t>(256 - weight);
+    for (int i = 0; i < count; ++i)
+        out[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(a[i] * keep + b[i] * weight + 128) >> 8);
+}
+
+// base + a + (b - a) * weight / 256 for each byte, rounded.
+Vectorised void mixBytesOnto(std::uint8_t* __restrict out, const std::uint8_t* __restrict a,
+                             const std::uint8_t* __restrict b, const std::uint8_t* __restrict base,
+                             std::uint16_t weight, int count)
+{
+    const auto keep = static_cast<std::uint16_t>(256 - weight);
+    for (int i = 0; i < count; ++i)
+        out[i] =
+            static_cast<std::uint8_t>(base[i] + (static_cast<std::uint16_t>(a[i] * keep + b[i] * weight + 128) >> 8));
+}
+
+// value * keep / 255 for each byte, rounded as Qt rounds it.
+Vectorised void fadeBytes(std::uint8_t* __restrict values, std::uint16_t keep, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const auto scaled = static_cast<std::uint16_t>(values[i] * keep + 128);
+        values[i] = static_cast<std::uint8_t>((scaled + (scaled >> 8)) >> 8);
+    }
+}
+
+int wrap(int value, int length)
+{
+    return ((value % length) + length) % length;
+}
+
+} // namespace
+
+QImage AmbientRaster::faded(const QImage& image, int keep)
+{
+    QImage faded = image.copy();
+    for (int y = 0; y < faded.height(); ++y) {
+        uchar* row = faded.scanLine(y);
+        fadeBytes(row, static_cast<std::uint16_t>(keep), 4 * faded.width());
+    }
+    return faded;
+}
+
+QImage AmbientRaster::scaleAcross(const QImage& small, int factor, int width)
+{
+    QImage across(std::max(width, 1), small.height(), QImage::Format_RGB32);
+    std::vector<Sample> columns(static_cast<std::size_t>(across.width()));
+    for (int x = 0; x < across.width(); ++x)
+        columns[static_cast<std::size_t>(x)] = sampleFor(x, factor, small.width());
+    for (int y = 0; y < small.height(); ++y) {
+        const auto* source = reinterpret_cast<const std::uint32_t*>(small.constScanLine(y));
+        auto* target = reinterpret_cast<std::uint32_t*>(across.scanLine(y));
+        for (std::size_t x = 0; x < columns.size(); ++x) {
+            const Sample& column = columns[x];
+            target[x] = mixPixels(source[column.first], source[column.second], column.weight);
+        }
+    }
+    return across;
+}
+
+void AmbientRaster::scaleDown(const QImage& across, int factor, const QRect& area, QImage& out)
+{
+    const int width = std::min(area.right(), across.width() - 1) - area.left() + 1;
+    if (width <= 0 || area.left() < 0)
+        return;
+    for (int y = 0; y < area.height(); ++y) {
+        const Sample row = sampleFor(area.top() + y, factor, across.height());
+        mixBytes(out.scanLine(y), across.constScanLine(row.first) + 4 * area.left(),
+                 across.constScanLine(row.second) + 4 * area.left(), row.weight, 4 * width);
+    }
+}
+
+void AmbientRaster::scaleDownUnder(const QImage& faded, const QImage& tile, int factor, const QRect& area, QImage& out)
+{
+    const int width = std::min(area.right(), faded.width() - 1) - area.left() + 1;
+    if (width <= 0 || area.left() < 0 || tile.isNull())
+        return;
+    const int firstColumn = wrap(area.left(), tile.width());
+    for (int y = 0; y < area.height(); ++y) {
+        const Sample row = sampleFor(area.top() + y, factor, faded.height());
+        const uchar* upper = faded.constScanLine(row.first) + 4 * area.left();
+        const uchar* lower = faded.constScanLine(row.second) + 4 * area.left();
+        const uchar* tileRow = tile.constScanLine(wrap(area.top() + y, tile.height()));
+        uchar* target = out.scanLine(y);
+        int column = firstColumn;
+        for (int x = 0; x < width;) {
+            const int run = std::min(width - x, tile.width() - column);
+            mixBytesOnto(target + 4 * x, upper + 4 * x, lower + 4 * x, tileRow + 4 * column, row.weight, 4 * run);
+            x += run;
+            column = 0;
+        }
+    }
+}
+
+} // namespace qf

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+namespace qf {
+
+// The ambient background's pixel work at full size, done by hand because it runs over every pixel
+// of a large window, where QPainter's general paths cost several times more for the same picture.
+// The loops work byte by byte so the compiler can turn them into vector instructions.
+//
+// Scaling up `factor` times is bilinear between pixel centres and clamped at the edges, as QPainter
+// draws with smooth transformation, in two passes: across once for the whole image, then down for
+// each area drawn.
+struct AmbientRaster {
+    // Each row of `small` (Format_RGB32) scaled across to `width` pixels.
+    static QImage scaleAcross(const QImage& small, int factor, int width);
+    // `image` (Format_RGB32) with every channel multiplied by `keep` / 255, as QPainter rounds it:
+    // what shows of it under a layer of alpha 255 - keep.
+    static QImage faded(const QImage& image, int keep);
+    // Writes `area` of the image scaled up from `across` (what scaleAcross made) into `out`
+    // (Format_RGB32, at least the area's size) from its top left.
+    static void scaleDown(const QImage& across, int factor, const QRect& area, QImage& out);
+    // The same from `faded` (scaleAcross's image faded) with `tile` (Format_ARGB32_Premultiplied,
+    // of alpha 255 - keep throughout) tiled over it, source over, in the same pass; the tiling
+    // starts at the view's top left.
+    static void scaleDownUnder(const QImage& faded, const QImage& tile, int factor, const QRect& area, QImage& out);
+};
+
+} // namespace qf

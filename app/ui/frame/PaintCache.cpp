@@ -1,0 +1,87 @@
+#include "app/ui/frame/PaintCache.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
+
+namespace qf {
+
+PaintCache::PaintCache(QWidget& widget) : QObject(&widget), widget_(widget)
+{
+    widget.installEventFilter(this);
+}
+
+void PaintCache::install(QWidget& widget)
+{
+    new PaintCache(widget);
+}
+
+QString PaintCache::stateKey() const
+{
+    QString key = QStringLiteral("%1x%2@%3 %4%5%6")
+                      .arg(widget_.width())
+                      .arg(widget_.height())
+                      .arg(widget_.devicePixelRatioF())
+                      .arg(int(widget_.isEnabled()))
+                      .arg(int(widget_.hasFocus()))
+                      .arg(int(widget_.underMouse()));
+    if (const auto* label = qobject_cast<const QLabel*>(&widget_))
+        key += QStringLiteral(" %1 %2:").arg(label->selectionStart()).arg(label->selectedText().size()) + label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&widget_))
+        key += QStringLiteral(" %1%2:").arg(int(button->isDown())).arg(int(button->isChecked())) + button->text();
+    return key;
+}
+
+bool PaintCache::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != &widget_ || painting_)
+        return false;
+    switch (event->type()) {
+    case QEvent::Paint:
+        break;
+    case QEvent::ChildAdded:
+    case QEvent::ChildRemoved:
+    case QEvent::ChildPolished:
+        return false;
+    default:
+        // Anything the widget is told may change how it looks.
+        picture_ = QImage();
+        return false;
+    }
+    if (picture_.isNull() || stateKey() != key_) {
+        // The widget paints itself this time; the picture is taken once this paint is over, as a
+        // widget cannot render itself while it is painting.
+        picture_ = QImage();
+        if (!refreshQueued_) {
+            refreshQueued_ = true;
+            QMetaObject::invokeMethod(this, &PaintCache::refresh, Qt::QueuedConnection);
+        }
+        return false;
+    }
+    QPainter painter(&widget_);
+    painter.setClipRegion(static_cast<QPaintEvent*>(event)->region());
+    painter.drawImage(0, 0, picture_);
+    return true;
+}
+
+void PaintCache::refresh()
+{
+    refreshQueued_ = false;
+    if (!widget_.isVisible())
+        return;
+    const qreal ratio = widget_.devicePixelRatioF();
+    QImage picture(widget_.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    painting_ = true;
+    widget_.render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+    painting_ = false;
+    picture_ = picture;
+    key_ = stateKey();
+    ++paintings_;
+}
+
+} // namespace qf
