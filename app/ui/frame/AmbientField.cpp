@@ -326,8 +326,13 @@ void AmbientField::renderField()
     painter.drawImage(QRectF(QPointF(-places.ray.width() / 2, -places.ray.height() / 2), places.ray), raySprite_);
 
     painter.end();
-    fieldAcross_ = AmbientRaster::scaleAcross(field_, fieldDivisor, width());
-    fieldFaded_ = AmbientRaster::faded(fieldAcross_, 255 - qAlpha(grainOverlay().pixel(0, 0)));
+    const QSize across(std::max(width(), 1), field_.height());
+    if (fieldAcross_.size() != across) {
+        fieldAcross_ = QImage(across, QImage::Format_RGB32);
+        fieldFaded_ = QImage(across, QImage::Format_RGB32);
+    }
+    AmbientRaster::scaleAcross(field_, fieldDivisor, fieldAcross_);
+    AmbientRaster::fade(fieldAcross_, 255 - qAlpha(grainOverlay().pixel(0, 0)), fieldFaded_);
     fieldPose_ = pose;
     fieldStale_ = false;
     ++fieldRenders_;
@@ -369,7 +374,7 @@ void AmbientField::paintEvent(QPaintEvent* event)
     // Around the motes: the field, the motes, then the grain over both.
     for (const QRect& rect : withMotes)
         painter.drawImage(rect.topLeft(), fieldPart(rect, false));
-    painter.setClipRegion(withMotes);
+    // A mote lies inside its own rectangle of the region, so it needs no clip of its own.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const Mote& mote : motes_) {
         const QRectF box = moteBox(mote.position, mote.side);
@@ -379,7 +384,6 @@ void AmbientField::paintEvent(QPaintEvent* event)
         painter.drawImage(box, moteImage());
     }
     painter.setOpacity(1);
-    painter.setClipping(false);
     const QBrush grain(grainOverlay());
     for (const QRect& rect : withMotes)
         painter.fillRect(rect, grain);

@@ -65,11 +65,12 @@ Vectorised void mixBytesOnto(std::uint8_t* __restrict out, const std::uint8_t* _
 }
 
 // value * keep / 255 for each byte, rounded as Qt rounds it.
-Vectorised void fadeBytes(std::uint8_t* __restrict values, std::uint16_t keep, int count)
+Vectorised void fadeBytes(std::uint8_t* __restrict out, const std::uint8_t* __restrict values, std::uint16_t keep,
+                          int count)
 {
     for (int i = 0; i < count; ++i) {
         const auto scaled = static_cast<std::uint16_t>(values[i] * keep + 128);
-        values[i] = static_cast<std::uint8_t>((scaled + (scaled >> 8)) >> 8);
+        out[i] = static_cast<std::uint8_t>((scaled + (scaled >> 8)) >> 8);
     }
 }
 
@@ -80,19 +81,14 @@ int wrap(int value, int length)
 
 } // namespace
 
-QImage AmbientRaster::faded(const QImage& image, int keep)
+void AmbientRaster::fade(const QImage& image, int keep, QImage& out)
 {
-    QImage faded = image.copy();
-    for (int y = 0; y < faded.height(); ++y) {
-        uchar* row = faded.scanLine(y);
-        fadeBytes(row, static_cast<std::uint16_t>(keep), 4 * faded.width());
-    }
-    return faded;
+    for (int y = 0; y < image.height(); ++y)
+        fadeBytes(out.scanLine(y), image.constScanLine(y), static_cast<std::uint16_t>(keep), 4 * image.width());
 }
 
-QImage AmbientRaster::scaleAcross(const QImage& small, int factor, int width)
+void AmbientRaster::scaleAcross(const QImage& small, int factor, QImage& across)
 {
-    QImage across(std::max(width, 1), small.height(), QImage::Format_RGB32);
     std::vector<Sample> columns(static_cast<std::size_t>(across.width()));
     for (int x = 0; x < across.width(); ++x)
         columns[static_cast<std::size_t>(x)] = sampleFor(x, factor, small.width());
@@ -104,7 +100,6 @@ QImage AmbientRaster::scaleAcross(const QImage& small, int factor, int width)
             target[x] = mixPixels(source[column.first], source[column.second], column.weight);
         }
     }
-    return across;
 }
 
 void AmbientRaster::scaleDown(const QImage& across, int factor, const QRect& area, QImage& out)

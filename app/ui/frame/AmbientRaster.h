@@ -13,15 +13,17 @@ namespace qf {
 // draws with smooth transformation, in two passes: across once for the whole image, then down for
 // each area drawn.
 struct AmbientRaster {
-    // Each row of `small` (Format_RGB32) scaled across to `width` pixels.
-    static QImage scaleAcross(const QImage& small, int factor, int width);
-    // `image` (Format_RGB32) with every channel multiplied by `keep` / 255, as QPainter rounds it:
-    // what shows of it under a layer of alpha 255 - keep.
-    static QImage faded(const QImage& image, int keep);
+    // Writes each row of `small` (Format_RGB32) scaled across to the width of `across`
+    // (Format_RGB32, as many rows as `small`).
+    static void scaleAcross(const QImage& small, int factor, QImage& across);
+    // Writes `image` (Format_RGB32) into `out` (of its size and format) with every channel
+    // multiplied by `keep` / 255, as QPainter rounds it: what shows of it under a layer of alpha
+    // 255 - keep.
+    static void fade(const QImage& image, int keep, QImage& out);
     // Writes `area` of the image scaled up from `across` (what scaleAcross made) into `out`
     // (Format_RGB32, at least the area's size) from its top left.
     static void scaleDown(const QImage& across, int factor, const QRect& area, QImage& out);
-    // The same from `faded` (scaleAcross's image faded) with `tile` (Format_ARGB32_Premultiplied,
+    // The same from `faded` (scaleAcross's image after fade) with `tile` (Format_ARGB32_Premultiplied,
     // of alpha 255 - keep throughout) tiled over it, source over, in the same pass; the tiling
     // starts at the view's top left.
     static void scaleDownUnder(const QImage& faded, const QImage& tile, int factor, const QRect& area, QImage& out);

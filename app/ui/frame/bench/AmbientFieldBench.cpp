@@ -33,27 +33,20 @@ void firstFrame(benchmark::State& state)
 }
 BENCHMARK(firstFrame)->Unit(benchmark::kMillisecond);
 
-// The full-size passes of a visible step at 1920 × 1200: scaling the field up alone, and with the
-// grain over it in 32-row bands as the field paints.
-void scaleUp(benchmark::State& state)
-{
-    QImage small(240, 150, QImage::Format_RGB32);
-    small.fill(QColor(28, 43, 110));
-    QImage out(1920, 1200, QImage::Format_RGB32);
-    for (auto _ : state)
-        AmbientRaster::scaleDown(AmbientRaster::scaleAcross(small, 8, out.width()), 8, out.rect(), out);
-}
-BENCHMARK(scaleUp)->Unit(benchmark::kMillisecond);
-
+// The full-size passes of a visible step at 1920 × 1200 as the field makes them: scaling the small
+// field across, then down with the grain over it in 32-row bands.
 void scaleUpUnderGrain(benchmark::State& state)
 {
     QImage small(240, 150, QImage::Format_RGB32);
     small.fill(QColor(28, 43, 110));
     QImage tile(128, 128, QImage::Format_ARGB32_Premultiplied);
     tile.fill(qRgba(6, 6, 6, 13));
-    QImage band(1920, 32, QImage::Format_RGB32);
+    QImage across(1920, small.height(), QImage::Format_RGB32);
+    QImage faded(across.size(), QImage::Format_RGB32);
+    QImage band(across.width(), 32, QImage::Format_RGB32);
     for (auto _ : state) {
-        const QImage faded = AmbientRaster::faded(AmbientRaster::scaleAcross(small, 8, band.width()), 242);
+        AmbientRaster::scaleAcross(small, 8, across);
+        AmbientRaster::fade(across, 255 - 13, faded);
         for (int top = 0; top < 1200; top += band.height())
             AmbientRaster::scaleDownUnder(faded, tile, 8, QRect(0, top, band.width(), band.height()), band);
     }

@@ -59,8 +59,10 @@ TEST(AmbientRaster, ScalingUpAndTheGrainMatchWhatQPainterDraws)
     painter.fillRect(reference.rect(), QBrush(tile));
     painter.end();
 
-    const QImage across = AmbientRaster::scaleAcross(small, factor, full.width());
-    const QImage faded = AmbientRaster::faded(across, 255 - 13);
+    QImage across(full.width(), small.height(), QImage::Format_RGB32);
+    AmbientRaster::scaleAcross(small, factor, across);
+    QImage faded(across.size(), QImage::Format_RGB32);
+    AmbientRaster::fade(across, 255 - 13, faded);
     for (const QRect& area : {QRect(QPoint(), full), QRect(45, 33, 120, 70), QRect(full.width() - 9, 0, 9, 5)}) {
         SCOPED_TRACE(testing::Message() << area.x() << "," << area.y() << " " << area.width() << "x" << area.height());
         QImage out(area.size(), QImage::Format_RGB32);
