@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -327,35 +328,31 @@ QCoro::Task<> AppStore::loadLibrary()
     // them; once it has ended they are let go, whatever became of it.
     service->setKnownSongs(state_.library->songs);
     ++libraryLoads_;
-    const auto loadEnded = [self, service] {
+    const auto loadEnded = qScopeGuard([self, service] {
         if (!self || --self->libraryLoads_ == 0) {
             service->setKnownSongs({});
         }
-    };
+    });
     try {
         library = co_await service->loadLibrary();
     } catch (const std::exception& error) {
         failure = describe(error);
     }
     if (!self) {
-        loadEnded();
         co_return;
     }
     if (!library) {
-        loadEnded();
         self->send(Action::LibraryLoadFailed{failure});
         co_return;
     }
     const std::optional<std::string> key = co_await service->accountKey(*library);
     if (!self) {
-        loadEnded();
         co_return;
     }
     if (key) {
         self->switchAccount(*key);
     }
     self->send(Action::LibraryLoaded{std::move(*library)});
-    loadEnded();
     // Only a guess at what may play: it prepares no audio until the user shows what they want.
     self->stage({}, 0, false);
 }
