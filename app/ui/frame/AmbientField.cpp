@@ -235,16 +235,14 @@ void AmbientField::tick()
         return;
     const double step = std::min(clock_.restart() / 1000.0, longestStep);
     ++frames_;
-    QRegion dirty = motesDrawn_;
     time_ += step;
-    advanceMotes(step);
-    motesDrawn_ = moteRegion();
+    moteAreas_ = advanceMotes(step);
     if (visibleChange(fieldPose_, currentPose(), size(), glowColour()) >= visibleStep) {
         fieldStale_ = true;
         repaint();
         return;
     }
-    repaint(dirty + motesDrawn_);
+    repaint(moteAreas_);
 }
 
 AmbientField::Pose AmbientField::currentPose() const
@@ -252,20 +250,22 @@ AmbientField::Pose AmbientField::currentPose() const
     return poseAt(animationsStarted_ ? std::optional(time_) : std::nullopt);
 }
 
-QRegion AmbientField::moteRegion() const
+QRect AmbientField::areaOf(const Mote& mote)
 {
-    QRegion region;
-    for (const Mote& mote : motes_)
-        region += moteBox(mote.position, mote.side).toAlignedRect().adjusted(-1, -1, 1, 1);
-    return region;
+    return moteBox(mote.position, mote.side).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
-void AmbientField::advanceMotes(double seconds)
+QRegion AmbientField::advanceMotes(double seconds)
 {
+    // One rectangle for each mote, where it was and is: it moves by less than a pixel a step, so
+    // this is barely larger than the two and cuts the region into far fewer pieces.
+    QRegion changed;
     for (Mote& mote : motes_) {
+        const QRect before = areaOf(mote);
         mote.position += mote.velocity * seconds;
         mote.age += seconds;
         mote.alpha -= moteFadePerSecond * seconds;
+        changed += before.united(areaOf(mote));
     }
     std::erase_if(motes_, [](const Mote& mote) { return mote.age >= moteLifetime || mote.alpha <= 0; });
     birthDebt_ += motesPerSecond * seconds;
@@ -277,7 +277,9 @@ void AmbientField::advanceMotes(double seconds)
         const double scale = 0.5 + (unit(random_) * 2 - 1) * 0.4;
         motes_.push_back({QPointF(unit(random_) * width(), unit(random_) * height()),
                           QPointF(std::cos(angle), std::sin(angle)) * speed, 8 * scale, moteAlpha, 0});
+        changed += areaOf(motes_.back());
     }
+    return changed;
 }
 
 void AmbientField::buildSprites()
@@ -362,7 +364,7 @@ void AmbientField::paintEvent(QPaintEvent* event)
     // Where no mote is, the field and the grain over it come from one pass, in bands that are
     // composed and copied while they are still in the cache.
     constexpr int bandRows = 32;
-    const QRegion withMotes = motesDrawn_ & region;
+    const QRegion withMotes = moteAreas_ & region;
     for (const QRect& rect : region - withMotes) {
         for (int top = rect.top(); top <= rect.bottom(); top += bandRows) {
             const QRect band(rect.left(), top, rect.width(), std::min(bandRows, rect.bottom() + 1 - top));

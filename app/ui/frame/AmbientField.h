@@ -104,8 +104,9 @@ private:
     void updateMotion();
     bool isExposed() const;
     void tick();
-    void advanceMotes(double seconds);
-    QRegion moteRegion() const;
+    // Moves the motes on, lets old ones go and new ones in; where that changed the picture.
+    QRegion advanceMotes(double seconds);
+    static QRect areaOf(const Mote& mote);
     Pose currentPose() const;
     void buildSprites();
     void renderField();
@@ -124,8 +125,8 @@ private:
     std::mt19937 random_{0x51u};
     std::vector<Mote> motes_;
     QPointer<QObject> watchedWindow_;
-    // Where the motes are, as of the last step.
-    QRegion motesDrawn_;
+    // Where the last step moved the motes, which holds every mote.
+    QRegion moteAreas_;
     QImage lightSprite_;
     QImage glowSprite_;
     QImage raySprite_;
