@@ -5,6 +5,8 @@
 #include "app/engine/PlaybackEngine.h"
 #include "core/Track.h"
 #include "core/Url.h"
+#include "platform/musickit/ApplicationMusicPlayer.h"
+#include "platform/musickit/ManualPlayerClock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,6 +26,32 @@
 #include <vector>
 
 namespace qf::testing {
+
+// A player of its own on a clock moved by hand, with a signposter that records nothing: what an
+// engine under test plays through instead of the shared ones.
+struct ManualPlayer {
+    explicit ManualPlayer(ApplicationMusicPlayer::Options playerOptions = {})
+        : player(onManualClock(std::move(playerOptions)))
+    {}
+
+    MusicKitEngine::Options engineOptions()
+    {
+        MusicKitEngine::Options options;
+        options.player = &player;
+        options.signposter = &signposter;
+        return options;
+    }
+
+    ApplicationMusicPlayer player;
+    Signposter signposter{""};
+
+private:
+    static ApplicationMusicPlayer::Options onManualClock(ApplicationMusicPlayer::Options options)
+    {
+        options.clock = std::make_shared<ManualPlayerClock>();
+        return options;
+    }
+};
 
 struct Outcome {
     std::optional<EngineReport> report;

@@ -36,15 +36,10 @@ TEST(LibraryCollectionPlayTest, AWholeLibraryPlaylistPlaysItsTracks)
     ASSERT_TRUE(playlist->ref().isLibrary());
 
     ApplicationMusicPlayer::Options playerOptions;
-    playerOptions.clock = std::make_shared<ManualPlayerClock>();
     playerOptions.audioOutput = std::make_shared<ManualAudioOutput>();
     playerOptions.containerLoader = MusicKitEngine::containerLoader(service);
-    ApplicationMusicPlayer player(playerOptions);
-    Signposter signposter{""};
-    MusicKitEngine::Options options;
-    options.player = &player;
-    options.signposter = &signposter;
-    auto engine = std::make_shared<MusicKitEngine>(service, options);
+    ManualPlayer player(playerOptions);
+    auto engine = std::make_shared<MusicKitEngine>(service, player.engineOptions());
     server.clearRequests();
 
     const EngineReport loaded = perform(*engine, EngineCommand::LoadCollection{*playlist, false});
@@ -52,7 +47,7 @@ TEST(LibraryCollectionPlayTest, AWholeLibraryPlaylistPlaysItsTracks)
     EXPECT_EQ(loaded.status, PlaybackStatus::playing);
     ASSERT_TRUE(loaded.current);
     EXPECT_EQ(loaded.current->ref(), expected.front().ref());
-    EXPECT_EQ(player.queue().entries().size(), expected.size());
+    EXPECT_EQ(player.player.queue().entries().size(), expected.size());
     for (const auto& request : server.requests()) {
         EXPECT_FALSE(request.path.startsWith("/v1/catalog/") && request.path.contains("/playlists"))
             << request.path.toStdString();

@@ -354,14 +354,8 @@ TEST(MusicKitEngineSharedPlayerTest, ListsTheSongsOfWholeCollectionsThroughTheSe
 
 TEST(MusicKitEngineFailureTest, TracksWithoutAudioAreNamedAndARunOfThemPausesPlayback)
 {
-    ApplicationMusicPlayer::Options playerOptions;
-    playerOptions.clock = std::make_shared<ManualPlayerClock>();
-    ApplicationMusicPlayer player(playerOptions);
-    Signposter signposter{""};
-    MusicKitEngine::Options options;
-    options.player = &player;
-    options.signposter = &signposter;
-    MusicKitEngine engine(std::make_shared<FakeMusicService>(), options);
+    ManualPlayer player;
+    MusicKitEngine engine(std::make_shared<FakeMusicService>(), player.engineOptions());
     std::vector<PlaybackEngine::Failure> failures;
     engine.onFailure = [&failures](const PlaybackEngine::Failure& failure) { failures.push_back(failure); };
 

@@ -76,14 +76,9 @@ TEST(SharedOutputTest, CatalogPauseLocalCatalogLocalEachReachTheOutput)
     const std::string localFile = files.make("local.wav", Tone{30, 660, 22050, 1, {}});
     PreviewServer server(previewFile);
     auto service = std::make_shared<PreviewingService>(server);
-    ApplicationMusicPlayer::Options playerOptions;
-    playerOptions.clock = std::make_shared<ManualPlayerClock>();
-    ApplicationMusicPlayer player(playerOptions);
-    Signposter signposter{""};
-    MusicKitEngine::Options options;
-    options.player = &player;
-    options.signposter = &signposter;
-    EngineRouter router(std::make_shared<MusicKitEngine>(service, options), std::make_shared<LocalEngine>());
+    ManualPlayer player;
+    EngineRouter router(std::make_shared<MusicKitEngine>(service, player.engineOptions()),
+                        std::make_shared<LocalEngine>());
     std::vector<std::string> failures;
     router.onFailure = [&failures](const PlaybackEngine::Failure& failure) { failures.push_back(failure.message); };
 
