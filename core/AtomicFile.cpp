@@ -47,18 +47,9 @@ void syncFolder(const std::filesystem::path& folder)
 
 void AtomicFile::write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
 {
-    write(path, std::span(&bytes, 1));
-}
-
-void AtomicFile::write(const std::filesystem::path& path, std::span<const std::span<const std::uint8_t>> pieces)
-{
-    write(path, [pieces](const Place& place) {
-        std::uint64_t at = 0;
-        for (const std::span<const std::uint8_t> piece : pieces) {
-            place(at, piece);
-            at += piece.size();
-        }
-        return at;
+    write(path, [bytes](const Place& place) {
+        place(0, bytes);
+        return std::uint64_t{bytes.size()};
     });
 }
 

@@ -21,8 +21,6 @@ struct AtomicFile {
     // The new file is readable by the user only. Throws Error; the previous file then stays as it was.
     // The temporary file is locked while it is written, so that a cleanup never takes it from a write.
     static void write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
-    // The same for bytes given in consecutive pieces.
-    static void write(const std::filesystem::path& path, std::span<const std::span<const std::uint8_t>> pieces);
 
     // Puts bytes at an offset of the file being written.
     using Place = std::function<void(std::uint64_t at, std::span<const std::uint8_t> bytes)>;

@@ -1720,14 +1720,6 @@ std::vector<std::uint8_t> BinaryPlist::write(const KeyedValue& root, std::span<c
     return writer.take();
 }
 
-void BinaryPlist::write(const KeyedValue& root, std::span<const Deferred> deferred,
-                        const std::function<void(std::span<const std::span<const std::uint8_t>>)>& consume)
-{
-    Writer writer(root, deferred);
-    writer.serialize();
-    consume(writer.pieces());
-}
-
 std::uint64_t BinaryPlist::writeTo(const KeyedValue& root, std::span<const Deferred> deferred,
                                    const std::function<void(std::uint64_t, std::span<const std::uint8_t>)>& place)
 {

@@ -106,9 +106,6 @@ struct BinaryPlist {
 
     // Throws Error when a string is not valid UTF-8 or the tree is nested too deeply.
     static std::vector<std::uint8_t> write(const KeyedValue& root, std::span<const Deferred> deferred = {});
-    // The same bytes handed to `consume` in consecutive pieces, without joining them into one buffer.
-    static void write(const KeyedValue& root, std::span<const Deferred> deferred,
-                      const std::function<void(std::span<const std::span<const std::uint8_t>>)>& consume);
     // The same bytes put at their offsets through `place` as they become final: the ranges of a long
     // list are written one after another, each placed and let go before the next, so the whole output
     // is never held at once. Returns the size of the whole; bytes placed past it are not part of it.
