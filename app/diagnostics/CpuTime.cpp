@@ -1,9 +1,12 @@
 #include "app/diagnostics/CpuTime.h"
 
+#include "core/ProcessTime.h"
+
 #include <QDir>
 #include <QFile>
 
-#include <sys/resource.h>
+#include <chrono>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,10 +30,7 @@ bool isDisplayServer(pid_t pid)
 
 double CpuTime::ownMilliseconds()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto milliseconds = [](const timeval& time) { return time.tv_sec * 1000.0 + time.tv_usec / 1000.0; };
-    return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+    return std::chrono::duration<double, std::milli>(ProcessTime::used()).count();
 }
 
 std::optional<pid_t> CpuTime::displayServer()

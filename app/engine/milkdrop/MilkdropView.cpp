@@ -2,29 +2,18 @@
 
 #include "app/engine/milkdrop/MilkdropPresetPack.h"
 #include "app/engine/milkdrop/MilkdropWatchdog.h"
+#include "core/ProcessTime.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QOpenGLFunctions>
 #include <QScreen>
 
+#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <system_error>
 
 namespace qf {
-namespace {
-
-// The processor time of every thread of the process (the software rasteriser's workers included).
-FramePacing::Clock::duration processTime()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return std::chrono::duration_cast<FramePacing::Clock::duration>(std::chrono::seconds(now.tv_sec) +
-                                                                    std::chrono::nanoseconds(now.tv_nsec));
-}
-
-} // namespace
 
 MilkdropView::MilkdropView(std::shared_ptr<MilkdropRing> ring, ProjectM api, const std::filesystem::path& presets)
     : ring_(std::move(ring)), api_(api), presets_(presetPaths(presets))
@@ -127,7 +116,7 @@ void MilkdropView::frameShown()
     }
     // A frame's cost is all the processor time since the last one was shown; a running average
     // keeps a preset's slow first frame from stalling the next ones.
-    const FramePacing::Clock::duration spent = processTime();
+    const auto spent = std::chrono::duration_cast<FramePacing::Clock::duration>(ProcessTime::used());
     if (processTimeAtFrame_) {
         const FramePacing::Clock::duration cost = spent - *processTimeAtFrame_;
         frameCost_ = frameCost_ ? *frameCost_ + (cost - *frameCost_) / 8 : cost;

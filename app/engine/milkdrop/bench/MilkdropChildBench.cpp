@@ -8,6 +8,7 @@
 #include "app/engine/MilkdropRing.h"
 #include "app/engine/milkdrop/MilkdropView.h"
 #include "app/engine/milkdrop/ProjectM.h"
+#include "core/ProcessTime.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -16,9 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,9 +33,7 @@ namespace {
 
 double processSeconds()
 {
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    return std::chrono::duration<double>(ProcessTime::used()).count();
 }
 
 // One fixed preset, so runs compare.
