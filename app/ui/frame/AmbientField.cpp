@@ -236,13 +236,15 @@ void AmbientField::tick()
     const double step = std::min(clock_.restart() / 1000.0, longestStep);
     ++frames_;
     time_ += step;
-    moteAreas_ = advanceMotes(step);
+    const QRegion changed = advanceMotes(step);
+    moteAreas_ = drawnMoteAreas();
     if (visibleChange(fieldPose_, currentPose(), size(), glowColour()) >= visibleStep) {
         fieldStale_ = true;
         repaint();
         return;
     }
-    repaint(moteAreas_);
+    if (!changed.isEmpty())
+        repaint(changed);
 }
 
 AmbientField::Pose AmbientField::currentPose() const
@@ -250,22 +252,42 @@ AmbientField::Pose AmbientField::currentPose() const
     return poseAt(animationsStarted_ ? std::optional(time_) : std::nullopt);
 }
 
+bool AmbientField::movedAPixel(QPointF drawn, QPointF now, qreal devicePixelRatio)
+{
+    const QPointF moved = (now - drawn) * devicePixelRatio;
+    return std::max(std::abs(moved.x()), std::abs(moved.y())) >= 1;
+}
+
 QRect AmbientField::areaOf(const Mote& mote)
 {
-    return moteBox(mote.position, mote.side).toAlignedRect().adjusted(-1, -1, 1, 1);
+    return moteBox(mote.drawnPosition, mote.side).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+QRegion AmbientField::drawnMoteAreas() const
+{
+    QRegion areas;
+    for (const Mote& mote : motes_)
+        areas += areaOf(mote);
+    return areas;
 }
 
 QRegion AmbientField::advanceMotes(double seconds)
 {
-    // One rectangle for each mote, where it was and is: it moves by less than a pixel a step, so
+    // One rectangle for each mote that moved, where it was and is: it moves by about a pixel, so
     // this is barely larger than the two and cuts the region into far fewer pieces.
     QRegion changed;
+    const qreal ratio = devicePixelRatioF();
     for (Mote& mote : motes_) {
-        const QRect before = areaOf(mote);
         mote.position += mote.velocity * seconds;
         mote.age += seconds;
         mote.alpha -= moteFadePerSecond * seconds;
-        changed += before.united(areaOf(mote));
+        const bool gone = mote.age >= moteLifetime || mote.alpha <= 0;
+        if (!gone && !movedAPixel(mote.drawnPosition, mote.position, ratio))
+            continue;
+        const QRect before = areaOf(mote);
+        mote.drawnPosition = mote.position;
+        mote.drawnAlpha = mote.alpha;
+        changed += gone ? before : before.united(areaOf(mote));
     }
     std::erase_if(motes_, [](const Mote& mote) { return mote.age >= moteLifetime || mote.alpha <= 0; });
     birthDebt_ += motesPerSecond * seconds;
@@ -275,8 +297,9 @@ QRegion AmbientField::advanceMotes(double seconds)
         const double angle = unit(random_) * 2 * std::numbers::pi;
         const double speed = 6 + (unit(random_) * 2 - 1) * 4;
         const double scale = 0.5 + (unit(random_) * 2 - 1) * 0.4;
-        motes_.push_back({QPointF(unit(random_) * width(), unit(random_) * height()),
-                          QPointF(std::cos(angle), std::sin(angle)) * speed, 8 * scale, moteAlpha, 0});
+        const QPointF position(unit(random_) * width(), unit(random_) * height());
+        motes_.push_back({position, QPointF(std::cos(angle), std::sin(angle)) * speed, 8 * scale, moteAlpha, 0,
+                          position, moteAlpha});
         changed += areaOf(motes_.back());
     }
     return changed;
@@ -379,10 +402,10 @@ void AmbientField::paintEvent(QPaintEvent* event)
     // A mote lies inside its own rectangle of the region, so it needs no clip of its own.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const Mote& mote : motes_) {
-        const QRectF box = moteBox(mote.position, mote.side);
+        const QRectF box = moteBox(mote.drawnPosition, mote.side);
         if (!withMotes.intersects(box.toAlignedRect()))
             continue;
-        painter.setOpacity(mote.alpha);
+        painter.setOpacity(mote.drawnAlpha);
         painter.drawImage(box, moteImage());
     }
     painter.setOpacity(1);

@@ -61,6 +61,11 @@ public:
     // pixel of a view of `size` with this glow colour (an upper estimate).
     static double visibleChange(const Pose& from, const Pose& to, QSizeF size, const QColor& glow);
 
+    // Whether a mote drawn at `drawn` must be drawn again at `now`: once it has moved a whole device
+    // pixel across or down. A smaller move changes its few pixels by a shade, and repainting it for
+    // that costs a whole frame.
+    static bool movedAPixel(QPointF drawn, QPointF now, qreal devicePixelRatio);
+
     // 128 × 128 grey noise from a fixed generator, the same in every run.
     static const QImage& grainTile();
 
@@ -99,6 +104,9 @@ private:
         qreal side;
         qreal alpha;
         qreal age;
+        // Where and how strongly it was last drawn: it stays there until it has moved a pixel.
+        QPointF drawnPosition;
+        qreal drawnAlpha;
     };
 
     void updateMotion();
@@ -106,6 +114,8 @@ private:
     void tick();
     // Moves the motes on, lets old ones go and new ones in; where that changed the picture.
     QRegion advanceMotes(double seconds);
+    // The motes' area as drawn.
+    QRegion drawnMoteAreas() const;
     static QRect areaOf(const Mote& mote);
     Pose currentPose() const;
     void buildSprites();
@@ -125,7 +135,7 @@ private:
     std::mt19937 random_{0x51u};
     std::vector<Mote> motes_;
     QPointer<QObject> watchedWindow_;
-    // Where the last step moved the motes, which holds every mote.
+    // Where the motes are drawn, which holds every mote.
     QRegion moteAreas_;
     QImage lightSprite_;
     QImage glowSprite_;

@@ -54,6 +54,24 @@ TEST(AmbientField, TheGlowTakesTheTintAndTheSameTintAgainRebuildsNothing)
     EXPECT_EQ(field.glowColour(), Theme::accentDeep());
 }
 
+TEST(AmbientField, AMoteIsDrawnAgainOnlyOnceItHasMovedAWholeDevicePixel)
+{
+    struct Case {
+        QPointF drawn;
+        QPointF now;
+        qreal ratio;
+        bool moved;
+    };
+    const Case cases[] = {
+        {{10, 10}, {10.99, 10}, 1, false},  {{10, 10}, {11, 10}, 1, true},   {{10, 10}, {10, 9}, 1, true},
+        {{10, 10}, {10.8, 10.8}, 1, false}, {{10, 10}, {10.6, 10}, 2, true}, {{10, 10}, {10.4, 10.4}, 2, false},
+        {{10.5, 3}, {9.4, 3}, 1, true},     {{10, 10}, {10, 10}, 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AmbientField::movedAPixel(c.drawn, c.now, c.ratio), c.moved)
+            << c.drawn.x() << "," << c.drawn.y() << " -> " << c.now.x() << "," << c.now.y() << " @" << c.ratio;
+}
+
 TEST(AmbientField, MovesOnlyWhileRunningShownAndAllowed)
 {
     DisplayPreferences::overrideReduceMotion(false);
