@@ -206,25 +206,38 @@ std::size_t partsFor(std::size_t count, std::size_t maxParts)
     return std::max<std::size_t>(1, std::min({count / perPart, cores, maxParts}));
 }
 
-// Runs work(part) for every part, the first on the calling thread and the others on threads of
-// their own, and rethrows the error of the first failing part.
-void runInParts(std::size_t parts, const std::function<void(std::size_t)>& work)
+// A written range is held whole until it has its place in the output, so a long list is cut into
+// ranges of at most this many records whatever the number of threads: a 100,000-song library's
+// ranges then take a few MiB each instead of a quarter of the file.
+constexpr std::size_t maxWriteRangeRecords = 8192;
+
+std::size_t writeRangesFor(std::size_t count)
 {
+    return std::max(partsFor(count, maxWriteParts), (count + maxWriteRangeRecords - 1) / maxWriteRangeRecords);
+}
+
+// Runs work(part) for every part on `threads` threads (every part its own when none are given), the
+// calling thread among them, and rethrows the error of the first failing part.
+void runInParts(std::size_t parts, const std::function<void(std::size_t)>& work, std::size_t threads = 0)
+{
+    threads = threads == 0 ? parts : std::min(threads, parts);
     std::vector<std::exception_ptr> errors(parts);
-    const auto run = [&](std::size_t part) {
-        try {
-            work(part);
-        } catch (...) {
-            errors[part] = std::current_exception();
+    const auto run = [&](std::size_t thread) {
+        for (std::size_t part = thread; part < parts; part += threads) {
+            try {
+                work(part);
+            } catch (...) {
+                errors[part] = std::current_exception();
+            }
         }
     };
     {
-        std::vector<std::jthread> threads;
-        for (std::size_t part = 1; part < parts; ++part) {
+        std::vector<std::jthread> started;
+        for (std::size_t thread = 1; thread < threads; ++thread) {
             try {
-                threads.emplace_back(run, part);
+                started.emplace_back(run, thread);
             } catch (const std::system_error&) {
-                run(part); // without a thread to spare, the part is done here
+                run(thread); // without a thread to spare, its parts are done here
             }
         }
         run(0);
@@ -353,26 +366,18 @@ public:
         bool reused = false;
     };
 
-    // Room for about `values` values, at most the bound. A large table goes in huge pages of its
-    // own: first touching its small pages one by one costs several times more than filling them.
+    // Room for about `values` values, at most the bound. Its pages are mapped in one call: first
+    // touching them one by one costs several times more than filling them. Small pages, not huge
+    // ones: the largest table is a third of a huge page, and the rest of one would be held for nothing.
     void reset(std::size_t values)
     {
         constexpr std::size_t maxSets = std::size_t{1} << 13;
-        constexpr std::size_t largeTable = std::size_t{512} << 10;
         const std::size_t sets = std::min(maxSets, std::bit_ceil(std::max<std::size_t>(values, 16)));
         const std::size_t size = sets * ways;
-        small.clear();
-        if (size * sizeof(Entry) >= largeTable) {
-            large = PageBuffer(size * sizeof(Entry));
-            entries = reinterpret_cast<Entry*>(large.data());
-            std::uninitialized_default_construct_n(entries, size);
-        } else {
-            large = PageBuffer();
-            small.reserve(size);
-            populate(small.data(), small.capacity() * sizeof(Entry));
-            small.resize(size);
-            entries = small.data();
-        }
+        entries = std::vector<Entry>();
+        entries.reserve(size);
+        populate(entries.data(), entries.capacity() * sizeof(Entry));
+        entries.resize(size);
         mask = sets - 1;
     }
 
@@ -417,9 +422,7 @@ public:
 
 private:
     static constexpr std::size_t ways = 2;
-    std::vector<Entry> small;
-    PageBuffer large;
-    Entry* entries = nullptr; // in one of the two
+    std::vector<Entry> entries;
     std::size_t mask = 0;
 };
 
@@ -563,28 +566,79 @@ private:
     }
 };
 
-// The byte offsets of the objects written, in the order they are numbered.
+// The byte offsets of the objects written, in the order they are numbered. They take four bytes
+// each while every offset fits in four, as in any file under 4 GiB, and eight from the first that
+// does not: a large library has over a million objects, and this list is held until the end.
 class OffsetList {
 public:
-    explicit OffsetList(std::size_t capacity = 0) : entries(capacity * sizeof(std::uint64_t)) {}
+    explicit OffsetList(std::size_t capacity = 0) : entries(capacity * narrow) {}
 
-    std::size_t size() const { return entries.size() / sizeof(std::uint64_t); }
+    // Where `count` offsets go, each set once, from any thread.
+    class Slots {
+    public:
+        void set(std::size_t index, std::uint64_t offset) const { store(at + index * width, offset, width); }
+
+    private:
+        friend class OffsetList;
+        Slots(std::uint8_t* at, std::size_t width) : at(at), width(width) {}
+
+        std::uint8_t* at;
+        std::size_t width;
+    };
+
+    std::size_t size() const { return entries.size() / width; }
     std::uint64_t operator[](std::size_t index) const
     {
+        if (width == narrow) {
+            std::uint32_t offset;
+            std::memcpy(&offset, entries.data() + index * narrow, narrow);
+            return offset;
+        }
         std::uint64_t offset;
-        std::memcpy(&offset, entries.data() + index * sizeof offset, sizeof offset);
+        std::memcpy(&offset, entries.data() + index * wide, wide);
         return offset;
     }
-    void push(std::uint64_t offset) { std::memcpy(entries.grow(sizeof offset), &offset, sizeof offset); }
-    // Room for `count` more, filled through the pointer returned.
-    std::uint8_t* extend(std::size_t count) { return entries.grow(count * sizeof(std::uint64_t)); }
-    static void set(std::uint8_t* at, std::size_t index, std::uint64_t offset)
+    void push(std::uint64_t offset)
     {
-        std::memcpy(at + index * sizeof offset, &offset, sizeof offset);
+        makeRoomFor(offset);
+        store(entries.grow(width), offset, width);
+    }
+    // Room for `count` more offsets, none of them above `largest`.
+    Slots extend(std::size_t count, std::uint64_t largest)
+    {
+        makeRoomFor(largest);
+        return Slots(entries.grow(count * width), width);
     }
 
 private:
+    static constexpr std::size_t narrow = sizeof(std::uint32_t);
+    static constexpr std::size_t wide = sizeof(std::uint64_t);
+
     ByteSink entries;
+    std::size_t width = narrow;
+
+    static void store(std::uint8_t* at, std::uint64_t offset, std::size_t width)
+    {
+        if (width == narrow) {
+            const auto small = static_cast<std::uint32_t>(offset);
+            std::memcpy(at, &small, narrow);
+        } else {
+            std::memcpy(at, &offset, wide);
+        }
+    }
+
+    void makeRoomFor(std::uint64_t offset)
+    {
+        if (width == wide || offset <= std::numeric_limits<std::uint32_t>::max()) {
+            return;
+        }
+        ByteSink widened(entries.size() / narrow * wide * 2);
+        for (std::size_t index = 0; index < size(); ++index) {
+            store(widened.grow(wide), (*this)[index], wide);
+        }
+        entries = std::move(widened);
+        width = wide;
+    }
 };
 
 } // namespace
@@ -707,11 +761,14 @@ private:
         out.raw(magic.data(), magic.size());
         flatten(*root, 0);
         const std::uint64_t tableOffset = insertedBytes + out.size();
-        const int offsetSize = widthFor(offsets[offsets.size() - 1]);
-        std::uint8_t* table = out.grow(offsets.size() * static_cast<std::size_t>(offsetSize));
-        for (std::size_t object = 0; object < offsets.size(); ++object) {
-            storeBigEndian(table + object * static_cast<std::size_t>(offsetSize), offsets[object],
-                           static_cast<std::size_t>(offsetSize));
+        const auto offsetSize = static_cast<std::size_t>(widthFor(offsets[offsets.size() - 1]));
+        if (placer) {
+            placeTable(tableOffset, offsetSize);
+        } else {
+            std::uint8_t* table = out.grow(offsets.size() * offsetSize);
+            for (std::size_t object = 0; object < offsets.size(); ++object) {
+                storeBigEndian(table + object * offsetSize, offsets[object], offsetSize);
+            }
         }
         out.bigEndian(0, 6);
         out.byte(static_cast<std::uint8_t>(offsetSize));
@@ -719,6 +776,26 @@ private:
         out.bigEndian(offsets.size(), 8);
         out.bigEndian(0, 8);
         out.bigEndian(tableOffset, 8);
+    }
+
+    // The offset table goes out in pieces as it is made, after this writer's own bytes: a large
+    // library's table is megabytes that need not be held.
+    void placeTable(std::uint64_t tableOffset, std::size_t offsetSize)
+    {
+        constexpr std::size_t pieceBytes = std::size_t{64} << 10;
+        const std::size_t perPiece = pieceBytes / offsetSize;
+        std::vector<std::uint8_t> piece(perPiece * offsetSize);
+        for (std::size_t first = 0; first < offsets.size(); first += perPiece) {
+            const std::size_t count = std::min(perPiece, offsets.size() - first);
+            for (std::size_t i = 0; i < count; ++i) {
+                storeBigEndian(piece.data() + i * offsetSize, offsets[first + i], offsetSize);
+            }
+            (*placer)(tableOffset + first * offsetSize,
+                      std::span<const std::uint8_t>(piece.data(), count * offsetSize));
+        }
+        const std::size_t tableBytes = offsets.size() * offsetSize;
+        insertedBytes += tableBytes;
+        insertions.push_back({out.size(), {}, tableBytes});
     }
 
     void prepare(int width, bool part = false)
@@ -741,9 +818,10 @@ private:
         insertedBytes = 0;
     }
 
-    // A long deferred list is written in ranges on several threads, each range by a writer of its
-    // own; equal values in different ranges are then not shared. The ranges stay in their writers'
-    // memory and are renumbered in place, in the order a single writer gives their objects.
+    // A long deferred list is written in ranges shared out between several threads, each range by a
+    // writer of its own; equal values in different ranges are then not shared. The ranges stay in
+    // their writers' memory and are renumbered in place, in the order a single writer gives their
+    // objects.
     void writeInParts(const BinaryPlist::Deferred& list, std::size_t slots, std::size_t parts, int depth)
     {
         TreeCount share = count;
@@ -754,20 +832,24 @@ private:
             writeAndPlaceParts(list, slots, parts, depth, share);
             return;
         }
-        // Each range's writer is made on its own thread: setting up its fresh buffers and tables
-        // takes a fraction of a millisecond, which the calling thread would spend once per range.
+        // Each range's writer is made on the thread that writes it: setting up its fresh buffers and
+        // tables takes a fraction of a millisecond, which the calling thread would spend once per range.
         std::vector<std::unique_ptr<Writer>> writers(parts);
         std::vector<std::vector<std::uint32_t>> roots(parts);
-        runInParts(parts, [&](std::size_t part) {
-            writers[part] = std::make_unique<Writer>(deferred, refSize, share);
-            Writer& writer = *writers[part];
-            const std::size_t first = list.count * part / parts;
-            const std::size_t last = list.count * (part + 1) / parts;
-            roots[part].reserve(last - first);
-            for (std::size_t i = first; i < last; ++i) {
-                roots[part].push_back(writer.flattenElement(list, i, depth));
-            }
-        });
+        const std::size_t threads = partsFor(list.count, maxWriteParts);
+        runInParts(
+            parts,
+            [&](std::size_t part) {
+                writers[part] = std::make_unique<Writer>(deferred, refSize, share);
+                Writer& writer = *writers[part];
+                const std::size_t first = list.count * part / parts;
+                const std::size_t last = list.count * (part + 1) / parts;
+                roots[part].reserve(last - first);
+                for (std::size_t i = first; i < last; ++i) {
+                    roots[part].push_back(writer.flattenElement(list, i, depth));
+                }
+            },
+            threads);
 
         std::vector<std::size_t> byteBase(parts);
         std::vector<std::size_t> objectBase(parts);
@@ -782,15 +864,18 @@ private:
         if (objects >= std::numeric_limits<std::uint32_t>::max()) {
             throw BinaryPlist::Error("The property list is too large.");
         }
-        std::uint8_t* placed = offsets.extend(objects - offsets.size());
+        const OffsetList::Slots placed = offsets.extend(objects - offsets.size(), bytes);
         const std::size_t firstPlaced = objectBase.front();
-        runInParts(parts, [&](std::size_t part) {
-            writers[part]->renumber(byteBase[part], placed, objectBase[part] - firstPlaced, objectBase[part]);
-            // Only the range's bytes are needed from here on: its tables go before the rest is written.
-            writers[part]->offsets = OffsetList();
-            writers[part]->texts.reset(0);
-            writers[part]->numbers.reset(0);
-        });
+        runInParts(
+            parts,
+            [&](std::size_t part) {
+                writers[part]->renumber(byteBase[part], placed, objectBase[part] - firstPlaced, objectBase[part]);
+                // Only the range's bytes are needed from here on: its tables go before the rest is written.
+                writers[part]->offsets = OffsetList();
+                writers[part]->texts.reset(0);
+                writers[part]->numbers.reset(0);
+            },
+            threads);
         std::size_t slot = 0;
         for (std::size_t part = 0; part < parts; ++part) {
             for (std::uint32_t root : roots[part]) {
@@ -822,7 +907,7 @@ private:
             if (objectBase + writer.offsets.size() >= std::numeric_limits<std::uint32_t>::max()) {
                 throw BinaryPlist::Error("The property list is too large.");
             }
-            writer.renumber(bytes, offsets.extend(writer.offsets.size()), 0, objectBase);
+            writer.renumber(bytes, offsets.extend(writer.offsets.size(), bytes + writer.out.size()), 0, objectBase);
             (*placer)(bytes, std::span<const std::uint8_t>(writer.out.data(), writer.out.size()));
             bytes += writer.out.size();
             for (const std::uint32_t root : roots) {
@@ -835,13 +920,13 @@ private:
 
     // Places this range's objects at `byteBase` in the whole output, numbered from `objectBase`:
     // their offsets go to `placed` from `placedFrom` on, and every container's references move.
-    void renumber(std::size_t byteBase, std::uint8_t* placed, std::size_t placedFrom, std::size_t objectBase)
+    void renumber(std::size_t byteBase, const OffsetList::Slots& placed, std::size_t placedFrom, std::size_t objectBase)
     {
         std::uint8_t* bytes = out.data();
         const auto width = static_cast<std::size_t>(refSize);
         for (std::size_t object = 0; object < offsets.size(); ++object) {
             const std::size_t at = offsets[object];
-            OffsetList::set(placed, placedFrom + object, byteBase + at);
+            placed.set(placedFrom + object, byteBase + at);
             const std::uint8_t marker = bytes[at];
             if (marker >> 4 != 0xA && marker >> 4 != 0xD) {
                 continue;
@@ -1037,7 +1122,7 @@ private:
                     if (const BinaryPlist::Deferred* list = BinaryPlist::Deferred::find(deferred, value)) {
                         const std::uint32_t object = begin();
                         const std::size_t at = beginContainer(markerArray, list->count, list->count);
-                        if (const std::size_t parts = partsFor(list->count, maxWriteParts); parts > 1) {
+                        if (const std::size_t parts = writeRangesFor(list->count); parts > 1) {
                             writeInParts(*list, at, parts, depth + 1);
                             return object;
                         }

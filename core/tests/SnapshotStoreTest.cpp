@@ -389,15 +389,17 @@ TEST_F(SnapshotStoreTest, ALibraryWrittenInRangesTakesTheNarrowestReferences)
 }
 
 // A file is written range by range as each range is ready, never whole in memory: it holds the bytes
-// encoding gives, also when the ranges are written a second time with narrower references.
+// encoding gives, also when the ranges are written a second time with narrower references, and when
+// a list has more ranges than encoding has threads for them.
 TEST_F(SnapshotStoreTest, AFileWrittenRangeByRangeHoldsTheEncodedBytes)
 {
-    for (const int songs : {5000, 20000}) {
+    for (const int songs : {5000, 20000, 40000}) {
         snapshot = test::sampleSnapshot(songs);
         SnapshotStore::write(snapshot, file);
         std::ifstream written(file, std::ios::binary);
         const Bytes bytes{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
         EXPECT_EQ(bytes, SnapshotStore::encode(snapshot)) << songs << " songs";
+        EXPECT_EQ(SnapshotStore::read(file, account, snapshot.savedAt), snapshot) << songs << " songs";
     }
 }
 
