@@ -105,6 +105,14 @@ double strongestChannel(const QColor& colour)
     return std::max({colour.redF(), colour.greenF(), colour.blueF()});
 }
 
+// How far `point` lies from the nearest point of `area`; 0 inside it.
+double distanceTo(const QRectF& area, QPointF point)
+{
+    const double dx = std::max({area.left() - point.x(), 0.0, point.x() - area.right()});
+    const double dy = std::max({area.top() - point.y(), 0.0, point.y() - area.bottom()});
+    return std::hypot(dx, dy);
+}
+
 QRectF moteBox(QPointF centre, qreal side)
 {
     QRectF box(0, 0, side, side);
@@ -124,15 +132,27 @@ AmbientField::Pose AmbientField::poseAt(std::optional<double> seconds)
 
 double AmbientField::visibleChange(const Pose& from, const Pose& to, QSizeF size, const QColor& glow)
 {
+    return visibleChange(from, to, size, glow, QRectF(QPointF(), size));
+}
+
+double AmbientField::visibleChange(const Pose& from, const Pose& to, QSizeF size, const QColor& glow,
+                                   const QRectF& area)
+{
     const Layout places = layout(size);
-    // Each layer is a linear fall-off, so a pixel changes by at most the move times the steepest slope.
-    const double lightSlope = 0.9 * strongestChannel(Theme::accentDeep()) * 255 / (places.light.width() / 2);
+    // Each layer is a linear fall-off, so a pixel changes by at most the move times the steepest slope,
+    // and not at all beyond a layer's reach.
+    const double lightRadius = places.light.width() / 2;
+    const double lightSlope = 0.9 * strongestChannel(Theme::accentDeep()) * 255 / lightRadius;
     const QPointF moved = to.drift - from.drift;
-    const double light = std::hypot(moved.x(), moved.y()) * lightSlope;
-    const double glowStep = std::abs(to.glowOpacity - from.glowOpacity) * 0.8 * strongestChannel(glow) * 255;
+    const double lightMove = std::hypot(moved.x(), moved.y());
+    const double lightGap = distanceTo(area, places.light.center() + to.drift);
+    const double light = lightGap > lightRadius + lightMove ? 0 : lightMove * lightSlope;
+    const double glowReach = std::max(0.0, 1 - distanceTo(area, places.glow.center()) / (places.glow.width() / 2));
+    const double glowStep =
+        std::abs(to.glowOpacity - from.glowOpacity) * 0.8 * strongestChannel(glow) * 255 * glowReach;
     const double raySlope = 0.05 * 255 / (places.ray.width() / 2);
-    const double reach = std::hypot(std::max(places.rayCentre.x(), size.width() - places.rayCentre.x()),
-                                    std::max(places.rayCentre.y(), size.height() - places.rayCentre.y()));
+    const double reach = std::hypot(std::max(places.rayCentre.x() - area.left(), area.right() - places.rayCentre.x()),
+                                    std::max(places.rayCentre.y() - area.top(), area.bottom() - places.rayCentre.y()));
     const double ray = std::abs(to.sweep - from.sweep) * reach * raySlope;
     return light + glowStep + ray;
 }
@@ -236,15 +256,46 @@ void AmbientField::tick()
     const double step = std::min(clock_.restart() / 1000.0, longestStep);
     ++frames_;
     time_ += step;
-    const QRegion changed = advanceMotes(step);
+    QRegion changed = advanceMotes(step);
     moteAreas_ = drawnMoteAreas();
-    if (visibleChange(fieldPose_, currentPose(), size(), glowColour()) >= visibleStep) {
+    const QRegion stale = takeStaleTiles(currentPose());
+    if (!stale.isEmpty()) {
         fieldStale_ = true;
-        repaint();
-        return;
+        changed += stale;
     }
     if (!changed.isEmpty())
         repaint(changed);
+}
+
+QRect AmbientField::tileRect(int index) const
+{
+    return QRect(index % tileGrid_.width() * tileSide, index / tileGrid_.width() * tileSide, tileSide, tileSide) &
+           rect();
+}
+
+QRegion AmbientField::takeStaleTiles(const Pose& now)
+{
+    const QSize grid((width() + tileSide - 1) / tileSide, (height() + tileSide - 1) / tileSide);
+    if (grid != tileGrid_) {
+        tileGrid_ = grid;
+        tilePoses_.assign(static_cast<std::size_t>(grid.width() * grid.height()), fieldPose_);
+    }
+    std::vector<double> changes(tilePoses_.size());
+    double largest = 0;
+    for (std::size_t index = 0; index < tilePoses_.size(); ++index) {
+        changes[index] = visibleChange(tilePoses_[index], now, size(), glowColour(), tileRect(int(index)));
+        largest = std::max(largest, changes[index]);
+    }
+    if (largest < visibleStep)
+        return {};
+    QRegion stale;
+    for (std::size_t index = 0; index < tilePoses_.size(); ++index) {
+        if (changes[index] >= visibleStep / 2) {
+            stale += tileRect(int(index));
+            tilePoses_[index] = now;
+        }
+    }
+    return stale;
 }
 
 AmbientField::Pose AmbientField::currentPose() const
@@ -384,6 +435,9 @@ void AmbientField::paintEvent(QPaintEvent* event)
         renderField();
     QPainter painter(this);
     const QRegion& region = event->region();
+    // All of the view is drawn at the field's pose: its tiles start again from there.
+    if (region == QRegion(rect()))
+        tileGrid_ = QSize();
     // Where no mote is, the field and the grain over it come from one pass, in bands that are
     // composed and copied while they are still in the cache.
     constexpr int bandRows = 32;

@@ -58,8 +58,12 @@ public:
     // The pose `seconds` into the animations; the resting pose before they first start.
     static Pose poseAt(std::optional<double> seconds);
     // The largest change, in 8-bit colour steps, that moving from one pose to another makes to any
-    // pixel of a view of `size` with this glow colour (an upper estimate).
+    // pixel of a view of `size` with this glow colour (an upper estimate), in all of it or in `area`.
     static double visibleChange(const Pose& from, const Pose& to, QSizeF size, const QColor& glow);
+    static double visibleChange(const Pose& from, const Pose& to, QSizeF size, const QColor& glow, const QRectF& area);
+    // The large layers are redrawn tile by tile, each once it has changed by a visible step, since
+    // the glow breathes most in the middle and hardly at all near the edges.
+    static constexpr int tileSide = 160;
 
     // Whether a mote drawn at `drawn` must be drawn again at `now`: once it has moved a whole device
     // pixel across or down. A smaller move changes its few pixels by a shade, and repainting it for
@@ -118,6 +122,11 @@ private:
     QRegion drawnMoteAreas() const;
     static QRect areaOf(const Mote& mote);
     Pose currentPose() const;
+    // The tiles whose field has changed by a visible step since they were drawn, with those that
+    // have come half way, so tiles are redrawn together rather than each in a frame of its own;
+    // from now on they count as drawn at `now`.
+    QRegion takeStaleTiles(const Pose& now);
+    QRect tileRect(int index) const;
     void buildSprites();
     void renderField();
     // The field in `area` at full size, with the grain over it or not, in a buffer the next call
@@ -147,6 +156,9 @@ private:
     QImage field_;
     Pose fieldPose_;
     bool fieldStale_ = true;
+    // The pose each tile of the view was last drawn at, row by row, `tileGrid_` wide.
+    std::vector<Pose> tilePoses_;
+    QSize tileGrid_;
     int fieldRenders_ = 0;
     // The field scaled across to the view's width, rows still at the small size.
     QImage fieldAcross_;

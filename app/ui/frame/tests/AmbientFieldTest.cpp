@@ -120,6 +120,42 @@ TEST(AmbientField, ASingleFrameMovesTheLargeLayersByLessThanAVisibleStep)
     EXPECT_EQ(AmbientField::visibleChange(AmbientField::poseAt(3), AmbientField::poseAt(3), size, bright), 0);
 }
 
+TEST(AmbientField, ATileChangesAtMostAsMuchAsTheWholeViewAndTheBreathingGlowLeavesTheCornersAlone)
+{
+    const QSizeF size(1920, 1200);
+    const QColor glow(255, 200, 40);
+    const QRectF corner(0, 0, AmbientField::tileSide, AmbientField::tileSide);
+    const QRectF middle(880, 520, AmbientField::tileSide, AmbientField::tileSide);
+    const AmbientField::Pose rest{QPointF(), 0.3, 0};
+    const AmbientField::Pose breathed{QPointF(), 0.4, 0};
+    EXPECT_EQ(AmbientField::visibleChange(rest, breathed, size, glow, corner), 0);
+    EXPECT_EQ(AmbientField::visibleChange(rest, breathed, size, glow, middle),
+              AmbientField::visibleChange(rest, breathed, size, glow));
+
+    const std::pair<AmbientField::Pose, AmbientField::Pose> moves[] = {
+        {rest, breathed},
+        {rest, {QPointF(30, 20), 0.3, 0}},
+        {rest, {QPointF(), 0.3, 0.05}},
+        {AmbientField::poseAt(3), AmbientField::poseAt(9)},
+    };
+    for (const auto& [from, to] : moves) {
+        const double whole = AmbientField::visibleChange(from, to, size, glow);
+        EXPECT_GT(whole, 0);
+        double largest = 0;
+        for (int y = 0; y < size.height(); y += AmbientField::tileSide) {
+            for (int x = 0; x < size.width(); x += AmbientField::tileSide) {
+                const QRectF tile =
+                    QRectF(x, y, AmbientField::tileSide, AmbientField::tileSide) & QRectF(QPointF(), size);
+                const double change = AmbientField::visibleChange(from, to, size, glow, tile);
+                EXPECT_LE(change, whole + 1e-9);
+                largest = std::max(largest, change);
+            }
+        }
+        // Somewhere the whole view's change is reached, or the tiles would be drawn late.
+        EXPECT_NEAR(largest, whole, whole * 0.1);
+    }
+}
+
 TEST(AmbientField, MovingRedrawsTheLargeLayersOnlyOnVisibleSteps)
 {
     DisplayPreferences::overrideReduceMotion(false);
