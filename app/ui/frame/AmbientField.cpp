@@ -389,18 +389,23 @@ void AmbientField::renderField()
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const Layout places = layout(QSizeF(size()) / fieldDivisor);
     const Pose pose = currentPose();
+    // Drawn in bands of a few dozen rows: Qt spreads a taller draw across its helper threads and
+    // waits for them, and waking them costs more than this small picture.
+    constexpr int bandRows = 48;
+    for (int top = 0; top < field_.height(); top += bandRows) {
+        painter.resetTransform();
+        painter.setClipRect(QRect(0, top, field_.width(), bandRows));
+        painter.drawImage(places.light.translated(pose.drift / fieldDivisor), lightSprite_);
 
-    painter.drawImage(places.light.translated(pose.drift / fieldDivisor), lightSprite_);
+        painter.setOpacity(pose.glowOpacity);
+        painter.drawImage(places.glow, glowSprite_);
+        painter.setOpacity(1);
 
-    painter.setOpacity(pose.glowOpacity);
-    painter.drawImage(places.glow, glowSprite_);
-    painter.setOpacity(1);
-
-    painter.translate(places.rayCentre);
-    // Top-down coordinates: the ray leans clockwise and sways back.
-    painter.rotate((rayRadians - pose.sweep) * 180 / std::numbers::pi);
-    painter.drawImage(QRectF(QPointF(-places.ray.width() / 2, -places.ray.height() / 2), places.ray), raySprite_);
-
+        painter.translate(places.rayCentre);
+        // Top-down coordinates: the ray leans clockwise and sways back.
+        painter.rotate((rayRadians - pose.sweep) * 180 / std::numbers::pi);
+        painter.drawImage(QRectF(QPointF(-places.ray.width() / 2, -places.ray.height() / 2), places.ray), raySprite_);
+    }
     painter.end();
     const QSize across(std::max(width(), 1), field_.height());
     if (fieldAcross_.size() != across) {

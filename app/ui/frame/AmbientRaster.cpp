@@ -26,17 +26,6 @@ Sample sampleFor(int x, int factor, int length)
     return {std::clamp(first, 0, length - 1), std::clamp(first + 1, 0, length - 1), weight};
 }
 
-// a + (b - a) * weight / 256 in each channel of a pixel, rounded: two channels at a time in the
-// halves of a 32-bit word.
-std::uint32_t mixPixels(std::uint32_t a, std::uint32_t b, std::uint32_t weight)
-{
-    const std::uint32_t keep = 256 - weight;
-    std::uint32_t redBlue = (a & 0x00FF00FF) * keep + (b & 0x00FF00FF) * weight + 0x00800080;
-    redBlue = (redBlue >> 8) & 0x00FF00FF;
-    const std::uint32_t alphaGreen = ((a >> 8) & 0x00FF00FF) * keep + ((b >> 8) & 0x00FF00FF) * weight + 0x00800080;
-    return (alphaGreen & 0xFF00FF00) | redBlue;
-}
-
 // The per-byte loops, compiled also for wider vector units and chosen by the processor at load time.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define Vectorised [[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]]
@@ -64,6 +53,17 @@ Vectorised void mixBytesOnto(std::uint8_t* __restrict out, const std::uint8_t* _
             static_cast<std::uint8_t>(base[i] + (static_cast<std::uint16_t>(a[i] * keep + b[i] * weight + 128) >> 8));
 }
 
+// a + (b - a) * weight / 256 for each byte with a weight of its own, rounded.
+Vectorised void mixBytesWeighted(std::uint8_t* __restrict out, const std::uint8_t* __restrict a,
+                                 const std::uint8_t* __restrict b, const std::uint8_t* __restrict weights, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const auto weight = static_cast<std::uint16_t>(weights[i]);
+        const auto keep = static_cast<std::uint16_t>(256 - weight);
+        out[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(a[i] * keep + b[i] * weight + 128) >> 8);
+    }
+}
+
 // value * keep / 255 for each byte, rounded as Qt rounds it.
 Vectorised void fadeBytes(std::uint8_t* __restrict out, const std::uint8_t* __restrict values, std::uint16_t keep,
                           int count)
@@ -89,16 +89,28 @@ void AmbientRaster::fade(const QImage& image, int keep, QImage& out)
 
 void AmbientRaster::scaleAcross(const QImage& small, int factor, QImage& across)
 {
-    std::vector<Sample> columns(static_cast<std::size_t>(across.width()));
-    for (int x = 0; x < across.width(); ++x)
-        columns[static_cast<std::size_t>(x)] = sampleFor(x, factor, small.width());
+    // Each row's two neighbours of every output pixel are gathered side by side first, so the
+    // mixing runs over plain byte rows, which vectorises.
+    const auto width = static_cast<std::size_t>(across.width());
+    std::vector<std::uint32_t> firsts(width);
+    std::vector<std::uint32_t> seconds(width);
+    std::vector<Sample> columns(width);
+    std::vector<std::uint8_t> weights(4 * width);
+    for (std::size_t x = 0; x < width; ++x) {
+        columns[x] = sampleFor(static_cast<int>(x), factor, small.width());
+        // Weights run from 0 to 255.
+        std::fill_n(weights.begin() + static_cast<std::ptrdiff_t>(4 * x), 4,
+                    static_cast<std::uint8_t>(columns[x].weight));
+    }
     for (int y = 0; y < small.height(); ++y) {
         const auto* source = reinterpret_cast<const std::uint32_t*>(small.constScanLine(y));
-        auto* target = reinterpret_cast<std::uint32_t*>(across.scanLine(y));
-        for (std::size_t x = 0; x < columns.size(); ++x) {
-            const Sample& column = columns[x];
-            target[x] = mixPixels(source[column.first], source[column.second], column.weight);
+        for (std::size_t x = 0; x < width; ++x) {
+            firsts[x] = source[columns[x].first];
+            seconds[x] = source[columns[x].second];
         }
+        mixBytesWeighted(across.scanLine(y), reinterpret_cast<const std::uint8_t*>(firsts.data()),
+                         reinterpret_cast<const std::uint8_t*>(seconds.data()), weights.data(),
+                         static_cast<int>(4 * width));
     }
 }
 
