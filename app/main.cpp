@@ -11,6 +11,7 @@
 #include "app/store/SnapshotPreload.h"
 #include "app/ui/frame/AppIcon.h"
 #include "app/ui/frame/Theme.h"
+#include "platform/process/InteractiveThread.h"
 #include "platform/signpost/Signposter.h"
 
 #include <QApplication>
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
     if (argc >= 4 && std::string_view(argv[1]) == "--milkdrop-child") {
         qf::MilkdropChildModule::run(argv[2], argv[3]);
     }
+    // This thread draws every frame: its wake-ups should not wait behind other work on its core.
+    qf::InteractiveThread::markCurrent();
 
     QStringList arguments;
     for (int index = 0; index < argc; ++index) {
