@@ -20,18 +20,20 @@ namespace qf {
 // The slow background behind onboarding and the now-playing page: a deep blue light drifting in
 // from the top left, a glow in the artwork's colour breathing in the middle, a faint swaying ray,
 // dust motes floating outwards and a fixed film grain. It moves only while running, shown on an
-// exposed window and Reduce Motion is off (10 frames a second, 4 while the window is not active);
-// otherwise it freezes. Each frame costs the window's paint and the display server's round trip
-// whatever is drawn, so the motes, which move at most a pixel in a tenth of a second, are not
-// drawn more often.
+// exposed window and Reduce Motion is off (5 frames a second, 4 while the window is not active);
+// otherwise it freezes. Each frame costs about half a millisecond of processor time whatever is
+// drawn (the timer's wake-up, Qt waiting for the display server to finish reading the shared image
+// before painting it again, and sending it), so frames come no more often than the motes need: a
+// mote is drawn again only once it has moved a whole pixel, the slower ones between two frames or
+// more, the fastest two pixels in one.
 // The large layers are soft, so they are drawn at an eighth of the size, scaled up by hand into
-// the window, and only when their slow motion has changed a pixel by a visible step; each frame in
+// the window, and only where their slow motion has changed a pixel by a visible step; each frame in
 // between repaints just the motes' small rectangles.
 class AmbientField : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int frameMilliseconds = 100;
+    static constexpr int frameMilliseconds = 200;
     static constexpr int inactiveFrameMilliseconds = 250;
     // The change, in 8-bit colour steps, at which the large layers are drawn again. They are soft:
     // a step of one spread over a blob hundreds of pixels wide is not seen, and drawing at every
