@@ -191,13 +191,15 @@ std::uint64_t mix(std::uint64_t x)
     return x;
 }
 
-// How many threads share a long list: below a thousand records the threads would cost more than
-// they save. A writer's range needs buffers and tables of its own that are thrown away once it is
-// placed, so past four writers that fresh memory costs more than a share of the work saves, the
-// more so on a busy machine; a reader's range allocates only the records that are kept, and keeps
-// gaining up to eight.
+// How many threads share a long list being written: below a thousand records the threads would cost
+// more than they save. A writer's range needs buffers and tables of its own that are thrown away once
+// it is placed, so past four writers that fresh memory costs more than a share of the work saves, the
+// more so on a busy machine.
 constexpr std::size_t maxWriteParts = 4;
-constexpr std::size_t maxReadParts = 8;
+// How many ranges of at least a thousand records a long list being read falls into, whatever the
+// threads that share them: ranges of a few thousand records let threads that join a decode under
+// way take a share of it.
+constexpr std::size_t maxReadRanges = 32;
 
 std::size_t partsFor(std::size_t count, std::size_t maxParts)
 {
@@ -1279,14 +1281,15 @@ public:
     Reader(const Reader& lender, std::uint64_t values, std::uint64_t textBytes)
         : bytes(lender.bytes), top(lender.top), offsetSize(lender.offsetSize), refSize(lender.refSize),
           objectCount(lender.objectCount), tableOffset(lender.tableOffset), valueBudget(values), byteBudget(textBytes),
-          claims(lender.claims)
+          claims(lender.claims), crew(lender.crew)
     {}
 
     // Decodes consecutive ranges of `nodes` on threads, each through a reader of its own.
-    void forEachPart(std::span<Node> nodes, std::size_t parts,
+    void forEachPart(std::span<Node> nodes, std::size_t parts, bool inArenas,
                      const std::function<void(std::size_t, std::size_t, std::span<const Node>)>& decode)
     {
         if (parts <= 1) {
+            const RecordArena::Scope arena(inArenas);
             decode(0, 0, nodes);
             return;
         }
@@ -1296,7 +1299,7 @@ public:
         for (std::size_t part = 0; part < parts; ++part) {
             readers.push_back(std::make_unique<Reader>(*this, valueShare, byteShare));
         }
-        runInParts(parts, [&](std::size_t part) {
+        crew->run(parts, inArenas, [&](std::size_t part) {
             const std::size_t first = nodes.size() * part / parts;
             const std::size_t last = nodes.size() * (part + 1) / parts;
             const std::span<Node> range = nodes.subspan(first, last - first);
@@ -1388,6 +1391,8 @@ public:
         return std::nullopt;
     }
 
+    void decodeWith(std::shared_ptr<const DecodeCrew> decoders) { crew = std::move(decoders); }
+
 private:
     struct KeyText {
         std::uint64_t index = std::numeric_limits<std::uint64_t>::max();
@@ -1460,6 +1465,7 @@ private:
         std::unique_ptr<std::atomic<std::uint64_t>[]> words;
     };
     std::shared_ptr<Claims> claims = std::make_shared<Claims>();
+    std::shared_ptr<const DecodeCrew> crew = std::make_shared<const DecodeCrew>();
 
     [[noreturn]] static void damaged(const std::string& what)
     {
@@ -1838,6 +1844,11 @@ BinaryPlist::Node BinaryPlist::Document::root() const
     return reader_->root();
 }
 
+void BinaryPlist::Document::decodeWith(std::shared_ptr<const DecodeCrew> crew)
+{
+    reader_->decodeWith(std::move(crew));
+}
+
 bool BinaryPlist::Node::asBool() const
 {
     return reader_->value(*this).asBool();
@@ -1890,17 +1901,17 @@ void BinaryPlist::Node::claim() const
 
 std::size_t BinaryPlist::Node::partsFor(std::size_t count)
 {
-    return qf::partsFor(count, maxReadParts);
+    return std::clamp<std::size_t>(count / 1024, 1, maxReadRanges);
 }
 
-void BinaryPlist::Node::forEachPart(std::span<Node> nodes, std::size_t parts,
+void BinaryPlist::Node::forEachPart(std::span<Node> nodes, std::size_t parts, bool inArenas,
                                     const std::function<void(std::size_t, std::size_t, std::span<const Node>)>& decode)
 {
     if (nodes.empty()) {
         decode(0, 0, nodes);
         return;
     }
-    nodes.front().reader_->forEachPart(nodes, parts, decode);
+    nodes.front().reader_->forEachPart(nodes, parts, inArenas, decode);
 }
 
 BinaryPlist::Node BinaryPlist::Node::at(std::string_view key) const

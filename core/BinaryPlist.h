@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DecodeCrew.h"
 #include "core/KeyedValue.h"
 #include "core/RecordArena.h"
 
@@ -135,10 +136,10 @@ struct BinaryPlist {
         Node at(std::string_view key) const; // a missing key throws DecodingError::keyNotFound
 
         // `T::decode` of the first `limit` elements of this array, in order; every element is checked
-        // as asArray checks them. A long list is decoded in consecutive ranges on threads of their
-        // own, each range through a reader of its own that shares the checks of this one: containers
+        // as asArray checks them. A long list is decoded in consecutive ranges by the document's
+        // crew, each range through a reader of its own that shares the checks of this one: containers
         // are still claimed once, and the budgets are shared out between the readers. The error of
-        // the first failing range is the one thrown.
+        // the first failing range is the one thrown, DecodeCrew::Stopped when the crew stopped.
         template <class T> std::vector<T> decodeEach(std::size_t limit) const
         {
             std::vector<Node> nodes = unclaimedElements();
@@ -146,10 +147,9 @@ struct BinaryPlist {
             std::vector<std::vector<T>> parts(partsFor(count));
             // A short list (a queue, the playlists) is not worth blocks of its own.
             const bool inArenas = count >= arenaListLength;
-            forEachPart(nodes, parts.size(), [&](std::size_t part, std::size_t first, std::span<const Node> range) {
-                const RecordArena::Scope arena(inArenas);
+            const auto decodeRange = [&](std::size_t part, std::size_t first, std::span<const Node> range) {
                 const std::size_t decoded = first < count ? std::min(range.size(), count - first) : 0;
-                // The first range is decoded on the calling thread into the list that is returned.
+                // The first range's list is the one returned: it makes room for all.
                 parts[part].reserve(part == 0 ? count : decoded);
                 // An element is claimed as it is decoded, while its bytes are at hand; the ones past
                 // the limit are only claimed.
@@ -159,7 +159,8 @@ struct BinaryPlist {
                         parts[part].push_back(T::decode(range[i]));
                     }
                 }
-            });
+            };
+            forEachPart(nodes, parts.size(), inArenas, decodeRange);
             std::vector<T>& all = parts.front();
             for (std::size_t part = 1; part < parts.size(); ++part) {
                 std::move(parts[part].begin(), parts[part].end(), std::back_inserter(all));
@@ -178,8 +179,9 @@ struct BinaryPlist {
         // twice; claim() makes that check for one of them.
         std::vector<Node> unclaimedElements() const;
         void claim() const;
-        // Hands each range's nodes over to the reader of its range before decoding it.
-        static void forEachPart(std::span<Node> nodes, std::size_t parts,
+        // Hands each range's nodes over to the reader of its range before decoding it; each thread
+        // of the crew lays out its records in an arena of its own when `inArenas`.
+        static void forEachPart(std::span<Node> nodes, std::size_t parts, bool inArenas,
                                 const std::function<void(std::size_t, std::size_t, std::span<const Node>)>& decode);
 
         Reader* reader_;
@@ -197,6 +199,8 @@ struct BinaryPlist {
         Document& operator=(const Document&) = delete;
 
         Node root() const;
+        // The crew that decodes the long lists read from now on; by default one of defaultThreads.
+        void decodeWith(std::shared_ptr<const DecodeCrew> crew);
 
     private:
         std::unique_ptr<Reader> reader_;

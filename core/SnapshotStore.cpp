@@ -128,11 +128,14 @@ std::optional<SnapshotStore::StagedRead> SnapshotStore::StagedRead::open(const s
     }
 }
 
-std::optional<Library> SnapshotStore::StagedRead::readLongLists()
+std::optional<Library> SnapshotStore::StagedRead::readLongLists(std::shared_ptr<const DecodeCrew> crew)
 {
     const std::unique_ptr<Opened> opened = std::move(opened_);
     if (!opened) {
         return std::nullopt;
+    }
+    if (crew) {
+        opened->document.decodeWith(std::move(crew));
     }
     try {
         opened->mapped.populate();

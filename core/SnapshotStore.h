@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DecodeCrew.h"
 #include "core/Snapshot.h"
 
 #include <array>
@@ -43,9 +44,10 @@ struct SnapshotStore {
         // Whether the file's library has songs, albums or artists, and how many songs.
         bool hasLongLists() const { return longListCounts_ != std::array<std::size_t, 3>{}; }
         std::size_t songCount() const { return longListCounts_[0]; }
-        // The library's songs, albums and artists (no playlists), or none when they do not decode.
-        // Reads once: the file is let go afterwards. Never throws.
-        std::optional<Library> readLongLists();
+        // The library's songs, albums and artists (no playlists), or none when they do not decode or
+        // `crew`, which decodes them when given, is stopped. Reads once: the file is let go
+        // afterwards. Never throws.
+        std::optional<Library> readLongLists(std::shared_ptr<const DecodeCrew> crew = nullptr);
 
     private:
         friend struct SnapshotStore;

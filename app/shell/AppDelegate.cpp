@@ -231,15 +231,24 @@ void AppDelegate::readRestoredLibrary()
     if (!store_->state().restoringSongs) {
         return;
     }
-    auto* watcher = new QFutureWatcher<std::optional<Library>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        std::optional<Library> longLists = watcher->future().takeResult();
-        watcher->deleteLater();
+    const auto restore = [this](std::optional<Library> longLists) {
         store_->send(Action::LibraryRestored{std::move(longLists).value_or(Library{})});
         // The launch benchmark reads how long after the first frame the restored songs arrive.
         Signposter::shared().emitEvent("Library restored");
+    };
+    QFuture<std::optional<Library>> longLists = preload_.readLongLists();
+    // Decoded while the window was being set up: the songs follow the first frame at once.
+    if (longLists.isFinished()) {
+        restore(longLists.takeResult());
+        return;
+    }
+    auto* watcher = new QFutureWatcher<std::optional<Library>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [restore, watcher] {
+        std::optional<Library> lists = watcher->future().takeResult();
+        watcher->deleteLater();
+        restore(std::move(lists));
     });
-    watcher->setFuture(preload_.readLongLists());
+    watcher->setFuture(longLists);
 }
 
 void AppDelegate::installStatusItemHook()

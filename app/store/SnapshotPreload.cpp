@@ -29,22 +29,13 @@ std::function<std::optional<SnapshotPreload::Stages>()> snapshotRead(const std::
         }
         SnapshotPreload::Stages stages{std::move(read->outline()), {}, read->songCount()};
         if (read->hasLongLists()) {
-            stages.readLongLists = [read = std::make_shared<SnapshotStore::StagedRead>(std::move(*read))] {
-                return read->readLongLists();
+            stages.readLongLists = [read = std::make_shared<SnapshotStore::StagedRead>(std::move(*read))](
+                                       std::shared_ptr<const DecodeCrew> crew) {
+                return read->readLongLists(std::move(crew));
             };
         }
         return stages;
     };
-}
-
-// Whether the answer is to read; a preload gone without answering means no.
-bool toRead(std::future<bool>& answer)
-{
-    try {
-        return answer.get();
-    } catch (const std::future_error&) {
-        return false;
-    }
 }
 
 } // namespace
@@ -57,6 +48,8 @@ SnapshotPreload::SnapshotPreload(std::function<std::optional<Stages>()> read)
 {
     std::promise<std::optional<Restore>> outline;
     outline_ = outline.get_future();
+    std::promise<void> ended;
+    ended_ = ended.get_future();
     auto longLists = std::make_shared<QPromise<std::optional<Library>>>();
     longLists_ = longLists->future();
     longLists->start();
@@ -64,13 +57,14 @@ SnapshotPreload::SnapshotPreload(std::function<std::optional<Stages>()> read)
         outline.set_value(std::nullopt);
         longLists->addResult(std::nullopt);
         longLists->finish();
-        answered_ = true;
+        ended.set_value();
         return;
     }
-    std::thread([outline = std::move(outline), answer = read_.get_future(), longLists,
+    std::thread([outline = std::move(outline), ended = std::move(ended), longLists, crew = crew_,
                  read = std::move(read)]() mutable {
         std::optional<Stages> stages = read();
-        std::function<std::optional<Library>()> readLongLists = stages ? std::move(stages->readLongLists) : nullptr;
+        std::function<std::optional<Library>(std::shared_ptr<const DecodeCrew>)> readLongLists =
+            stages ? std::move(stages->readLongLists) : nullptr;
         if (stages) {
             const std::optional<std::size_t> restoringSongs =
                 readLongLists ? std::optional(stages->songCount) : std::nullopt;
@@ -79,17 +73,21 @@ SnapshotPreload::SnapshotPreload(std::function<std::optional<Stages>()> read)
             outline.set_value(std::nullopt);
         }
         std::optional<Library> lists;
-        if (readLongLists && toRead(answer)) {
-            lists = readLongLists();
+        if (readLongLists && !crew->isStopped()) {
+            lists = readLongLists(crew);
         }
+        readLongLists = nullptr;
         longLists->addResult(std::move(lists));
         longLists->finish();
+        ended.set_value();
     }).detach();
 }
 
 SnapshotPreload::~SnapshotPreload()
 {
-    answer(false);
+    crew_->stop();
+    // The decode stops at the end of the range it is in; a read stuck on the disk is left behind.
+    ended_.wait_for(std::chrono::seconds(1));
 }
 
 std::optional<SnapshotPreload::Restore> SnapshotPreload::waitFor(std::chrono::milliseconds timeout)
@@ -99,29 +97,23 @@ std::optional<SnapshotPreload::Restore> SnapshotPreload::waitFor(std::chrono::mi
     }
     if (outline_.wait_for(timeout) != std::future_status::ready) {
         outline_ = {};
-        answer(false);
+        crew_->stop();
         return std::nullopt;
     }
     std::optional<Restore> restore = outline_.get();
     longListsFollow_ = restore && restore->restoringSongs;
     if (!longListsFollow_) {
-        answer(false);
+        crew_->stop();
     }
     return restore;
 }
 
 QFuture<std::optional<Library>> SnapshotPreload::readLongLists()
 {
-    answer(longListsFollow_);
-    return longLists_;
-}
-
-void SnapshotPreload::answer(bool read)
-{
-    if (!answered_) {
-        answered_ = true;
-        read_.set_value(read);
+    if (longListsFollow_) {
+        crew_->allow(DecodeCrew::defaultThreads());
     }
+    return longLists_;
 }
 
 } // namespace qf

@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <thread>
 #include <utility>
 
 namespace qf {
@@ -22,21 +24,24 @@ Collection playlist(const std::string& id)
                       true);
 }
 
-TEST(SnapshotPreload, ReadsTheAccountsSnapshotFirstAndItsLongListsWhenAskedAndNothingWithoutAccount)
+TEST(SnapshotPreload, ReadsTheAccountsSnapshotFirstThenItsLongListsAndNothingWithoutAccount)
 {
     const test::TempDir scratch;
     const std::filesystem::path folder = scratch.path() / "com.tolvane.quillfern";
     Snapshot snapshot;
     snapshot.account = "am-us";
     snapshot.savedAt = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - Dates::unixEpochOffset;
-    snapshot.library.songs = {test::song("1")};
+    // Long enough to be decoded in ranges, by threads that join once the lists are asked for.
+    for (int i = 0; i < 5000; ++i) {
+        snapshot.library.songs.push_back(test::song(std::to_string(i)));
+    }
     snapshot.library.playlists = {playlist("1")};
     SnapshotStore::write(snapshot, *AppStore::snapshotURL("am-us", folder));
 
     SnapshotPreload preload("am-us", folder);
     std::optional<SnapshotPreload::Restore> restore = preload.waitFor(std::chrono::seconds(5));
     ASSERT_TRUE(restore);
-    EXPECT_EQ(restore->restoringSongs, std::optional<std::size_t>(1));
+    EXPECT_EQ(restore->restoringSongs, std::optional<std::size_t>(5000));
     EXPECT_TRUE(restore->snapshot.library.songs.empty());
     EXPECT_EQ(restore->snapshot.library.playlists, snapshot.library.playlists);
     QFuture<std::optional<Library>> longLists = preload.readLongLists();
@@ -67,20 +72,28 @@ struct Ended {
     ~Ended() { promise.set_value(); }
 };
 
-// A read whose outline waits for `released`, and which counts the reads of its long lists.
-std::function<std::optional<SnapshotPreload::Stages>()> countingRead(std::shared_future<void> released,
-                                                                     std::shared_ptr<std::atomic<int>> listReads,
-                                                                     std::shared_ptr<Ended> ended = nullptr)
+// A read whose outline waits for `released`, and whose long lists are read by `readLongLists`.
+std::function<std::optional<SnapshotPreload::Stages>()>
+stagedRead(std::shared_future<void> released,
+           std::function<std::optional<Library>(std::shared_ptr<const DecodeCrew>)> readLongLists,
+           std::shared_ptr<Ended> ended = nullptr)
 {
-    return [released, listReads, ended]() -> std::optional<SnapshotPreload::Stages> {
+    return [released, readLongLists, ended]() -> std::optional<SnapshotPreload::Stages> {
         released.wait();
         Snapshot outline;
         outline.account = "am-us";
-        return SnapshotPreload::Stages{outline, [listReads] {
-                                           ++*listReads;
-                                           return std::optional(Library{{test::song("1")}, {}, {}, {}});
-                                       }};
+        return SnapshotPreload::Stages{outline, readLongLists, 1};
     };
+}
+
+// A read whose outline waits for `released`, and which counts the reads of its long lists.
+std::function<std::optional<SnapshotPreload::Stages>()> countingRead(std::shared_future<void> released,
+                                                                     std::shared_ptr<std::atomic<int>> listReads)
+{
+    return stagedRead(released, [listReads](std::shared_ptr<const DecodeCrew>) {
+        ++*listReads;
+        return std::optional(Library{{test::song("1")}, {}, {}, {}});
+    });
 }
 
 TEST(SnapshotPreload, ASnapshotLaterThanTheWaitIsNeverUsedNorItsLongListsRead)
@@ -99,31 +112,49 @@ TEST(SnapshotPreload, ASnapshotLaterThanTheWaitIsNeverUsedNorItsLongListsRead)
     EXPECT_FALSE(preload.waitFor(std::chrono::seconds(5)));
 }
 
-TEST(SnapshotPreload, TheLongListsAreReadOnlyWhenAskedFor)
+TEST(SnapshotPreload, TheLongListsAreReadBeforeBeingAskedForAndAPreloadGoneStopsTheirDecode)
 {
     std::promise<void> release;
     release.set_value();
     const std::shared_future<void> released = release.get_future().share();
 
     auto read = std::make_shared<std::atomic<int>>(0);
-    SnapshotPreload asked(countingRead(released, read));
-    ASSERT_TRUE(asked.waitFor(std::chrono::seconds(5)));
-    QFuture<std::optional<Library>> longLists = asked.readLongLists();
+    auto readStarted = std::make_shared<std::promise<void>>();
+    SnapshotPreload early(stagedRead(released, [read, readStarted](std::shared_ptr<const DecodeCrew>) {
+        ++*read;
+        readStarted->set_value();
+        return std::optional(Library{{test::song("1")}, {}, {}, {}});
+    }));
+    ASSERT_TRUE(early.waitFor(std::chrono::seconds(5)));
+    ASSERT_EQ(readStarted->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    QFuture<std::optional<Library>> longLists = early.readLongLists();
     longLists.waitForFinished();
     ASSERT_TRUE(longLists.result());
     EXPECT_EQ(longLists.result()->songs.size(), 1u);
     EXPECT_EQ(read->load(), 1);
 
-    // Gone without asking: the waiting thread ends and reads nothing.
-    auto unread = std::make_shared<std::atomic<int>>(0);
+    // A decode that runs until its crew stops, ended by the preload going away.
+    auto decoding = std::make_shared<std::promise<void>>();
+    auto sawStop = std::make_shared<std::atomic<bool>>(false);
     auto ended = std::make_shared<Ended>();
     std::future<void> threadEnded = ended->promise.get_future();
     {
-        SnapshotPreload unasked(countingRead(released, unread, std::exchange(ended, nullptr)));
-        ASSERT_TRUE(unasked.waitFor(std::chrono::seconds(5)));
+        SnapshotPreload gone(stagedRead(
+            released,
+            [decoding, sawStop](std::shared_ptr<const DecodeCrew> crew) -> std::optional<Library> {
+                decoding->set_value();
+                for (int i = 0; i < 10000 && !crew->isStopped(); ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                *sawStop = crew->isStopped();
+                return std::nullopt;
+            },
+            std::exchange(ended, nullptr)));
+        ASSERT_TRUE(gone.waitFor(std::chrono::seconds(5)));
+        ASSERT_EQ(decoding->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
     }
-    threadEnded.wait();
-    EXPECT_EQ(unread->load(), 0);
+    ASSERT_EQ(threadEnded.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(sawStop->load());
 }
 
 } // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <stdexcept>
+
+namespace qf {
+
+// The threads that decode the long lists of one document. A decode starts with as many threads as
+// the crew allows and takes on more between its ranges once it is allowed more, so a launch can
+// decode with one thread while its window is being set up and with every core once it is drawn. A
+// stopped crew begins no further range. Steered from any thread.
+class DecodeCrew {
+public:
+    // What run throws once the crew is stopped.
+    class Stopped : public std::runtime_error {
+    public:
+        Stopped() : std::runtime_error("The decoding was stopped.") {}
+    };
+
+    // More threads than this gain little on one document.
+    static constexpr std::size_t maxThreads = 8;
+    // The processors this process may run on, at most maxThreads.
+    static std::size_t defaultThreads();
+
+    // At most `threads` threads, at least one.
+    explicit DecodeCrew(std::size_t threads = defaultThreads());
+    DecodeCrew(const DecodeCrew&) = delete;
+    DecodeCrew& operator=(const DecodeCrew&) = delete;
+
+    void allow(std::size_t threads);
+    void stop();
+    bool isStopped() const;
+
+    // Runs work(range) once for each range below `ranges`, the calling thread taking them in order
+    // with helper threads as the crew allows; each thread lays out its records in an arena of its own
+    // when `inArenas`. Rethrows the error of the first failing range, or throws Stopped when the crew
+    // was stopped before every range was done.
+    void run(std::size_t ranges, bool inArenas, const std::function<void(std::size_t)>& work) const;
+
+private:
+    std::atomic<std::size_t> threads_;
+    std::atomic<bool> stopped_{false};
+};
+
+} // namespace qf
