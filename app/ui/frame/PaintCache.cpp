@@ -19,20 +19,25 @@ void PaintCache::install(QWidget& widget)
     new PaintCache(widget);
 }
 
-QString PaintCache::stateKey() const
+PaintCache::State PaintCache::state() const
 {
-    QString key = QStringLiteral("%1x%2@%3 %4%5%6")
-                      .arg(widget_.width())
-                      .arg(widget_.height())
-                      .arg(widget_.devicePixelRatioF())
-                      .arg(int(widget_.isEnabled()))
-                      .arg(int(widget_.hasFocus()))
-                      .arg(int(widget_.underMouse()));
-    if (const auto* label = qobject_cast<const QLabel*>(&widget_))
-        key += QStringLiteral(" %1 %2:").arg(label->selectionStart()).arg(label->selectedText().size()) + label->text();
-    if (const auto* button = qobject_cast<const QAbstractButton*>(&widget_))
-        key += QStringLiteral(" %1%2:").arg(int(button->isDown())).arg(int(button->isChecked())) + button->text();
-    return key;
+    State state;
+    state.size = widget_.size();
+    state.pixelRatio = widget_.devicePixelRatioF();
+    state.enabled = widget_.isEnabled();
+    state.focused = widget_.hasFocus();
+    state.hovered = widget_.underMouse();
+    if (const auto* label = qobject_cast<const QLabel*>(&widget_)) {
+        state.selectionStart = label->selectionStart();
+        state.selection = label->selectedText();
+        state.text = label->text();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&widget_)) {
+        state.down = button->isDown();
+        state.checked = button->isChecked();
+        state.text = button->text();
+    }
+    return state;
 }
 
 bool PaintCache::eventFilter(QObject* watched, QEvent* event)
@@ -51,7 +56,7 @@ bool PaintCache::eventFilter(QObject* watched, QEvent* event)
         picture_ = QImage();
         return false;
     }
-    if (picture_.isNull() || stateKey() != key_) {
+    if (picture_.isNull() || state() != key_) {
         // The widget paints itself this time; the picture is taken once this paint is over, as a
         // widget cannot render itself while it is painting.
         picture_ = QImage();
@@ -80,7 +85,7 @@ void PaintCache::refresh()
     widget_.render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
     painting_ = false;
     picture_ = picture;
-    key_ = stateKey();
+    key_ = state();
     ++paintings_;
 }
 

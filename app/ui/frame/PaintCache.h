@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -26,13 +27,29 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the widget's painting depends on beyond its events, compared field by field on every
+    // paint: cheap enough for a label repainted several times a second.
+    struct State {
+        QSize size;
+        qreal pixelRatio = 1;
+        bool enabled = false;
+        bool focused = false;
+        bool hovered = false;
+        int selectionStart = -1;
+        QString selection;
+        bool down = false;
+        bool checked = false;
+        QString text;
+        bool operator==(const State&) const = default;
+    };
+
     explicit PaintCache(QWidget& widget);
-    QString stateKey() const;
+    State state() const;
     void refresh();
 
     QWidget& widget_;
     QImage picture_;
-    QString key_;
+    State key_;
     bool painting_ = false;
     bool refreshQueued_ = false;
     int paintings_ = 0;
