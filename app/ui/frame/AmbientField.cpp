@@ -257,7 +257,9 @@ void AmbientField::tick()
     ++frames_;
     time_ += step;
     QRegion changed = advanceMotes(step);
-    moteAreas_ = drawnMoteAreas();
+    // With where the moved motes were, so each one's rectangle is composed in one piece rather than
+    // as slivers of field around it.
+    moteAreas_ = drawnMoteAreas() + changed;
     const QRegion stale = takeStaleTiles(currentPose());
     if (!stale.isEmpty()) {
         fieldStale_ = true;

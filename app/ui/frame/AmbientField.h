@@ -146,7 +146,7 @@ private:
     std::mt19937 random_{0x51u};
     std::vector<Mote> motes_;
     QPointer<QObject> watchedWindow_;
-    // Where the motes are drawn, which holds every mote.
+    // Where the motes are drawn and the last moved ones were, which holds every mote.
     QRegion moteAreas_;
     QImage lightSprite_;
     QImage glowSprite_;
