@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace qf {
 
 PaintCache::PaintCache(QWidget& widget) : QObject(&widget), widget_(widget)
@@ -67,8 +69,17 @@ bool PaintCache::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     QPainter painter(&widget_);
-    painter.setClipRegion(static_cast<QPaintEvent*>(event)->region());
-    painter.drawImage(0, 0, picture_);
+    const qreal ratio = picture_.devicePixelRatio();
+    // In bands of a few dozen rows: Qt hands a taller draw to its helper threads and waits for
+    // them, which costs more than these small pictures.
+    constexpr int bandRows = 48;
+    for (const QRect& rect : static_cast<QPaintEvent*>(event)->region()) {
+        for (int top = rect.top(); top <= rect.bottom(); top += bandRows) {
+            const QRect band(rect.left(), top, rect.width(), std::min(bandRows, rect.bottom() + 1 - top));
+            painter.drawImage(band.topLeft(), picture_,
+                              QRectF(QPointF(band.topLeft()) * ratio, QSizeF(band.size()) * ratio));
+        }
+    }
     return true;
 }
 
