@@ -30,8 +30,9 @@ constexpr double moteLifetime = 14;
 constexpr double moteAlpha = 0.6;
 constexpr double moteFadePerSecond = 0.06;
 constexpr double grainOpacity = 0.05;
-// A long pause (a stalled loop) advances the motion by at most this much.
-constexpr double longestStep = 0.1;
+// A long pause (a stalled loop) advances the motion by at most this much; a frame's ordinary
+// interval, also the background window's, advances it fully, or the motion would slow down.
+constexpr double longestStep = 2.0 * AmbientField::inactiveFrameMilliseconds / 1000;
 
 QColor withAlpha(QColor colour, qreal alpha)
 {

@@ -167,9 +167,16 @@ TEST(AmbientField, MovingRedrawsTheLargeLayersOnlyOnVisibleSteps)
     ASSERT_TRUE(QTest::qWaitFor([&] { return field.frames() >= 1; }));
     const int renders = field.fieldRenders();
     const int frames = field.frames();
+    const double start = field.animationTime();
     ASSERT_TRUE(QTest::qWaitFor([&] { return field.frames() >= frames + 30; }, 20000));
-    // A frame moves the layers by under half a visible step (a stalled loop by at most 0.1 s).
-    EXPECT_LE(field.fieldRenders() - renders, (field.frames() - frames) / 2 + 1);
+    const double end = field.animationTime();
+    // After a redraw no tile has changed by half a step, so the next needs the view to change by
+    // at least that much, however the frames fell.
+    double change = 0;
+    for (double t = start; t < end; t += 0.01)
+        change += AmbientField::visibleChange(AmbientField::poseAt(t), AmbientField::poseAt(std::min(t + 0.01, end)),
+                                              QSizeF(field.size()), field.glowColour());
+    EXPECT_LE(field.fieldRenders() - renders, change / (AmbientField::visibleStep / 2) + 1);
     DisplayPreferences::overrideReduceMotion(std::nullopt);
 }
 
