@@ -15,6 +15,8 @@ public:
 
     const T& operator*() const { return *value_; }
     const T* operator->() const { return value_.get(); }
+    // The value as it is now, for a reader on another thread: the next edit copies it first.
+    std::shared_ptr<const T> shared() const { return value_; }
 
     // Only the owner's thread edits; other owners (a background save) only read, so a count of
     // one means nobody else can observe the change.

@@ -15,7 +15,7 @@ std::string_view idOf(const Track& track)
 
 } // namespace
 
-void KnownSongs::set(std::vector<Track> songs)
+void KnownSongs::set(Songs songs)
 {
     std::vector<Track> previous;
     {
@@ -30,16 +30,19 @@ void KnownSongs::set(std::vector<Track> songs)
 
 Track KnownSongs::reuse(Track track)
 {
-    std::vector<Track> fresh;
+    Songs unordered;
     std::uint64_t generation = 0;
     {
         const std::lock_guard lock(mutex_);
-        fresh = std::exchange(unordered_, {});
+        unordered = std::exchange(unordered_, nullptr);
         generation = generation_;
     }
-    if (!fresh.empty()) {
-        // Ordered outside the lock, so a thread setting new songs meanwhile never waits for it.
-        std::erase_if(fresh, [](const Track& song) { return !song.ref().isLibrary(); });
+    if (unordered) {
+        // Copied and ordered outside the lock, so a thread setting new songs meanwhile never waits for it.
+        std::vector<Track> fresh;
+        std::copy_if(unordered->begin(), unordered->end(), std::back_inserter(fresh),
+                     [](const Track& song) { return song.ref().isLibrary(); });
+        unordered.reset();
         std::sort(fresh.begin(), fresh.end(), [](const Track& a, const Track& b) { return idOf(a) < idOf(b); });
         const std::lock_guard lock(mutex_);
         if (generation == generation_) {

@@ -3,6 +3,7 @@
 #include "core/Track.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -13,14 +14,18 @@ namespace qf {
 // instead of building a second copy of every song beside them until it replaces them.
 class KnownSongs {
 public:
+    // Shared with their holder rather than copied, which for a whole library takes a while; none
+    // lets them go.
+    using Songs = std::shared_ptr<const std::vector<Track>>;
+
     // Any thread: these songs replace the known ones. They are ordered on first use, by the load.
-    void set(std::vector<Track> songs);
+    void set(Songs songs);
     // Any thread: the known song equal to `track` in every field, else `track` itself.
     Track reuse(Track track);
 
 private:
     std::mutex mutex_;
-    std::vector<Track> unordered_;
+    Songs unordered_;
     std::vector<Track> byID_;      // library songs only, ordered by their library id
     std::uint64_t generation_ = 0; // counts sets: songs replaced while a reuse ordered them stay out
 };

@@ -103,7 +103,7 @@ public:
 
     // Songs a library load hands back in place of the equal ones it decodes (see KnownSongs); any
     // thread. Set them empty once the load has ended, so they hold no tracks the library let go.
-    void setKnownSongs(std::vector<Track> songs) { knownSongs_->set(std::move(songs)); }
+    void setKnownSongs(KnownSongs::Songs songs) { knownSongs_->set(std::move(songs)); }
 
     // Songs the song request of the last successful library load returned; any thread.
     std::int64_t indexedSongCount() const { return indexedSongCount_.load(); }

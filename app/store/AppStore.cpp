@@ -41,6 +41,13 @@ QCoro::Task<std::optional<std::string>> failureOf(QCoro::Task<> write)
     co_return std::nullopt;
 }
 
+// The songs of `library`, shared with a library load instead of copied (see KnownSongs).
+KnownSongs::Songs songsOf(const Shared<Library>& library)
+{
+    std::shared_ptr<const Library> held = library.shared();
+    return {held, &held->songs};
+}
+
 } // namespace
 
 AppStore::AppStore(Dependencies dependencies, QObject* parent)
@@ -80,7 +87,7 @@ void AppStore::send(Action action)
     emit changed();
     // A library load under way shares the restored songs it meets again instead of copying them.
     if (restoresSongs && libraryLoads_ > 0) {
-        service_->setKnownSongs(state_.library->songs);
+        service_->setKnownSongs(songsOf(state_.library));
     }
 
     if (state_.playback != before) {
@@ -326,11 +333,11 @@ QCoro::Task<> AppStore::loadLibrary()
     std::string failure;
     // The load shares the songs the store holds, and those restored meanwhile, instead of copying
     // them; once it has ended they are let go, whatever became of it.
-    service->setKnownSongs(state_.library->songs);
+    service->setKnownSongs(songsOf(state_.library));
     ++libraryLoads_;
     const auto loadEnded = qScopeGuard([self, service] {
         if (!self || --self->libraryLoads_ == 0) {
-            service->setKnownSongs({});
+            service->setKnownSongs(nullptr);
         }
     });
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/KnownSongs.h"
 #include "core/AuthStatus.h"
 #include "core/Collection.h"
 #include "core/HomeUpdate.h"
@@ -47,8 +48,8 @@ public:
     virtual std::optional<std::string> authorizationRefusal() = 0;
     virtual QCoro::Task<Library> loadLibrary() = 0;
     // Songs a library load may hand back in place of equal ones it decodes, so that a load shares
-    // the tracks the store holds instead of copying them; empty lets them go.
-    virtual void setKnownSongs(std::vector<Track> songs) = 0;
+    // the tracks the store holds instead of copying them; none lets them go.
+    virtual void setKnownSongs(KnownSongs::Songs songs) = 0;
     // Never fails; without a library the provisional key; none when the storefront is unknown.
     virtual QCoro::Task<std::optional<std::string>> accountKey(std::optional<Library> library) = 0;
     // A half whose request failed is absent; fails when both failed.

@@ -67,7 +67,7 @@ QCoro::Task<Library> MusicServiceAdapter::loadLibrary()
     co_return co_await service->loadLibrary();
 }
 
-void MusicServiceAdapter::setKnownSongs(std::vector<Track> songs)
+void MusicServiceAdapter::setKnownSongs(KnownSongs::Songs songs)
 {
     service_->setKnownSongs(std::move(songs));
 }

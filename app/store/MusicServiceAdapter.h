@@ -21,7 +21,7 @@ public:
     void observeAuthorization(std::function<void()> changed) override;
     std::optional<std::string> authorizationRefusal() override;
     QCoro::Task<Library> loadLibrary() override;
-    void setKnownSongs(std::vector<Track> songs) override;
+    void setKnownSongs(KnownSongs::Songs songs) override;
     QCoro::Task<std::optional<std::string>> accountKey(std::optional<Library> library) override;
     QCoro::Task<HomeUpdate> loadHome() override;
     QCoro::Task<std::vector<Track>> tracks(Collection collection) override;

@@ -141,7 +141,7 @@ TEST_F(LibraryLoadTest, UnchangedKnownSongsAreSharedInsteadOfCopied)
     known.erase(known.begin() + 4);
     known[5] = Track(ItemRef::catalog("i.6"), "Song 6", "Artist", "Album", 200);
     std::reverse(known.begin(), known.end());
-    service.setKnownSongs(known);
+    service.setKnownSongs(std::make_shared<const std::vector<Track>>(known));
 
     const Library library = await(service.loadLibrary());
     expectWholeLibrary(library, service);
@@ -154,7 +154,7 @@ TEST_F(LibraryLoadTest, UnchangedKnownSongsAreSharedInsteadOfCopied)
     }
     EXPECT_EQ(library.songs[3].title(), "Song 3");
 
-    service.setKnownSongs({});
+    service.setKnownSongs(nullptr);
     const Library again = await(service.loadLibrary());
     EXPECT_FALSE(held(again.songs[0])) << "songs set empty are let go";
 }

@@ -86,7 +86,10 @@ public:
         library.songs = {song("1"), song("2")};
         co_return library;
     }
-    void setKnownSongs(std::vector<Track> songs) override { knownSongs.push_back(std::move(songs)); }
+    void setKnownSongs(KnownSongs::Songs songs) override
+    {
+        knownSongs.push_back(songs ? *songs : std::vector<Track>{});
+    }
     std::vector<std::vector<Track>> knownSongs;
     QCoro::Task<std::optional<std::string>> accountKey(std::optional<Library>) override { co_return key; }
     QCoro::Task<HomeUpdate> loadHome() override
