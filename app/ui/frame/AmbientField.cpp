@@ -5,6 +5,7 @@
 #include "app/ui/frame/Theme.h"
 
 #include <QEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
@@ -422,17 +423,45 @@ void AmbientField::renderField()
     ++fieldRenders_;
 }
 
-QImage AmbientField::fieldPart(const QRect& area, bool grain)
+void AmbientField::composeField(const QRect& area, bool grain, QImage& out) const
 {
+    if (grain)
+        AmbientRaster::scaleDownUnder(fieldFaded_, grainOverlay(), fieldDivisor, area, out);
+    else
+        AmbientRaster::scaleDown(fieldAcross_, fieldDivisor, area, out);
+}
+
+std::optional<QImage> AmbientField::windowImagePart(QPainter& painter, const QRect& area) const
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || devicePixelRatioF() != 1)
+        return std::nullopt;
+    auto* image = static_cast<QImage*>(device);
+    const bool plain =
+        image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied;
+    const QTransform& transform = painter.deviceTransform();
+    if (!plain || image->devicePixelRatio() != 1 || !image->isDetached() || transform.type() > QTransform::TxTranslate)
+        return std::nullopt;
+    const QRect placed = area.translated(qRound(transform.dx()), qRound(transform.dy()));
+    if (!image->rect().contains(placed))
+        return std::nullopt;
+    uchar* first = image->bits() + placed.top() * image->bytesPerLine() + placed.left() * 4;
+    return QImage(first, placed.width(), placed.height(), image->bytesPerLine(), QImage::Format_RGB32);
+}
+
+void AmbientField::drawField(QPainter& painter, const QRect& area, bool grain)
+{
+    if (std::optional<QImage> target = windowImagePart(painter, area)) {
+        composeField(area, grain, *target);
+        return;
+    }
     const qsizetype pixels = qsizetype(area.width()) * area.height();
     if (std::ssize(scratch_) < pixels)
         scratch_.resize(static_cast<std::size_t>(pixels));
     QImage picture(reinterpret_cast<uchar*>(scratch_.data()), area.width(), area.height(), QImage::Format_RGB32);
-    if (grain)
-        AmbientRaster::scaleDownUnder(fieldFaded_, grainOverlay(), fieldDivisor, area, picture);
-    else
-        AmbientRaster::scaleDown(fieldAcross_, fieldDivisor, area, picture);
-    return picture;
+    composeField(area, grain, picture);
+    painter.drawImage(area.topLeft(), picture);
 }
 
 void AmbientField::paintEvent(QPaintEvent* event)
@@ -453,14 +482,14 @@ void AmbientField::paintEvent(QPaintEvent* event)
     for (const QRect& rect : region - withMotes) {
         for (int top = rect.top(); top <= rect.bottom(); top += bandRows) {
             const QRect band(rect.left(), top, rect.width(), std::min(bandRows, rect.bottom() + 1 - top));
-            painter.drawImage(band.topLeft(), fieldPart(band, true));
+            drawField(painter, band, true);
         }
     }
     if (withMotes.isEmpty())
         return;
     // Around the motes: the field, the motes, then the grain over both.
     for (const QRect& rect : withMotes)
-        painter.drawImage(rect.topLeft(), fieldPart(rect, false));
+        drawField(painter, rect, false);
     // A mote lies inside its own rectangle of the region, so it needs no clip of its own.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const Mote& mote : motes_) {

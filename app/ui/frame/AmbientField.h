@@ -15,6 +15,8 @@
 #include <random>
 #include <vector>
 
+class QPainter;
+
 namespace qf {
 
 // The slow background behind onboarding and the now-playing page: a deep blue light drifting in
@@ -131,9 +133,15 @@ private:
     QRect tileRect(int index) const;
     void buildSprites();
     void renderField();
-    // The field in `area` at full size, with the grain over it or not, in a buffer the next call
-    // reuses.
-    QImage fieldPart(const QRect& area, bool grain);
+    // Writes the field in `area` at full size, with the grain over it or not, into `out` from its
+    // top left.
+    void composeField(const QRect& area, bool grain, QImage& out) const;
+    // The part of the window's own image that `area` covers, when the painter draws straight into
+    // a plain image at one device pixel per pixel (the window's raster backing store): the field
+    // is written there rather than composed aside and copied.
+    std::optional<QImage> windowImagePart(QPainter& painter, const QRect& area) const;
+    // The field in `area` through the painter.
+    void drawField(QPainter& painter, const QRect& area, bool grain);
 
     std::optional<QColor> tint_;
     bool wantsMotion_ = false;

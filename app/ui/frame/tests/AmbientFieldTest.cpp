@@ -2,6 +2,7 @@
 #include "app/ui/frame/DisplayPreferences.h"
 #include "app/ui/frame/Theme.h"
 
+#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
@@ -70,6 +71,27 @@ TEST(AmbientField, AMoteIsDrawnAgainOnlyOnceItHasMovedAWholeDevicePixel)
     for (const Case& c : cases)
         EXPECT_EQ(AmbientField::movedAPixel(c.drawn, c.now, c.ratio), c.moved)
             << c.drawn.x() << "," << c.drawn.y() << " -> " << c.now.x() << "," << c.now.y() << " @" << c.ratio;
+}
+
+// The field writes itself straight into its window's image: at its place in the window, the same
+// picture it draws anywhere else.
+TEST(AmbientField, DrawsIntoItsWindowWhatItDrawsElsewhere)
+{
+    DisplayPreferences::overrideReduceMotion(true);
+    QWidget window;
+    window.resize(400, 300);
+    AmbientField field(&window);
+    field.setGeometry(37, 21, 300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    field.repaint();
+    const QImage shown = window.screen()
+                             ->grabWindow(window.winId())
+                             .toImage()
+                             .copy(field.geometry())
+                             .convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, field.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    DisplayPreferences::overrideReduceMotion(std::nullopt);
 }
 
 TEST(AmbientField, MovesOnlyWhileRunningShownAndAllowed)
