@@ -46,6 +46,7 @@
 #include <QMenuBar>
 #include <QNetworkInformation>
 #include <QPointer>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -175,6 +176,13 @@ void AppDelegate::afterFirstFrame()
         return;
     }
     readRestoredLibrary();
+}
+
+void AppDelegate::afterRestore()
+{
+    if (std::exchange(restoreEnded_, true)) {
+        return;
+    }
     store_->startAfterFirstFrame();
     retryWhenLoadsMaySucceed();
     statusItem_ = std::make_unique<StatusItem>(
@@ -229,12 +237,14 @@ void AppDelegate::retryWhenLoadsMaySucceed()
 void AppDelegate::readRestoredLibrary()
 {
     if (!store_->state().restoringSongs) {
+        afterRestore();
         return;
     }
     const auto restore = [this](std::optional<Library> longLists) {
         store_->send(Action::LibraryRestored{std::move(longLists).value_or(Library{})});
         // The launch benchmark reads how long after the first frame the restored songs arrive.
         Signposter::shared().emitEvent("Library restored");
+        afterRestore();
     };
     QFuture<std::optional<Library>> longLists = preload_.readLongLists();
     // Decoded while the window was being set up: the songs follow the first frame at once.
@@ -249,6 +259,8 @@ void AppDelegate::readRestoredLibrary()
         restore(std::move(lists));
     });
     watcher->setFuture(longLists);
+    // A decode slowed by a busy machine or disk holds back the account's refresh a second at most.
+    QTimer::singleShot(1s, this, &AppDelegate::afterRestore);
 }
 
 void AppDelegate::installStatusItemHook()

@@ -44,9 +44,12 @@ public:
 
 private:
     void afterFirstFrame();
-    // Reads the restored library's songs, albums and artists on the preload's thread and hands them to the store.
+    // The rest of the start, once the restored songs are in: their decode competes with nothing else.
+    void afterRestore();
     // Loads that failed go again when the network comes back or the application becomes active.
     void retryWhenLoadsMaySucceed();
+    // Hands the restored library's songs, albums and artists to the store once the preload has
+    // decoded them, then goes on with afterRestore; at once when nothing is being restored.
     void readRestoredLibrary();
     void showMainWindow();
     // A left click on the status item: the main window comes forward, or goes when it is in front.
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<StatusItem> statusItem_;
     std::unique_ptr<MiniPlayerController> miniPlayer_;
     std::unique_ptr<NotchPlayerController> notchPlayer_;
+    bool restoreEnded_ = false;
 };
 
 } // namespace qf

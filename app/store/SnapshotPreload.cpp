@@ -8,7 +8,9 @@
 #include <QPromise>
 
 #include <memory>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace qf {
 
@@ -74,6 +76,9 @@ SnapshotPreload::SnapshotPreload(std::function<std::optional<Stages>()> read)
         }
         std::optional<Library> lists;
         if (readLongLists && !crew->isStopped()) {
+            // At the lowest priority, like the threads it starts: the decode takes only the processor
+            // time the window's set-up and first frame leave.
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
             lists = readLongLists(crew);
         }
         readLongLists = nullptr;

@@ -19,9 +19,9 @@ namespace qf {
 // The launch-time read of the last snapshot, on a background thread, so the window need not wait
 // for the disk. The consumer waits a bounded time for everything but the library's long lists
 // (songs, albums and artists) and never uses a late result. The long lists are decoded on the same
-// thread right after, with one thread while the application and its window are being set up (more
-// would slow that set-up more than they gain) and with every core the process may use once they are
-// asked for, after the first frame.
+// thread right after, at the lowest priority: with one thread while the application and its window
+// are being set up (more would slow that set-up more than they gain) and with every core the process
+// may use once they are asked for, after the first frame.
 class SnapshotPreload {
 public:
     // What a read gives: the snapshot without the long lists, and the way to read them with a crew
