@@ -102,9 +102,50 @@ const QImage& grainOverlay()
     return overlay;
 }
 
-double strongestChannel(const QColor& colour)
+// The light's colour channels with the canvas's beneath, in 8-bit steps.
+struct Channels {
+    int glow[3];
+    int canvas[3];
+    int light[3];
+};
+
+Channels channelsOf(const QColor& glow)
 {
-    return std::max({colour.redF(), colour.greenF(), colour.blueF()});
+    const QColor canvas = Theme::canvas();
+    const QColor light = Theme::accentDeep();
+    return {{glow.red(), glow.green(), glow.blue()},
+            {canvas.red(), canvas.green(), canvas.blue()},
+            {light.red(), light.green(), light.blue()}};
+}
+
+// The light's steepest channel over the canvas, in 8-bit steps.
+int lightRise(const Channels& channels)
+{
+    int rise = 0;
+    for (int c = 0; c < 3; ++c)
+        rise = std::max(rise, std::abs(channels.light[c] - channels.canvas[c]));
+    return rise;
+}
+
+// How far the glow's colour lies from what it is laid over, the canvas under the light at any
+// strength from `weakest` to `strongest`, in 8-bit steps: a change of the glow's opacity moves a
+// pixel by that share of it.
+double glowContrast(const Channels& channels, double weakest, double strongest)
+{
+    double widest = 0;
+    for (int c = 0; c < 3; ++c) {
+        const double rise = channels.light[c] - channels.canvas[c];
+        for (const double strength : {weakest, strongest})
+            widest = std::max(widest, std::abs(channels.glow[c] - (channels.canvas[c] + strength * rise)));
+    }
+    return widest;
+}
+
+// How far `point` lies from the farthest point of `area`.
+double farthestFrom(const QRectF& area, QPointF point)
+{
+    return std::hypot(std::max(point.x() - area.left(), area.right() - point.x()),
+                      std::max(point.y() - area.top(), area.bottom() - point.y()));
 }
 
 // How far `point` lies from the nearest point of `area`; 0 inside it.
@@ -141,21 +182,25 @@ double AmbientField::visibleChange(const Pose& from, const Pose& to, QSizeF size
                                    const QRectF& area)
 {
     const Layout places = layout(size);
+    const Channels channels = channelsOf(glow);
     // Each layer is a linear fall-off, so a pixel changes by at most the move times the steepest slope,
     // and not at all beyond a layer's reach.
     const double lightRadius = places.light.width() / 2;
-    const double lightSlope = 0.9 * strongestChannel(Theme::accentDeep()) * 255 / lightRadius;
+    const double lightSlope = 0.9 * lightRise(channels) / lightRadius;
     const QPointF moved = to.drift - from.drift;
     const double lightMove = std::hypot(moved.x(), moved.y());
-    const double lightGap = distanceTo(area, places.light.center() + to.drift);
+    const QPointF lightCentre = places.light.center() + to.drift;
+    const double lightGap = distanceTo(area, lightCentre);
     const double light = lightGap > lightRadius + lightMove ? 0 : lightMove * lightSlope;
+    // The glow lies over the light, as strong over the area as it is at either pose.
+    const auto lightStrength = [&](double distance) { return 0.9 * std::max(0.0, 1 - distance / lightRadius); };
+    const double strongest = lightStrength(std::max(0.0, lightGap - lightMove));
+    const double weakest = lightStrength(farthestFrom(area, lightCentre) + lightMove);
     const double glowReach = std::max(0.0, 1 - distanceTo(area, places.glow.center()) / (places.glow.width() / 2));
     const double glowStep =
-        std::abs(to.glowOpacity - from.glowOpacity) * 0.8 * strongestChannel(glow) * 255 * glowReach;
+        std::abs(to.glowOpacity - from.glowOpacity) * 0.8 * glowReach * glowContrast(channels, weakest, strongest);
     const double raySlope = 0.05 * 255 / (places.ray.width() / 2);
-    const double reach = std::hypot(std::max(places.rayCentre.x() - area.left(), area.right() - places.rayCentre.x()),
-                                    std::max(places.rayCentre.y() - area.top(), area.bottom() - places.rayCentre.y()));
-    const double ray = std::abs(to.sweep - from.sweep) * reach * raySlope;
+    const double ray = std::abs(to.sweep - from.sweep) * farthestFrom(area, places.rayCentre) * raySlope;
     return light + glowStep + ray;
 }
 
@@ -287,7 +332,10 @@ QRegion AmbientField::takeStaleTiles(const Pose& now)
     std::vector<double> changes(tilePoses_.size());
     double largest = 0;
     for (std::size_t index = 0; index < tilePoses_.size(); ++index) {
-        changes[index] = visibleChange(tilePoses_[index], now, size(), glowColour(), tileRect(int(index)));
+        // A pixel near a tile's edge is blended from small pixels up to a small pixel beyond it.
+        const QRectF reach =
+            QRectF(tileRect(int(index))).adjusted(-fieldDivisor, -fieldDivisor, fieldDivisor, fieldDivisor);
+        changes[index] = visibleChange(tilePoses_[index], now, size(), glowColour(), reach);
         largest = std::max(largest, changes[index]);
     }
     if (largest < visibleStep)

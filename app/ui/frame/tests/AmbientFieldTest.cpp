@@ -151,8 +151,7 @@ TEST(AmbientField, ATileChangesAtMostAsMuchAsTheWholeViewAndTheBreathingGlowLeav
     const AmbientField::Pose rest{QPointF(), 0.3, 0};
     const AmbientField::Pose breathed{QPointF(), 0.4, 0};
     EXPECT_EQ(AmbientField::visibleChange(rest, breathed, size, glow, corner), 0);
-    EXPECT_EQ(AmbientField::visibleChange(rest, breathed, size, glow, middle),
-              AmbientField::visibleChange(rest, breathed, size, glow));
+    EXPECT_GT(AmbientField::visibleChange(rest, breathed, size, glow, middle), 0);
 
     const std::pair<AmbientField::Pose, AmbientField::Pose> moves[] = {
         {rest, breathed},
