@@ -23,11 +23,6 @@ std::size_t DecodeCrew::defaultThreads()
 
 DecodeCrew::DecodeCrew(std::size_t threads) : threads_(std::max<std::size_t>(1, threads)) {}
 
-void DecodeCrew::allow(std::size_t threads)
-{
-    threads_ = std::max<std::size_t>(1, threads);
-}
-
 void DecodeCrew::stop()
 {
     stopped_ = true;
@@ -45,7 +40,7 @@ void DecodeCrew::run(std::size_t ranges, bool inArenas, const std::function<void
     std::vector<std::exception_ptr> errors(ranges);
     // Takes ranges until none is left or the crew stops; a failed range does not end the others, so
     // the error thrown is always the first range's.
-    const auto takeRanges = [&](const std::function<void()>& betweenRanges) {
+    const auto takeRanges = [&] {
         const RecordArena::Scope arena(inArenas);
         for (std::size_t range = next++; range < ranges && !isStopped(); range = next++) {
             try {
@@ -54,22 +49,18 @@ void DecodeCrew::run(std::size_t ranges, bool inArenas, const std::function<void
                 errors[range] = std::current_exception();
             }
             ++done;
-            betweenRanges();
         }
     };
     {
         std::vector<std::jthread> helpers;
-        const auto takeOnHelpers = [&] {
-            while (helpers.size() + 1 < threads_ && next < ranges && !isStopped()) {
-                try {
-                    helpers.emplace_back(takeRanges, [] {});
-                } catch (const std::system_error&) {
-                    return; // without a thread to spare, the ranges are done by those there are
-                }
+        while (helpers.size() + 1 < std::min(threads_, ranges)) {
+            try {
+                helpers.emplace_back(takeRanges);
+            } catch (const std::system_error&) {
+                break; // without a thread to spare, the ranges are done by those there are
             }
-        };
-        takeOnHelpers();
-        takeRanges(takeOnHelpers);
+        }
+        takeRanges();
     }
     if (done < ranges) {
         throw Stopped();

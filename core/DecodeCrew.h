@@ -7,10 +7,9 @@
 
 namespace qf {
 
-// The threads that decode the long lists of one document. A decode starts with as many threads as
-// the crew allows and takes on more between its ranges once it is allowed more, so a launch can
-// decode with one thread while its window is being set up and with every core once it is drawn. A
-// stopped crew begins no further range. Steered from any thread.
+// The threads that decode the long lists of one document: the ranges of a list are shared out
+// between them as each thread becomes free, and a stopped crew begins no further range, so that a
+// decode under way can be given up from any thread.
 class DecodeCrew {
 public:
     // What run throws once the crew is stopped.
@@ -29,18 +28,17 @@ public:
     DecodeCrew(const DecodeCrew&) = delete;
     DecodeCrew& operator=(const DecodeCrew&) = delete;
 
-    void allow(std::size_t threads);
     void stop();
     bool isStopped() const;
 
-    // Runs work(range) once for each range below `ranges`, the calling thread taking them in order
-    // with helper threads as the crew allows; each thread lays out its records in an arena of its own
-    // when `inArenas`. Rethrows the error of the first failing range, or throws Stopped when the crew
-    // was stopped before every range was done.
+    // Runs work(range) once for each range below `ranges` on the calling thread and as many helper
+    // threads as the crew has beside it, each taking the next range left; each thread lays out its
+    // records in an arena of its own when `inArenas`. Rethrows the error of the first failing range, or throws Stopped
+    // when the crew was stopped before every range was done.
     void run(std::size_t ranges, bool inArenas, const std::function<void(std::size_t)>& work) const;
 
 private:
-    std::atomic<std::size_t> threads_;
+    const std::size_t threads_;
     std::atomic<bool> stopped_{false};
 };
 

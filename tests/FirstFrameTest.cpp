@@ -1,8 +1,3 @@
-#include "core/Dates.h"
-#include "core/SnapshotStore.h"
-#include "core/tests/SnapshotSamples.h"
-
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -46,24 +41,18 @@ TEST(FirstFrame, PrintsOneLineAndExits)
     expectFirstFrame(home);
 }
 
-// The path of the snapshot of the last account, which the settings in `home` name.
-QString lastAccountsSnapshot(const QTemporaryDir& home)
-{
-    const QString account = QStringLiteral("am-us-0123456789ab");
-    QSettings(home.filePath(QStringLiteral("config/tolvane/Quillfern.conf")), QSettings::IniFormat)
-        .setValue(QStringLiteral("lastAccount"), account);
-    const QString folder = home.filePath(QStringLiteral("cache/com.tolvane.quillfern"));
-    QDir().mkpath(folder);
-    return folder + QStringLiteral("/snapshot-") + account + QStringLiteral(".plist");
-}
-
 // The last account's snapshot is decoded beside the launch; a damaged one is passed over and
 // left as it is.
 TEST(FirstFrame, ADamagedSnapshotIsLeftAsItIs)
 {
     const QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const QString path = lastAccountsSnapshot(home);
+    const QString account = QStringLiteral("am-us-0123456789ab");
+    QSettings(home.filePath(QStringLiteral("config/tolvane/Quillfern.conf")), QSettings::IniFormat)
+        .setValue(QStringLiteral("lastAccount"), account);
+    const QString folder = home.filePath(QStringLiteral("cache/com.tolvane.quillfern"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/snapshot-") + account + QStringLiteral(".plist");
     const QByteArray damaged = QByteArray("bplist00") + QByteArray(200, '\xff');
     {
         QFile file(path);
@@ -75,23 +64,6 @@ TEST(FirstFrame, ADamagedSnapshotIsLeftAsItIs)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), damaged);
-}
-
-// A launch that ends at its first frame while the songs of a large library are still being decoded
-// stops that decode and exits cleanly.
-TEST(FirstFrame, EndsCleanlyWhileALargeLibraryIsDecoded)
-{
-    const QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    qf::Snapshot snapshot;
-    snapshot.account = "am-us-0123456789ab";
-    snapshot.savedAt = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - qf::Dates::unixEpochOffset;
-    for (int i = 0; i < 100000; ++i) {
-        snapshot.library.songs.push_back(qf::test::sampleTrack(i));
-    }
-    qf::SnapshotStore::write(snapshot, lastAccountsSnapshot(home).toStdString());
-
-    expectFirstFrame(home);
 }
 
 } // namespace

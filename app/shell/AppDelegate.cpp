@@ -246,19 +246,13 @@ void AppDelegate::readRestoredLibrary()
         Signposter::shared().emitEvent("Library restored");
         afterRestore();
     };
-    QFuture<std::optional<Library>> longLists = preload_.readLongLists();
-    // Decoded while the window was being set up: the songs follow the first frame at once.
-    if (longLists.isFinished()) {
-        restore(longLists.takeResult());
-        return;
-    }
     auto* watcher = new QFutureWatcher<std::optional<Library>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [restore, watcher] {
         std::optional<Library> lists = watcher->future().takeResult();
         watcher->deleteLater();
         restore(std::move(lists));
     });
-    watcher->setFuture(longLists);
+    watcher->setFuture(preload_.readLongLists());
     // A decode slowed by a busy machine or disk holds back the account's refresh a second at most.
     QTimer::singleShot(1s, this, &AppDelegate::afterRestore);
 }

@@ -8,9 +8,7 @@
 #include <QPromise>
 
 #include <memory>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 
 namespace qf {
 
@@ -40,6 +38,16 @@ std::function<std::optional<SnapshotPreload::Stages>()> snapshotRead(const std::
     };
 }
 
+// Whether the answer is to read; a preload gone without answering means no.
+bool toRead(std::future<bool>& answer)
+{
+    try {
+        return answer.get();
+    } catch (const std::future_error&) {
+        return false;
+    }
+}
+
 } // namespace
 
 SnapshotPreload::SnapshotPreload(std::optional<std::string> account, std::filesystem::path folder)
@@ -60,10 +68,11 @@ SnapshotPreload::SnapshotPreload(std::function<std::optional<Stages>()> read)
         longLists->addResult(std::nullopt);
         longLists->finish();
         ended.set_value();
+        answered_ = true;
         return;
     }
-    std::thread([outline = std::move(outline), ended = std::move(ended), longLists, crew = crew_,
-                 read = std::move(read)]() mutable {
+    std::thread([outline = std::move(outline), ended = std::move(ended), answer = read_.get_future(), longLists,
+                 crew = crew_, read = std::move(read)]() mutable {
         std::optional<Stages> stages = read();
         std::function<std::optional<Library>(std::shared_ptr<const DecodeCrew>)> readLongLists =
             stages ? std::move(stages->readLongLists) : nullptr;
@@ -75,10 +84,7 @@ SnapshotPreload::SnapshotPreload(std::function<std::optional<Stages>()> read)
             outline.set_value(std::nullopt);
         }
         std::optional<Library> lists;
-        if (readLongLists && !crew->isStopped()) {
-            // At the lowest priority, like the threads it starts: the decode takes only the processor
-            // time the window's set-up and first frame leave.
-            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+        if (readLongLists && toRead(answer)) {
             lists = readLongLists(crew);
         }
         readLongLists = nullptr;
@@ -90,6 +96,7 @@ SnapshotPreload::SnapshotPreload(std::function<std::optional<Stages>()> read)
 
 SnapshotPreload::~SnapshotPreload()
 {
+    answer(false);
     crew_->stop();
     // The decode stops at the end of the range it is in; a read stuck on the disk is left behind.
     ended_.wait_for(std::chrono::seconds(1));
@@ -102,23 +109,29 @@ std::optional<SnapshotPreload::Restore> SnapshotPreload::waitFor(std::chrono::mi
     }
     if (outline_.wait_for(timeout) != std::future_status::ready) {
         outline_ = {};
-        crew_->stop();
+        answer(false);
         return std::nullopt;
     }
     std::optional<Restore> restore = outline_.get();
     longListsFollow_ = restore && restore->restoringSongs;
     if (!longListsFollow_) {
-        crew_->stop();
+        answer(false);
     }
     return restore;
 }
 
 QFuture<std::optional<Library>> SnapshotPreload::readLongLists()
 {
-    if (longListsFollow_) {
-        crew_->allow(DecodeCrew::defaultThreads());
-    }
+    answer(longListsFollow_);
     return longLists_;
+}
+
+void SnapshotPreload::answer(bool read)
+{
+    if (!answered_) {
+        answered_ = true;
+        read_.set_value(read);
+    }
 }
 
 } // namespace qf

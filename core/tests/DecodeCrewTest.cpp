@@ -12,17 +12,11 @@ namespace {
 
 constexpr std::size_t ranges = 64;
 
-TEST(DecodeCrew, RunsEveryRangeOnceAsThreadsJoinAndStopsBeginningRangesOnceStopped)
+TEST(DecodeCrew, RunsEveryRangeOnceAndStopsBeginningRangesOnceStopped)
 {
-    // Allowed more threads while it runs, the crew still does each range exactly once.
-    DecodeCrew growing(1);
+    DecodeCrew crew(4);
     std::array<std::atomic<int>, ranges> runs{};
-    growing.run(ranges, true, [&](std::size_t range) {
-        if (range == 3) {
-            growing.allow(4);
-        }
-        ++runs[range];
-    });
+    crew.run(ranges, true, [&](std::size_t range) { ++runs[range]; });
     for (std::size_t range = 0; range < ranges; ++range) {
         EXPECT_EQ(runs[range].load(), 1) << range;
     }

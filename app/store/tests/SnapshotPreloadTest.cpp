@@ -24,14 +24,14 @@ Collection playlist(const std::string& id)
                       true);
 }
 
-TEST(SnapshotPreload, ReadsTheAccountsSnapshotFirstThenItsLongListsAndNothingWithoutAccount)
+TEST(SnapshotPreload, ReadsTheAccountsSnapshotFirstAndItsLongListsWhenAskedAndNothingWithoutAccount)
 {
     const test::TempDir scratch;
     const std::filesystem::path folder = scratch.path() / "com.tolvane.quillfern";
     Snapshot snapshot;
     snapshot.account = "am-us";
     snapshot.savedAt = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - Dates::unixEpochOffset;
-    // Long enough to be decoded in ranges, by threads that join once the lists are asked for.
+    // Long enough to be decoded in ranges, on several threads.
     for (int i = 0; i < 5000; ++i) {
         snapshot.library.songs.push_back(test::song(std::to_string(i)));
     }
@@ -112,32 +112,43 @@ TEST(SnapshotPreload, ASnapshotLaterThanTheWaitIsNeverUsedNorItsLongListsRead)
     EXPECT_FALSE(preload.waitFor(std::chrono::seconds(5)));
 }
 
-TEST(SnapshotPreload, TheLongListsAreReadBeforeBeingAskedForAndAPreloadGoneStopsTheirDecode)
+TEST(SnapshotPreload, TheLongListsAreReadOnlyWhenAskedForAndAPreloadGoneStopsTheirDecode)
 {
     std::promise<void> release;
     release.set_value();
     const std::shared_future<void> released = release.get_future().share();
 
     auto read = std::make_shared<std::atomic<int>>(0);
-    auto readStarted = std::make_shared<std::promise<void>>();
-    SnapshotPreload early(stagedRead(released, [read, readStarted](std::shared_ptr<const DecodeCrew>) {
-        ++*read;
-        readStarted->set_value();
-        return std::optional(Library{{test::song("1")}, {}, {}, {}});
-    }));
-    ASSERT_TRUE(early.waitFor(std::chrono::seconds(5)));
-    ASSERT_EQ(readStarted->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    QFuture<std::optional<Library>> longLists = early.readLongLists();
+    SnapshotPreload asked(countingRead(released, read));
+    ASSERT_TRUE(asked.waitFor(std::chrono::seconds(5)));
+    QFuture<std::optional<Library>> longLists = asked.readLongLists();
     longLists.waitForFinished();
     ASSERT_TRUE(longLists.result());
     EXPECT_EQ(longLists.result()->songs.size(), 1u);
     EXPECT_EQ(read->load(), 1);
 
-    // A decode that runs until its crew stops, ended by the preload going away.
-    auto decoding = std::make_shared<std::promise<void>>();
-    auto sawStop = std::make_shared<std::atomic<bool>>(false);
+    // Gone without asking: the waiting thread ends and reads nothing.
+    auto unread = std::make_shared<std::atomic<int>>(0);
     auto ended = std::make_shared<Ended>();
     std::future<void> threadEnded = ended->promise.get_future();
+    {
+        SnapshotPreload unasked(stagedRead(
+            released,
+            [unread](std::shared_ptr<const DecodeCrew>) {
+                ++*unread;
+                return std::optional<Library>();
+            },
+            std::exchange(ended, nullptr)));
+        ASSERT_TRUE(unasked.waitFor(std::chrono::seconds(5)));
+    }
+    ASSERT_EQ(threadEnded.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(unread->load(), 0);
+
+    // Gone while decoding: the decode, which runs until its crew stops, is ended.
+    auto decoding = std::make_shared<std::promise<void>>();
+    auto sawStop = std::make_shared<std::atomic<bool>>(false);
+    ended = std::make_shared<Ended>();
+    threadEnded = ended->promise.get_future();
     {
         SnapshotPreload gone(stagedRead(
             released,
@@ -151,6 +162,7 @@ TEST(SnapshotPreload, TheLongListsAreReadBeforeBeingAskedForAndAPreloadGoneStops
             },
             std::exchange(ended, nullptr)));
         ASSERT_TRUE(gone.waitFor(std::chrono::seconds(5)));
+        gone.readLongLists();
         ASSERT_EQ(decoding->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
     }
     ASSERT_EQ(threadEnded.wait_for(std::chrono::seconds(20)), std::future_status::ready);
