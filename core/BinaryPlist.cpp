@@ -1320,18 +1320,35 @@ public:
 
     // What a node offers, read from the bytes. Values a node hands out are counted against the
     // budgets as the tree counts them; the containers a node only looks into are not.
-    KeyedValue value(const Node& node)
-    {
-        if (onPath.empty()) {
-            onPath.assign(objectCount, false);
-        }
-        return readObject(node.index_, node.depth_);
-    }
+    KeyedValue value(const Node& node) { return readObject(node.index_, node.depth_); }
 
     std::string text(const Node& node)
     {
         std::optional<std::string> text = readText(node.index_, node.depth_);
         return text ? std::move(*text) : value(node).asString();
+    }
+
+    std::string_view textView(const Node& node, std::string& scratch)
+    {
+        std::uint64_t pos = locate(node.index_, node.depth_);
+        const std::uint8_t marker = bytes[pos - 1];
+        switch (marker >> 4) {
+        case 0x5: {
+            const std::uint64_t size = readCount(marker, pos);
+            require(pos, size);
+            spend(size);
+            const std::string_view text(reinterpret_cast<const char*>(bytes.data() + pos), size);
+            if (!Unicode::isAscii(text)) {
+                damaged("an ASCII text holds other characters");
+            }
+            return text;
+        }
+        case 0x6:
+            scratch = readUtf16(marker, pos);
+            return scratch;
+        default:
+            return value(node).asString(); // throws the type mismatch
+        }
     }
 
     // The element count of an array node and the position of its first reference.
@@ -1761,6 +1778,11 @@ private:
         if (slots > (tableOffset - pos) / refSize) {
             damaged("an object runs past the end of its area");
         }
+        // Made on the first container read: the readers of a long list's ranges mostly hand out
+        // scalars, and a table of every object for each of them would cost more than their work.
+        if (onPath.empty()) {
+            onPath.assign(objectCount, false);
+        }
         if (onPath[index]) {
             damaged("the objects refer to each other in a cycle");
         }
@@ -1867,6 +1889,11 @@ double BinaryPlist::Node::asReal() const
 std::string BinaryPlist::Node::asString() const
 {
     return reader_->text(*this);
+}
+
+std::string_view BinaryPlist::Node::asText(std::string& scratch) const
+{
+    return reader_->textView(*this, scratch);
 }
 
 double BinaryPlist::Node::asDate() const

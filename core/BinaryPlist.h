@@ -128,6 +128,9 @@ struct BinaryPlist {
         std::int64_t asInteger() const;
         double asReal() const; // an integer reads as a real too
         std::string asString() const;
+        // The same text without a copy of its own where it can be: an ASCII text is seen where it
+        // lies in the document, another is converted into `scratch`. Valid while both are.
+        std::string_view asText(std::string& scratch) const;
         double asDate() const;
         std::vector<Node> asArray() const;
         // The length of an array, without looking at its elements.

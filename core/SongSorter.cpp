@@ -55,7 +55,7 @@ struct TitleKey {
     bool complete = false; // the whole key fits in the prefix
 };
 
-TitleKey titleKey(const UCollator* collator, const std::string& title)
+TitleKey titleKey(const UCollator* collator, std::string_view title)
 {
     UCharIterator iterator;
     uiter_setUTF8(&iterator, title.data(), static_cast<int32_t>(title.size()));
@@ -93,8 +93,8 @@ std::vector<std::size_t> titleOrder(const std::vector<Track>& tracks)
         if (x.complete && y.complete) {
             return false;
         }
-        const std::string& p = tracks[a].title();
-        const std::string& q = tracks[b].title();
+        const std::string_view p = tracks[a].title();
+        const std::string_view q = tracks[b].title();
         UErrorCode status = U_ZERO_ERROR;
         return ucol_strcollUTF8(titles, p.data(), int32_t(p.size()), q.data(), int32_t(q.size()), &status) == UCOL_LESS;
     });

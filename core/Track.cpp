@@ -6,33 +6,36 @@
 #include "core/TextFolding.h"
 #include "core/Unicode.h"
 
+#include <array>
 #include <cmath>
 
 namespace qf {
+namespace {
+
+// A text member without a copy where the value allows: a file's text is seen where it lies,
+// or converted into `scratch`.
+template <class Value> std::string_view textOf(const Value& value, std::string& scratch)
+{
+    if constexpr (requires { value.asText(scratch); }) {
+        return value.asText(scratch);
+    } else {
+        return value.asString();
+    }
+}
+
+} // namespace
 
 Track::Track(ItemRef ref, std::string_view title, std::string_view artist, std::string_view album, double duration,
              std::optional<ArtworkRef> artwork, std::optional<std::int64_t> trackNumber,
              std::optional<double> dateAdded)
-    : Track(std::make_shared<Fields>(Fields{std::move(ref),
-                                            Unicode::nfc(title),
-                                            Unicode::nfc(artist),
-                                            Unicode::nfc(album),
-                                            duration,
-                                            std::move(artwork),
-                                            trackNumber,
-                                            dateAdded,
-                                            {},
-                                            0}))
-{}
-
-Track::Track(std::shared_ptr<Fields> fields) : fields_(std::move(fields))
+    : Track(std::make_shared<Fields>(Fields{std::move(ref), {}, duration, std::move(artwork), trackNumber, dateAdded}))
 {
-    fields_->refreshSearchKey();
+    fields_->setTexts(Unicode::nfc(title), Unicode::nfc(artist), Unicode::nfc(album));
 }
 
 const Track::Fields& Track::empty()
 {
-    static const Fields fields{ItemRef::catalog(""), {}, {}, {}, 0, {}, {}, {}, {}, 0};
+    static const Fields fields{ItemRef::catalog(""), {}, 0, {}, {}, {}};
     return fields;
 }
 
@@ -45,40 +48,39 @@ Track::Fields& Track::edit()
     return *fields_;
 }
 
+// The new texts are made before the old ones go: a setter may be given a text of its own track.
 void Track::setTitle(std::string_view title)
 {
     Fields& fields = edit();
-    fields.title = Unicode::nfc(title);
-    fields.refreshSearchKey();
+    fields.setTexts(Unicode::nfc(title), fields.texts[Fields::artist], fields.texts[Fields::album]);
 }
 
 void Track::setArtist(std::string_view artist)
 {
     Fields& fields = edit();
-    fields.artist = Unicode::nfc(artist);
-    fields.refreshSearchKey();
+    fields.setTexts(fields.texts[Fields::title], Unicode::nfc(artist), fields.texts[Fields::album]);
 }
 
 void Track::setAlbum(std::string_view album)
 {
     Fields& fields = edit();
-    fields.album = Unicode::nfc(album);
-    fields.refreshSearchKey();
+    fields.setTexts(fields.texts[Fields::title], fields.texts[Fields::artist], Unicode::nfc(album));
 }
 
-void Track::Fields::refreshSearchKey()
+void Track::Fields::setTexts(std::string_view title, std::string_view artist, std::string_view album)
 {
-    searchKey.clear();
-    searchKey.reserve(title.size() + artist.size() + album.size() + 2);
-    TextFolding::appendFold(searchKey, title);
-    searchKey.push_back(' ');
-    TextFolding::appendFold(searchKey, artist);
-    searchKey.push_back(' ');
-    TextFolding::appendFold(searchKey, album);
+    // Folded into a buffer each thread keeps, so that only the packed texts allocate.
+    thread_local std::string folded;
+    folded.clear();
+    TextFolding::appendFold(folded, title);
+    folded.push_back(' ');
+    TextFolding::appendFold(folded, artist);
+    folded.push_back(' ');
+    TextFolding::appendFold(folded, album);
     // An ASCII title without CR folds to as many bytes, each a character of its own.
-    const bool asciiTitle = Unicode::isAscii(title) && title.find('\r') == std::string::npos;
-    searchHeadBytes =
-        asciiTitle ? title.size() : Unicode::graphemePrefixBytes(searchKey, Unicode::graphemeCount(title));
+    const bool asciiTitle = Unicode::isAscii(title) && title.find('\r') == std::string_view::npos;
+    searchHeadBytes = asciiTitle ? title.size() : Unicode::graphemePrefixBytes(folded, Unicode::graphemeCount(title));
+    texts = PackedTexts<4>({title, artist, album, folded});
 }
 
 bool Track::operator==(const Track& other) const
@@ -89,7 +91,8 @@ bool Track::operator==(const Track& other) const
     const Fields& a = fields();
     const Fields& b = other.fields();
     // The search key follows from title, artist and album, so it needs no comparison of its own.
-    return a.ref == b.ref && a.title == b.title && a.artist == b.artist && a.album == b.album &&
+    return a.ref == b.ref && a.texts[Fields::title] == b.texts[Fields::title] &&
+           a.texts[Fields::artist] == b.texts[Fields::artist] && a.texts[Fields::album] == b.texts[Fields::album] &&
            a.duration == b.duration && a.artwork == b.artwork && a.trackNumber == b.trackNumber &&
            a.dateAdded == b.dateAdded;
 }
@@ -107,9 +110,9 @@ template <class Out> typename Out::Value Track::encode(Out& out) const
                               std::size_t{f.dateAdded.has_value()};
     return out.dictionary(count, [&](auto& members) {
         members.add("ref", [&] { return f.ref.encode(out); });
-        members.add("title", [&] { return out.text(f.title); });
-        members.add("artist", [&] { return out.text(f.artist); });
-        members.add("album", [&] { return out.text(f.album); });
+        members.add("title", [&] { return out.text(f.texts[Fields::title]); });
+        members.add("artist", [&] { return out.text(f.texts[Fields::artist]); });
+        members.add("album", [&] { return out.text(f.texts[Fields::album]); });
         members.add("duration", [&] { return out.real(f.duration); });
         if (f.artwork) {
             members.add("artwork", [&] { return f.artwork->encode(out); });
@@ -129,10 +132,16 @@ template BinaryPlist::Object Track::encode(BinaryPlist::Encoder&) const;
 template <class Value> Track Track::decode(const Value& value)
 {
     ItemRef ref = ItemRef::decode(value.at("ref"));
-    // Texts are taken over rather than copied once more; those already in NFC stay as they are.
-    std::string title = value.at("title").asString();
-    std::string artist = value.at("artist").asString();
-    std::string album = value.at("album").asString();
+    // Texts read in place are looked at where they lie, and those already in NFC are not copied
+    // before they are packed.
+    std::array<std::string, 3> read;
+    std::array<std::string, 3> normalized;
+    const auto text = [&](std::string_view key, std::size_t i) {
+        return Unicode::nfc(textOf(value.at(key), read[i]), normalized[i]);
+    };
+    const std::string_view title = text("title", 0);
+    const std::string_view artist = text("artist", 1);
+    const std::string_view album = text("album", 2);
     double duration = value.at("duration").asReal();
     // A duration that is not finite and positive is unknown.
     if (!std::isfinite(duration) || duration < 0) {
@@ -150,17 +159,9 @@ template <class Value> Track Track::decode(const Value& value)
     if (const auto member = value.find("dateAdded")) {
         dateAdded = member->asDate();
     }
-    Fields fields{std::move(ref),
-                  Unicode::nfc(std::move(title)),
-                  Unicode::nfc(std::move(artist)),
-                  Unicode::nfc(std::move(album)),
-                  duration,
-                  std::move(artwork),
-                  trackNumber,
-                  dateAdded,
-                  {},
-                  0};
-    // A long list being read lays its tracks out in the reading thread's arena.
+    Fields fields{std::move(ref), {}, duration, std::move(artwork), trackNumber, dateAdded};
+    // A long list being read lays its tracks out in the reading thread's arena, texts included.
+    fields.setTexts(title, artist, album);
     if (RecordArena* arena = RecordArena::current()) {
         return Track(std::allocate_shared<Fields>(RecordArena::Allocator<Fields>(*arena), std::move(fields)));
     }

@@ -3,12 +3,14 @@
 #include "core/ArtworkRef.h"
 #include "core/ItemRef.h"
 #include "core/KeyedValue.h"
+#include "core/PackedTexts.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qf {
 
@@ -25,15 +27,15 @@ public:
 
     const ItemRef& ref() const { return fields().ref; }
     const ItemRef& id() const { return fields().ref; }
-    const std::string& title() const { return fields().title; }
-    const std::string& artist() const { return fields().artist; }
-    const std::string& album() const { return fields().album; }
+    std::string_view title() const { return fields().texts[Fields::title]; }
+    std::string_view artist() const { return fields().texts[Fields::artist]; }
+    std::string_view album() const { return fields().texts[Fields::album]; }
     double duration() const { return fields().duration; }
     const std::optional<ArtworkRef>& artwork() const { return fields().artwork; }
     const std::optional<std::int64_t>& trackNumber() const { return fields().trackNumber; }
     const std::optional<double>& dateAdded() const { return fields().dateAdded; } // seconds since 2001
     // Fold of title + " " + artist + " " + album.
-    const std::string& searchKey() const { return fields().searchKey; }
+    std::string_view searchKey() const { return fields().texts[Fields::searchKey]; }
     // Byte length of the key's first n characters, n being the title's character count: the part
     // of the key that ranks a search match.
     std::size_t searchHeadBytes() const { return fields().searchHeadBytes; }
@@ -59,22 +61,21 @@ public:
 
 private:
     struct Fields {
+        enum Text : std::size_t { title, artist, album, searchKey };
+
         ItemRef ref;
-        std::string title;
-        std::string artist;
-        std::string album;
+        PackedTexts<4> texts; // by Text
         double duration = 0;
         std::optional<ArtworkRef> artwork;
         std::optional<std::int64_t> trackNumber;
         std::optional<double> dateAdded;
-        std::string searchKey;
         std::size_t searchHeadBytes = 0;
 
-        void refreshSearchKey();
+        // Keeps the three texts, each in NFC already, and the search key derived from them.
+        void setTexts(std::string_view title, std::string_view artist, std::string_view album);
     };
 
-    // Takes over a new block and derives its search key.
-    explicit Track(std::shared_ptr<Fields> fields);
+    explicit Track(std::shared_ptr<Fields> fields) : fields_(std::move(fields)) {}
 
     // A moved-from track reads as an empty one rather than through a null block.
     const Fields& fields() const { return fields_ ? *fields_ : empty(); }

@@ -178,6 +178,15 @@ std::string Unicode::nfc(std::string&& text)
     return isNfc(text) ? std::move(text) : normalized(text);
 }
 
+std::string_view Unicode::nfc(std::string_view text, std::string& scratch)
+{
+    if (isNfc(text)) {
+        return text;
+    }
+    scratch = normalized(text);
+    return scratch;
+}
+
 std::size_t Unicode::graphemeCount(std::string_view text)
 {
     std::size_t clusters = 0;

@@ -12,6 +12,8 @@ struct Unicode {
     static std::string nfc(std::string_view text);
     // The same, keeping the text itself when it is already in NFC.
     static std::string nfc(std::string&& text);
+    // The text itself when it is already in NFC, else its NFC form made in `scratch`.
+    static std::string_view nfc(std::string_view text, std::string& scratch);
     static bool isAscii(std::string_view text);
     // False for malformed sequences, overlong forms, surrogates and code points past U+10FFFF.
     static bool isValidUtf8(std::string_view text);

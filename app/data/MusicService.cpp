@@ -623,8 +623,8 @@ std::vector<Track> MusicService::localFiles(const std::vector<MediaLibrary::Item
 std::string MusicService::matchKey(const Track& track)
 {
     const double seconds = std::round(track.duration());
-    return SearchIndex::fold(track.title() + "|" + track.artist() + "|" + track.album() + "|" +
-                             std::to_string(static_cast<long long>(seconds)));
+    return SearchIndex::fold(std::string(track.title()) + "|" + std::string(track.artist()) + "|" +
+                             std::string(track.album()) + "|" + std::to_string(static_cast<long long>(seconds)));
 }
 
 std::vector<Track> MusicService::preferLocalFiles(std::vector<Track> songs, const std::vector<Track>& local)

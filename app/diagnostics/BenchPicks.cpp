@@ -24,7 +24,7 @@ std::vector<std::string> BenchPicks::searchTitles(const std::vector<Track>& song
 {
     std::vector<std::string> titles;
     for (std::size_t index = 0; index < songs.size() && index < searchTitleLimit; ++index) {
-        titles.push_back(songs[index].title());
+        titles.emplace_back(songs[index].title());
     }
     return titles;
 }

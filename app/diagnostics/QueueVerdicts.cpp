@@ -29,7 +29,7 @@ bool QueueVerdicts::playerMatches(const UpNext& upNext, const std::vector<QStrin
         return false;
     }
     for (std::size_t place = 0; place < count; ++place) {
-        if (queuedTitles[place] != QString::fromStdString(upNext[place].track.title())) {
+        if (queuedTitles[place] != QString::fromUtf8(upNext[place].track.title())) {
             return false;
         }
     }

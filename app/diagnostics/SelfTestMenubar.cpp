@@ -71,7 +71,7 @@ QCoro::Task<> SelfTest::menubar(AppStore& store, std::vector<Track> songs, Check
         next->trigger();
     }
     // Named before the await: GCC 12 destroys a lambda temporary of an awaited call twice.
-    const auto secondPlays = [&store, title = second.title()] {
+    const auto secondPlays = [&store, title = std::string(second.title())] {
         return PlaybackVerdicts::plays(store.engine().report(), title);
     };
     checks.check("Next plays the second song", co_await waitUntil(8, secondPlays));

@@ -165,7 +165,7 @@ QCoro::Task<> SelfTest::playlist(AppStore& store, std::vector<Track> songs, Chec
             tracks = co_await serverJSONItems(client, tracksPath);
         }
         found = tracks && std::any_of(tracks->begin(), tracks->end(), [&song](const QJsonObject& item) {
-                    return nameOf(item) == QString::fromStdString(song.title());
+                    return nameOf(item) == QString::fromUtf8(song.title());
                 });
         if (!found) {
             co_await QCoro::sleepFor(2s);

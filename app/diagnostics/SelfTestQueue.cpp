@@ -151,7 +151,7 @@ QCoro::Task<> SelfTest::queue(AppStore& store, std::vector<Track> tracks, Checks
     }
 
     if (const QueueEntry* first = entryAt(upNext(), 0)) {
-        const std::string expected = first->track.title();
+        const std::string expected(first->track.title());
         store.send(Action::Next{});
         checks.check("Next plays the top of Playing next", co_await nowPlays(store, expected));
     } else {

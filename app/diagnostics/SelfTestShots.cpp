@@ -44,7 +44,7 @@ std::string searchQuery(const std::vector<Track>& songs)
     if (songs.empty()) {
         return "miles";
     }
-    const QString artist = QString::fromStdString(songs.front().artist());
+    const QString artist = QString::fromUtf8(songs.front().artist());
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, artist);
     qsizetype end = 0;
     for (int count = 0; count < 5 && characters.toNextBoundary() >= 0; ++count) {

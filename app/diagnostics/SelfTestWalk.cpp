@@ -88,7 +88,7 @@ QCoro::Task<> SelfTest::walk(AppStore& store, std::vector<Track> songs, Checks& 
     checks.check("every sort applies", sorted == static_cast<int>(allSongSorts.size()));
 
     store.send(Action::Navigate{Route::Search{}});
-    store.send(Action::SearchChanged{songs.front().title()});
+    store.send(Action::SearchChanged{std::string(songs.front().title())});
     const auto searched = [&store] { return !store.state().search.catalogPending; };
     checks.check("a search settles", co_await waitUntil(15, searched));
     co_await QCoro::sleepFor(500ms);

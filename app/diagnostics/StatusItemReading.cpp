@@ -45,7 +45,8 @@ bool StatusItemReading::exists() const
 
 bool StatusItemReading::namesSong(const Track& song) const
 {
-    return !titles.isEmpty() && titles.first() == QString::fromStdString(song.title() + " \u2014 " + song.artist());
+    return !titles.isEmpty() && titles.first() == QString::fromUtf8(song.title()) + QStringLiteral(" \u2014 ") +
+                                                      QString::fromUtf8(song.artist());
 }
 
 bool StatusItemReading::offers(const QString& title) const
@@ -63,7 +64,7 @@ bool StatusItemReading::offersPlayingItems() const
 
 bool StatusItemReading::describes(const Track& song) const
 {
-    return description.contains(QString::fromStdString(song.title()));
+    return description.contains(QString::fromUtf8(song.title()));
 }
 
 } // namespace qf

@@ -124,7 +124,7 @@ void LocalEngine::open(const Track& track, double seconds)
 {
     const Url* url = track.ref().localUrl();
     if (url == nullptr) {
-        throw MusicKitEngine::EngineError::unavailable(track.title());
+        throw MusicKitEngine::EngineError::unavailable(std::string(track.title()));
     }
     // A seek at or past the end opens an empty segment, which finishes as soon as it plays.
     scheduleToken_ = player_->open(url->localPath().value_or(url->relative()), seconds);
@@ -181,7 +181,7 @@ void LocalEngine::segmentFinished(std::uint64_t token)
         player_->pause();
         status_ = PlaybackStatus::stopped;
         if (onFailure && next) {
-            onFailure(Failure{next->title() + " can't be played: " + error.what(), true});
+            onFailure(Failure{std::string(next->title()) + " can't be played: " + error.what(), true});
         }
     }
     if (onSpontaneousChange) {

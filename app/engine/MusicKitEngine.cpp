@@ -263,7 +263,7 @@ QCoro::Task<> MusicKitEngine::load(EngineCommand::Load command, std::optional<st
     // The first pair itself must be the current track: a later duplicate of the same song may
     // have taken its identifier in the map.
     if (resolved.empty() || !(resolved.front().first == command.current)) {
-        throw EngineError::unavailable(command.current.title());
+        throw EngineError::unavailable(std::string(command.current.title()));
     }
     known_.insert_or_assign(resolved.front().second.id.rawValue, command.current);
     player_.state().setShuffleMode(MusicPlayerState::ShuffleMode::off);

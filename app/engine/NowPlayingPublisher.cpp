@@ -128,9 +128,9 @@ void NowPlayingPublisher::update(const PlaybackState& state)
     const std::optional<std::string> key = templateOf(track.artwork());
 
     NowPlayingInfo info;
-    info.title = QString::fromStdString(track.title());
-    info.artist = QString::fromStdString(track.artist());
-    info.album = QString::fromStdString(track.album());
+    info.title = QString::fromUtf8(track.title());
+    info.artist = QString::fromUtf8(track.artist());
+    info.album = QString::fromUtf8(track.album());
     info.duration = state.length();
     info.elapsed = state.elapsed(clock_());
     info.playbackRate = state.status == PlaybackStatus::playing ? 1.0 : 0.0;

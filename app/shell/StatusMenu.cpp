@@ -6,7 +6,8 @@ std::vector<StatusMenu::Entry> StatusMenu::entries(const PlaybackState& state)
 {
     std::vector<Entry> entries;
     if (state.current) {
-        entries.push_back(Item{state.current->title() + " — " + state.current->artist(), std::nullopt});
+        entries.push_back(
+            Item{std::string(state.current->title()) + " — " + std::string(state.current->artist()), std::nullopt});
         entries.push_back(std::nullopt);
     }
     entries.push_back(Item{state.isPlaying() ? "Pause" : "Play", AppCommand::togglePlay});
@@ -22,7 +23,7 @@ std::vector<StatusMenu::Entry> StatusMenu::entries(const PlaybackState& state)
 
 std::string StatusMenu::accessibilityDescription(const PlaybackState& state)
 {
-    return state.current ? "Quillfern, " + state.current->title() : "Quillfern";
+    return state.current ? "Quillfern, " + std::string(state.current->title()) : "Quillfern";
 }
 
 } // namespace qf

@@ -11,7 +11,7 @@ namespace qf {
 
 QString SkinMarquee::text(const Track& track)
 {
-    return (QString::fromStdString(track.artist()) + QStringLiteral(" - ") + QString::fromStdString(track.title()) +
+    return (QString::fromUtf8(track.artist()) + QStringLiteral(" - ") + QString::fromUtf8(track.title()) +
             QStringLiteral(" (") + timecode(track.duration()) + QStringLiteral(")"))
         .toUpper();
 }

@@ -685,8 +685,8 @@ void AppStore::goToCollection(Track track, bool album)
         if (collection) {
             self->send(Action::Navigate{Route::Collection{std::move(*collection)}});
         } else {
-            self->send(Action::ShowNotice{std::string(album ? "The album of " : "The artist of ") + track.title() +
-                                          " could not be found."});
+            self->send(Action::ShowNotice{std::string(album ? "The album of " : "The artist of ") +
+                                          std::string(track.title()) + " could not be found."});
         }
     });
 }

@@ -494,8 +494,10 @@ TEST(BinaryPlistTest, NodesReadWhatTheTreeHolds)
     EXPECT_EQ(root.at("dates").asArray()[1].asDate(), -978307200.25);
     EXPECT_TRUE(root.at("flags").asArray()[0].asBool());
     const auto strings = root.at("strings").asArray();
+    std::string scratch;
     for (std::size_t i = 0; i < strings.size(); ++i) {
         EXPECT_EQ(strings[i].asString(), tree.at("strings").asArray()[i].asString());
+        EXPECT_EQ(strings[i].asText(scratch), tree.at("strings").asArray()[i].asString());
     }
     EXPECT_EQ(root.at("nested").at("Étude").asString(), "é"); // a key stored in UTF-16
     EXPECT_FALSE(root.at("nested").find("Etude"));
@@ -503,6 +505,7 @@ TEST(BinaryPlistTest, NodesReadWhatTheTreeHolds)
 
     EXPECT_THROW(root.at("missing"), DecodingError);
     EXPECT_THROW(root.at("reals").asString(), DecodingError);
+    EXPECT_THROW(root.at("reals").asText(scratch), DecodingError);
     EXPECT_THROW(root.at("strings").find("x"), DecodingError);
     EXPECT_THROW(root.at("null").asArray(), DecodingError);
 }

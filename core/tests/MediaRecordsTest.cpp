@@ -1,3 +1,4 @@
+#include "core/BinaryPlist.h"
 #include "core/DecodingError.h"
 #include "core/Home.h"
 #include "core/Library.h"
@@ -140,6 +141,10 @@ TEST(Track, SearchKeyFoldsAndFollowsEdits)
     Track other = sampleTrack();
     other.setDateAdded(10.0);
     EXPECT_NE(sampleTrack(), other);
+    // A setter may be given a text of the track itself.
+    track.setAlbum(track.title());
+    EXPECT_EQ(track.album(), "Café Noir");
+    EXPECT_EQ(track.searchKey(), "cafe noir under cafe noir");
 }
 
 // Copies share their fields until one is edited; an edit must never show through another copy.
@@ -188,6 +193,22 @@ TEST(Track, EncodesOnlyPresentOptionalsAndRoundTrips)
                                                                "trackNumber", "dateAdded"}));
     EXPECT_EQ(full.encode().at("dateAdded"), KeyedValue::date(-12.5));
     EXPECT_EQ(Track::decode(full.encode()), full);
+}
+
+// Read in place from a file, a track is the one read from the tree: its texts in NFC, whether the
+// file holds them in ASCII or UTF-16, normalized or not.
+TEST(Track, DecodesInPlaceAsFromTheTree)
+{
+    KeyedValue::Dictionary members = Track(ItemRef::catalog("1"), "Plain", "Ünder", "x", 3).encode().asDictionary();
+    members[1].second = "Cafe\u0301";
+    const KeyedValue encoded(members);
+    const std::vector<std::uint8_t> bytes = BinaryPlist::write(encoded);
+    const BinaryPlist::Document document(bytes);
+    const Track inPlace = Track::decode(document.root());
+    EXPECT_EQ(inPlace, Track::decode(encoded));
+    EXPECT_EQ(inPlace.title(), "Café");
+    EXPECT_EQ(inPlace.artist(), "Ünder");
+    EXPECT_EQ(inPlace.searchKey(), "cafe under x");
 }
 
 TEST(Track, DecodingFailsOnMissingOrMistypedRequiredKeys)

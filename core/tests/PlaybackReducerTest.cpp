@@ -103,7 +103,7 @@ TEST_F(PlaybackReducerTest, ShuffledPlayCollectionStartsAtARandomTrackAndShuffle
     std::set<std::string> firstTracks;
     for (int i = 0; i < 20; ++i) {
         reduce(Action::PlayCollection{album, true});
-        firstTracks.insert(state.playback.current->title());
+        firstTracks.insert(std::string(state.playback.current->title()));
         EXPECT_EQ(state.playback.upNext.size() + state.playback.history.size(), 29u);
     }
     EXPECT_GT(firstTracks.size(), 1u);
@@ -170,7 +170,7 @@ TEST_F(PlaybackReducerTest, NextAndPreviousMoveTheStateAndTellTheEngine)
     };
     for (const Case& c : {Case{1003, false}, Case{1003.01, true}}) {
         state.playback.position = Position{0, 1000, 1};
-        const auto before = state.playback.current->title();
+        const std::string before(state.playback.current->title());
         EXPECT_EQ(command(reduce(Action::Previous{}, c.playedAt)), EngineCommand(EngineCommand::Previous{c.restart}));
         EXPECT_EQ(state.playback.current->title() == before, c.restart);
     }

@@ -44,7 +44,7 @@ inline std::vector<std::string> describe(const std::vector<QueueEntry>& entries)
 {
     std::vector<std::string> result;
     for (const QueueEntry& e : entries) {
-        result.push_back(e.track.title() + (e.isUserQueued ? "(U)" : ""));
+        result.push_back(std::string(e.track.title()) + (e.isUserQueued ? "(U)" : ""));
     }
     return result;
 }
@@ -53,7 +53,7 @@ inline std::vector<std::string> titles(const std::vector<Track>& list)
 {
     std::vector<std::string> result;
     for (const Track& t : list) {
-        result.push_back(t.title());
+        result.emplace_back(t.title());
     }
     return result;
 }

@@ -147,7 +147,7 @@ TEST_F(LibraryLoadTest, UnchangedKnownSongsAreSharedInsteadOfCopied)
     expectWholeLibrary(library, service);
     const auto held = [&](const Track& song) {
         return std::any_of(known.begin(), known.end(),
-                           [&](const Track& track) { return &track.title() == &song.title(); });
+                           [&](const Track& track) { return track.title().data() == song.title().data(); });
     };
     for (std::size_t index = 0; index < library.songs.size(); ++index) {
         EXPECT_EQ(held(library.songs[index]), index != 3 && index != 4 && index != 6) << index;

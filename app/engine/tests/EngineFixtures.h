@@ -166,9 +166,10 @@ public:
             }
             Song song;
             const auto alias = sameSong.find(track.title());
-            song.id = {QString::fromStdString(alias != sameSong.end() ? alias->second : track.title())};
-            song.title = QString::fromStdString(track.title());
-            song.artistName = QString::fromStdString(track.artist());
+            song.id = {alias != sameSong.end() ? QString::fromStdString(alias->second)
+                                               : QString::fromUtf8(track.title())};
+            song.title = QString::fromUtf8(track.title());
+            song.artistName = QString::fromUtf8(track.artist());
             song.duration = track.duration();
             resolved.emplace_back(track, song);
         }
@@ -183,15 +184,15 @@ public:
             co_return std::nullopt;
         }
         Album album;
-        album.id = {QString::fromStdString(collection.title())};
-        album.title = QString::fromStdString(collection.title());
+        album.id = {QString::fromUtf8(collection.title())};
+        album.title = QString::fromUtf8(collection.title());
         co_return QueueSource(album);
     }
 
     std::vector<std::size_t> requests;
-    std::set<std::string> unresolvable;
+    std::set<std::string, std::less<>> unresolvable;
     // Titles whose song carries another identifier.
-    std::map<std::string, std::string> sameSong;
+    std::map<std::string, std::string, std::less<>> sameSong;
     std::chrono::milliseconds delay{0};
     std::vector<Track> collectionTracks;
 };

@@ -135,7 +135,7 @@ TEST_F(MusicKitEngineTest, ACurrentTrackThatDoesNotResolveFailsAndLeavesTheQueue
 
     for (const Track& current : {catalogTrack("7"), local}) {
         const Outcome failed = run(Command::Load{current, {catalogTrack("8")}, true});
-        EXPECT_EQ(failureText(failed), current.title() + " is not available to play.");
+        EXPECT_EQ(failureText(failed), std::string(current.title()) + " is not available to play.");
         EXPECT_EQ(player->queue().entries(), before);
     }
     EXPECT_EQ(MusicKitEngine::lastLoadPhases(), phases);
@@ -146,9 +146,9 @@ TEST_F(MusicKitEngineTest, ALaterDuplicateOfTheCurrentSongDoesNotMakeItUnavailab
     const Track current = catalogTrack("5");
     const Track duplicate = libraryTrack("5");
     service->sameSong = {{"Song 5", "5"}};
-    service->sameSong[duplicate.title()] = "5";
+    service->sameSong[std::string(duplicate.title())] = "5";
     const Track other(ItemRef::library("i.9"), "Other title", "Artist", "Album", 10);
-    service->sameSong[other.title()] = "5";
+    service->sameSong[std::string(other.title())] = "5";
 
     const EngineReport loaded = perform(Command::Load{current, {other}, true});
     EXPECT_EQ(loaded.current, current);

@@ -31,7 +31,7 @@ Tile::Tile(Collection item, UiStore& store, qreal side, ArtworkLoader& loader, Q
       artwork_(new ArtworkView(item_.artwork(), side, false, loader, this))
 {
     setObjectName(QStringLiteral("tile"));
-    const QString title = QString::fromStdString(item_.title());
+    const QString title = QString::fromUtf8(item_.title());
     setText(title);
     setAccessibleName(title + QStringLiteral(", ") + QString::fromStdString(item_.subtitle()));
     setCursor(Qt::PointingHandCursor);

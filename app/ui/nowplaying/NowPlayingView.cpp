@@ -201,8 +201,8 @@ void NowPlayingView::apply(const Shown& shown)
     const bool local = track.ref().isLocal();
     placeArtwork(shown.current, local);
 
-    const QString title = QString::fromStdString(track.title());
-    const QString artist = QString::fromStdString(track.artist());
+    const QString title = QString::fromUtf8(track.title());
+    const QString artist = QString::fromUtf8(track.artist());
     title_->setFullText(title);
     artist_->setFullText(artist);
     context_->setVisible(shown.context.has_value());

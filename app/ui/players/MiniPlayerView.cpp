@@ -90,8 +90,8 @@ void MiniPlayerView::refresh()
     }
     const std::optional<Track>& track = slice.current;
     artwork_->setArtwork(track ? track->artwork() : std::nullopt);
-    titleLabel_->setFullText(track ? QString::fromStdString(track->title()) : QStringLiteral("Not playing"));
-    artistLabel_->setFullText(track ? QString::fromStdString(track->artist()) : QStringLiteral(" "));
+    titleLabel_->setFullText(track ? QString::fromUtf8(track->title()) : QStringLiteral("Not playing"));
+    artistLabel_->setFullText(track ? QString::fromUtf8(track->artist()) : QStringLiteral(" "));
     playPause_->setSymbol(slice.playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
     playPause_->setAccessibleName(slice.playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
     setAccessibleName(NowPlayingLine::text(playback));

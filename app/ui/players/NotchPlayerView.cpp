@@ -72,7 +72,7 @@ void NotchPlayerView::refresh()
     const bool playing = playback.isPlaying();
     bandArtwork_->setArtwork(track ? track->artwork() : std::nullopt);
     cardArtwork_->setArtwork(track ? track->artwork() : std::nullopt);
-    titleLabel_->setFullText(track ? QString::fromStdString(track->title()) : QString());
+    titleLabel_->setFullText(track ? QString::fromUtf8(track->title()) : QString());
     mark_->setPlaying(slice.status == PlaybackStatus::playing);
     playPause_->setSymbol(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
     playPause_->setAccessibleName(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));

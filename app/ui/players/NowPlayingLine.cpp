@@ -8,7 +8,7 @@ QString NowPlayingLine::text(const PlaybackState& state)
         return QStringLiteral("Not playing");
     }
     return QStringLiteral("Now playing %1 by %2")
-        .arg(QString::fromStdString(state.current->title()), QString::fromStdString(state.current->artist()));
+        .arg(QString::fromUtf8(state.current->title()), QString::fromUtf8(state.current->artist()));
 }
 
 } // namespace qf

@@ -96,7 +96,7 @@ void Sidebar::showPlaylists(const std::vector<Collection>& playlists)
     playlists_.clear();
     QWidget* list = playlistColumn_->parentWidget();
     for (const Collection& playlist : playlists) {
-        auto* item = new SidebarItem(QString::fromStdString(playlist.title()), std::nullopt, list);
+        auto* item = new SidebarItem(QString::fromUtf8(playlist.title()), std::nullopt, list);
         connect(item, &SidebarItem::clicked, this,
                 [this, playlist] { store_.send(Action::Navigate{Route::Collection{playlist}}); });
         playlistColumn_->insertWidget(playlistColumn_->count() - 1, item);

@@ -23,8 +23,8 @@ CollectionView::CollectionView(UiStore& store, Collection collection, QWidget* p
     details->setSpacing(6);
     details->addStretch(1);
     details->addWidget(new MonoLabel(QString::fromUtf8(rawValue(collection_.kind())), 10, Theme::muted(), this));
-    details->addWidget(new ScreenTitle(QString::fromStdString(collection_.title()),
-                                       QString::fromStdString(collection_.subtitle()), this));
+    details->addWidget(
+        new ScreenTitle(QString::fromUtf8(collection_.title()), QString::fromStdString(collection_.subtitle()), this));
     if (collection_.kind() != ItemKind::artist) {
         play_ = new PillButton(QStringLiteral("Play"), this);
         shuffle_ = new PillButton(QStringLiteral("Shuffle"), this);

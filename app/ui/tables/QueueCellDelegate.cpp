@@ -77,9 +77,9 @@ void QueueCellDelegate::paintEntry(QPainter& painter, const QRect& cell, const Q
     // Room on the right for the time.
     const int textWidth = std::max(cell.width() - 70, 0);
     drawLine(painter, QRect(cell.left() + 12, cell.top() + 3, textWidth, 16), titleFont_, Theme::text(),
-             QString::fromStdString(entry.track.title()));
+             QString::fromUtf8(entry.track.title()));
     drawLine(painter, QRect(cell.left() + 12, cell.top() + 20, textWidth, 14), smallFont_, muted_,
-             QString::fromStdString(entry.track.artist()));
+             QString::fromUtf8(entry.track.artist()));
 }
 
 } // namespace qf

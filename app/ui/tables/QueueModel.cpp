@@ -76,10 +76,10 @@ QVariant QueueModel::data(const QModelIndex& index, int role) const
     const QueueEntry& entry = *row.entry();
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(entry.track.title());
+        return QString::fromUtf8(entry.track.title());
     case Qt::AccessibleTextRole:
-        return QStringLiteral("%1, %2").arg(QString::fromStdString(entry.track.title()),
-                                            QString::fromStdString(entry.track.artist()));
+        return QStringLiteral("%1, %2").arg(QString::fromUtf8(entry.track.title()),
+                                            QString::fromUtf8(entry.track.artist()));
     case identifierRole:
         return entry.isUserQueued ? QStringLiteral("queue-row-yours") : QStringLiteral("queue-row");
     default:

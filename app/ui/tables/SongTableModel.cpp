@@ -64,11 +64,11 @@ QVariant SongTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         switch (col) {
         case Column::title:
-            return QString::fromStdString(track.title());
+            return QString::fromUtf8(track.title());
         case Column::artist:
-            return QString::fromStdString(track.artist());
+            return QString::fromUtf8(track.artist());
         case Column::album:
-            return QString::fromStdString(track.album());
+            return QString::fromUtf8(track.album());
         case Column::time:
             return timecode(track.duration());
         }
@@ -84,8 +84,8 @@ QVariant SongTableModel::data(const QModelIndex& index, int role) const
                                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::AccessibleTextRole:
         return QStringLiteral("%1, %2, %3, %4")
-            .arg(QString::fromStdString(track.title()), QString::fromStdString(track.artist()),
-                 QString::fromStdString(track.album()), spokenDuration(track.duration()));
+            .arg(QString::fromUtf8(track.title()), QString::fromUtf8(track.artist()), QString::fromUtf8(track.album()),
+                 spokenDuration(track.duration()));
     default:
         return {};
     }

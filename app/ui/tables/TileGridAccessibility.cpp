@@ -34,8 +34,7 @@ public:
             return {};
         const Collection& item = grid_->items()[static_cast<std::size_t>(index_)];
         if (kind == QAccessible::Name)
-            return QString::fromStdString(item.title()) + QStringLiteral(", ") +
-                   QString::fromStdString(item.subtitle());
+            return QString::fromUtf8(item.title()) + QStringLiteral(", ") + QString::fromStdString(item.subtitle());
         if (kind == QAccessible::UserText)
             return TileGridAccessibility::tileIdentifier();
         return {};

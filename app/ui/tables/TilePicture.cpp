@@ -65,7 +65,7 @@ void TilePicture::draw(QPixmap& picture, const Collection& item, const QImage& c
     painter.setPen(Theme::text());
     painter.drawText(
         titleLine, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetrics(titleFont).elidedText(QString::fromStdString(item.title()), Qt::ElideRight, titleLine.width()));
+        QFontMetrics(titleFont).elidedText(QString::fromUtf8(item.title()), Qt::ElideRight, titleLine.width()));
     painter.setFont(subtitleFont);
     painter.setPen(QColor::fromRgba(look.muted));
     painter.drawText(subtitleLine, Qt::AlignLeft | Qt::AlignVCenter,

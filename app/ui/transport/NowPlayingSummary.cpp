@@ -33,21 +33,20 @@ void NowPlayingSummary::setTrack(const std::optional<Track>& track)
     }
     track_ = track;
     artwork_->setArtwork(track_ ? track_->artwork() : std::nullopt);
-    setAccessibleName(track_
-                          ? QStringLiteral("Now playing %1 by %2. Open Now Playing")
-                                .arg(QString::fromStdString(track_->title()), QString::fromStdString(track_->artist()))
-                          : QStringLiteral("Not playing"));
+    setAccessibleName(track_ ? QStringLiteral("Now playing %1 by %2. Open Now Playing")
+                                   .arg(QString::fromUtf8(track_->title()), QString::fromUtf8(track_->artist()))
+                             : QStringLiteral("Not playing"));
     update();
 }
 
 QString NowPlayingSummary::titleLine() const
 {
-    return track_ ? QString::fromStdString(track_->title()) : QStringLiteral("Not playing");
+    return track_ ? QString::fromUtf8(track_->title()) : QStringLiteral("Not playing");
 }
 
 QString NowPlayingSummary::artistLine() const
 {
-    return track_ ? QString::fromStdString(track_->artist()) : QStringLiteral(" ");
+    return track_ ? QString::fromUtf8(track_->artist()) : QStringLiteral(" ");
 }
 
 QSize NowPlayingSummary::sizeHint() const

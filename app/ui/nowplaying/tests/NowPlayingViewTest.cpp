@@ -270,7 +270,7 @@ TEST(NowPlayingView, TheArtworkShrinksToLeaveTheTitlesAndVisualUncoveredInASmall
             const QRect artwork(holder->mapTo(&view, QPoint()), holder->size());
             const QRect titles(view.titles().mapTo(&view, QPoint()), view.titles().size());
             const int stageRight = view.queue().mapTo(&view, QPoint()).x();
-            const std::string name = track->title() + " at " + std::to_string(size.width());
+            const std::string name = std::string(track->title()) + " at " + std::to_string(size.width());
             EXPECT_FALSE(artwork.intersects(titles)) << name;
             EXPECT_LE(view.artwork()->width(), holder->width()) << name;
             EXPECT_EQ(holder->width(), view.shownArtworkSide()) << name;
