@@ -36,12 +36,12 @@ template <class Value> std::optional<std::uint32_t> decodeColour(const Value& va
 
 ArtworkRef::ArtworkRef(std::string_view urlTemplate, std::optional<std::uint32_t> background,
                        std::optional<std::uint32_t> primaryText)
-    : template_(Unicode::nfc(urlTemplate)), background_(background), primaryText_(primaryText)
+    : template_({Unicode::nfc(urlTemplate)}), background_(background), primaryText_(primaryText)
 {}
 
 std::optional<Url> ArtworkRef::url(std::int64_t side) const
 {
-    std::string text = template_;
+    std::string text(template_[0]);
     const std::string digits = std::to_string(side);
     replaceAll(text, "{w}", digits);
     replaceAll(text, "{h}", digits);
@@ -58,7 +58,7 @@ template <class Out> typename Out::Value ArtworkRef::encode(Out& out) const
 {
     const std::size_t count = 1 + std::size_t{background_.has_value()} + std::size_t{primaryText_.has_value()};
     return out.dictionary(count, [&](auto& members) {
-        members.add("template", [&] { return out.text(template_); });
+        members.add("template", [&] { return out.text(template_[0]); });
         if (background_) {
             members.add("background", [&] { return out.integer(std::int64_t{*background_}); });
         }
@@ -73,10 +73,12 @@ template BinaryPlist::Object ArtworkRef::encode(BinaryPlist::Encoder&) const;
 
 template <class Value> ArtworkRef ArtworkRef::decode(const Value& value)
 {
-    std::string urlTemplate = value.at("template").asString();
+    // A file's text is packed straight from where it lies when it is in NFC already.
+    std::string read;
+    std::string normalized;
+    const std::string_view urlTemplate = Unicode::nfc(value.at("template").asText(read), normalized);
     ArtworkRef artwork({}, decodeColour(value, "background"), decodeColour(value, "primaryText"));
-    // The decoded text is taken over rather than copied once more.
-    artwork.template_ = Unicode::nfc(std::move(urlTemplate));
+    artwork.template_ = PackedTexts<1>({urlTemplate});
     return artwork;
 }
 
@@ -87,7 +89,7 @@ template ArtworkRef ArtworkRef::decode(const BinaryPlist::Node&);
 
 std::size_t std::hash<qf::ArtworkRef>::operator()(const qf::ArtworkRef& artwork) const
 {
-    std::size_t seed = std::hash<std::string>{}(artwork.urlTemplate());
+    std::size_t seed = std::hash<std::string_view>{}(artwork.urlTemplate());
     qf::Hashing::combine(seed, qf::Hashing::of(artwork.background()));
     qf::Hashing::combine(seed, qf::Hashing::of(artwork.primaryText()));
     return seed;

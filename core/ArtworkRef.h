@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/KeyedValue.h"
+#include "core/PackedTexts.h"
 #include "core/Url.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ public:
     ArtworkRef(std::string_view urlTemplate, std::optional<std::uint32_t> background,
                std::optional<std::uint32_t> primaryText);
 
-    const std::string& urlTemplate() const { return template_; }
+    std::string_view urlTemplate() const { return template_[0]; }
     const std::optional<std::uint32_t>& background() const { return background_; }
     const std::optional<std::uint32_t>& primaryText() const { return primaryText_; }
 
@@ -34,7 +35,7 @@ public:
     bool operator==(const ArtworkRef&) const = default;
 
 private:
-    std::string template_; // NFC
+    PackedTexts<1> template_; // NFC; in the arena of a long list being read
     std::optional<std::uint32_t> background_;
     std::optional<std::uint32_t> primaryText_;
 };

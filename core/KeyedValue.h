@@ -49,6 +49,8 @@ public:
     std::int64_t asInteger() const;
     double asReal() const; // an integer reads as a real too
     const std::string& asString() const;
+    // The same text, for decoders that read a document's nodes alike (see BinaryPlist::Node::asText).
+    std::string_view asText(std::string&) const { return asString(); }
     double asDate() const;
     const Data& asData() const;
     const Array& asArray() const;

@@ -38,6 +38,8 @@ public:
     }
     ~PackedTexts() { packedTexts::release(data_, inArena_); }
 
+    bool operator==(const PackedTexts& other) const { return all() == other.all(); }
+
     std::string_view operator[](std::size_t index) const
     {
         const std::uint32_t begin = index == 0 ? 0 : ends_[index - 1];

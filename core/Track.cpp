@@ -10,20 +10,6 @@
 #include <cmath>
 
 namespace qf {
-namespace {
-
-// A text member without a copy where the value allows: a file's text is seen where it lies,
-// or converted into `scratch`.
-template <class Value> std::string_view textOf(const Value& value, std::string& scratch)
-{
-    if constexpr (requires { value.asText(scratch); }) {
-        return value.asText(scratch);
-    } else {
-        return value.asString();
-    }
-}
-
-} // namespace
 
 Track::Track(ItemRef ref, std::string_view title, std::string_view artist, std::string_view album, double duration,
              std::optional<ArtworkRef> artwork, std::optional<std::int64_t> trackNumber,
@@ -137,7 +123,7 @@ template <class Value> Track Track::decode(const Value& value)
     std::array<std::string, 3> read;
     std::array<std::string, 3> normalized;
     const auto text = [&](std::string_view key, std::size_t i) {
-        return Unicode::nfc(textOf(value.at(key), read[i]), normalized[i]);
+        return Unicode::nfc(value.at(key).asText(read[i]), normalized[i]);
     };
     const std::string_view title = text("title", 0);
     const std::string_view artist = text("artist", 1);
