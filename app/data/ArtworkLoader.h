@@ -47,8 +47,8 @@ public:
     std::optional<QImage> cached(const QUrl& url) const;
 
     // While paused, downloads wait to start; resuming starts them in the order they were asked
-    // for. The window pauses them until its first frame is drawn, so that the network and the
-    // decoding threads start once the first frame is drawn, not while it is being made.
+    // for. The launch pauses them until its first frame is drawn and the restored songs are in,
+    // so that the network and the decoding threads start after those, not while they are made.
     void pauseDownloads();
     void resumeDownloads();
 

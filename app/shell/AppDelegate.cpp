@@ -138,7 +138,8 @@ void AppDelegate::applicationDidFinishLaunching()
     const bool restored = windowFrame_->restore();
     WindowPlacement::fitOnScreen(*window_, !restored);
 
-    // Covers wait until the first frame is drawn, like the rest of the start after it.
+    // Covers wait for the restored songs, like the rest of the start after the first frame: their
+    // downloads and decoding would take the cores the songs' decode has.
     ArtworkLoader::shared().pauseDownloads();
 
     // The snapshot has been decoding since before the application object; the views are the
@@ -157,7 +158,6 @@ void AppDelegate::applicationDidFinishLaunching()
         window_.get(), &MainWindow::firstFrameDrawn, this,
         [this] {
             Signposter::shared().endInterval("Launch", launchInterval_);
-            ArtworkLoader::shared().resumeDownloads();
             afterFirstFrame();
         },
         Qt::SingleShotConnection);
@@ -183,6 +183,7 @@ void AppDelegate::afterRestore()
     if (std::exchange(restoreEnded_, true)) {
         return;
     }
+    ArtworkLoader::shared().resumeDownloads();
     store_->startAfterFirstFrame();
     retryWhenLoadsMaySucceed();
     statusItem_ = std::make_unique<StatusItem>(
