@@ -297,25 +297,22 @@ void populate(void* data, std::size_t size)
     }
 }
 
-// Memory of its own for a large buffer, aligned to huge pages and asked to be backed by them: a large
-// library's output spans thousands of small pages, each faulted in at a cost far above filling it.
-// It is unmapped when done, so the request touches nothing else in the process.
+// Memory of its own for a large buffer, sized from an estimate and mapped in as it is filled, a
+// quarter MiB at a time in one call: a large library's output spans thousands of pages, each faulted
+// in alone at a cost far above filling it. Huge pages would save those calls too, but each buffer
+// would then hold up to 2 MiB more than it was given, and a snapshot write keeps several at once
+// beside the whole library. It is unmapped when done, so nothing else in the process is touched.
 class PageBuffer {
 public:
-    static constexpr std::size_t hugePage = std::size_t{2} << 20;
-
     PageBuffer() = default;
-    explicit PageBuffer(std::size_t size) : capacity_((size + hugePage - 1) / hugePage * hugePage)
+    explicit PageBuffer(std::size_t size) : capacity_((size + page - 1) / page * page)
     {
-        length = capacity_ + hugePage;
-        mapping = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        mapping = ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapping == MAP_FAILED) {
             mapping = nullptr;
             throw std::bad_alloc();
         }
-        const auto start = (reinterpret_cast<std::uintptr_t>(mapping) + hugePage - 1) & ~(hugePage - 1);
-        data_ = reinterpret_cast<std::uint8_t*>(start);
-        ::madvise(data_, capacity_, MADV_HUGEPAGE);
+        data_ = static_cast<std::uint8_t*>(mapping);
     }
     PageBuffer(PageBuffer&& other) noexcept { swap(other); }
     PageBuffer& operator=(PageBuffer&& other) noexcept
@@ -328,25 +325,40 @@ public:
     ~PageBuffer()
     {
         if (mapping) {
-            ::munmap(mapping, length);
+            ::munmap(mapping, capacity_);
         }
     }
 
     std::uint8_t* data() const { return data_; }
     std::size_t capacity() const { return capacity_; }
 
+    // Maps in at least the first `end` bytes; returns how many are mapped in.
+    std::size_t populate(std::size_t end)
+    {
+        constexpr std::size_t step = std::size_t{256} << 10;
+        if (end > populated_ || populated_ == 0) {
+            const std::size_t to = std::min(capacity_, (std::max(end, populated_ + step) + page - 1) / page * page);
+            // Without this call on an older kernel the pages fault in one by one as before.
+            ::madvise(data_ + populated_, to - populated_, MADV_POPULATE_WRITE);
+            populated_ = to;
+        }
+        return populated_;
+    }
+
 private:
+    static constexpr std::size_t page = 4096;
+
     void* mapping = nullptr;
-    std::size_t length = 0;
     std::uint8_t* data_ = nullptr;
     std::size_t capacity_ = 0;
+    std::size_t populated_ = 0;
 
     void swap(PageBuffer& other) noexcept
     {
         std::swap(mapping, other.mapping);
-        std::swap(length, other.length);
         std::swap(data_, other.data_);
         std::swap(capacity_, other.capacity_);
+        std::swap(populated_, other.populated_);
     }
 };
 
@@ -376,11 +388,15 @@ public:
         constexpr std::size_t maxSets = std::size_t{1} << 13;
         const std::size_t sets = std::min(maxSets, std::bit_ceil(std::max<std::size_t>(values, 16)));
         const std::size_t size = sets * ways;
+        mask = sets - 1;
+        if (entries.size() == size && size > 0) {
+            std::fill(entries.begin(), entries.end(), Entry{});
+            return;
+        }
         entries = std::vector<Entry>();
         entries.reserve(size);
         populate(entries.data(), entries.capacity() * sizeof(Entry));
         entries.resize(size);
-        mask = sets - 1;
     }
 
     // The object of an equal remembered value, if any.
@@ -482,6 +498,21 @@ public:
 
     std::size_t size() const { return used; }
     const std::uint8_t* data() const { return base; }
+
+    // Empties the sink for `wanted` bytes more, keeping the memory it has when that is enough:
+    // memory already mapped in costs nothing to fill again.
+    void reuse(std::size_t wanted)
+    {
+        if (wanted > capacity) {
+            *this = ByteSink(wanted);
+            return;
+        }
+        used = 0;
+        if (!pages.data()) {
+            bytes.clear();
+            ready = 0;
+        }
+    }
     std::uint8_t* data() { return base; }
 
     std::uint8_t* grow(std::size_t size)
@@ -538,12 +569,14 @@ private:
         if (wanted >= large) {
             PageBuffer memory(wanted);
             if (used > 0) {
+                memory.populate(used);
                 std::memcpy(memory.data(), base, used);
             }
             pages = std::move(memory);
             bytes = {};
             base = pages.data();
-            capacity = ready = pages.capacity();
+            capacity = pages.capacity();
+            ready = pages.populate(used);
             return;
         }
         bytes.reserve(wanted);
@@ -556,9 +589,10 @@ private:
     {
         if (size > capacity - used) {
             reserve(std::max(capacity * 2, used + size));
-            if (pages.data()) {
-                return;
-            }
+        }
+        if (pages.data()) {
+            ready = pages.populate(used + size);
+            return;
         }
         // In steps, so that only about as much as is written gets cleared first.
         constexpr std::size_t step = std::size_t{1} << 16;
@@ -589,6 +623,12 @@ public:
     };
 
     std::size_t size() const { return entries.size() / width; }
+    // Empties the list, keeping its memory when it has room for `capacity` offsets.
+    void reuse(std::size_t capacity)
+    {
+        entries.reuse(capacity * narrow);
+        width = narrow;
+    }
     std::uint64_t operator[](std::size_t index) const
     {
         if (width == narrow) {
@@ -805,11 +845,10 @@ private:
         refSize = width;
         // Each object's header, number and offset fit in 18 bytes; a text takes at most two bytes
         // of UTF-16 for each byte of UTF-8.
-        out = ByteSink(headerSize + count.objects * 18 + count.refs * static_cast<std::size_t>(refSize) +
-                       count.payloadBytes * 2 + trailerSize);
-        offsets = OffsetList(count.objects);
-        // A range's tables are kept small: they are fresh memory on each write, and what repeats
-        // within a range is mostly its keys.
+        out.reuse(headerSize + count.objects * 18 + count.refs * static_cast<std::size_t>(refSize) +
+                  count.payloadBytes * 2 + trailerSize);
+        offsets.reuse(count.objects);
+        // A range's tables are kept small: what repeats within a range is mostly its keys.
         const std::size_t remembered = part ? 2048 : count.objects;
         texts.reset(remembered);
         numbers.reset(remembered);
@@ -896,8 +935,13 @@ private:
         const std::size_t start = insertedBytes + out.size();
         std::size_t bytes = start;
         std::size_t slot = 0;
+        // One writer takes the ranges in turn: its memory, mapped in by the first, is filled again
+        // by each of the others instead of fresh memory being mapped for each.
+        Writer writer(deferred, refSize, share);
         for (std::size_t part = 0; part < parts; ++part) {
-            Writer writer(deferred, refSize, share);
+            if (part > 0) {
+                writer.prepare(refSize, true);
+            }
             const std::size_t first = list.count * part / parts;
             const std::size_t last = list.count * (part + 1) / parts;
             std::vector<std::uint32_t> roots;
