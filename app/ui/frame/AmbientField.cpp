@@ -11,6 +11,7 @@
 #include <QRadialGradient>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -163,6 +164,62 @@ QRectF moteBox(QPointF centre, qreal side)
     return box;
 }
 
+// How much a move between two poses changes the pixels of an area of a view of one size with one
+// glow colour (an upper estimate, in 8-bit colour steps), with what depends only on the view
+// worked out once: a frame measures every tile of the view.
+class ChangeMeasure {
+public:
+    ChangeMeasure(QSizeF size, const QColor& glow)
+        : places_(AmbientField::layout(size)), channels_(channelsOf(glow)), lightRadius_(places_.light.width() / 2),
+          lightSlope_(0.9 * lightRise(channels_) / lightRadius_), raySlope_(0.05 * 255 / (places_.ray.width() / 2))
+    {}
+
+    double operator()(const AmbientField::Pose& from, const AmbientField::Pose& to, const QRectF& area) const
+    {
+        // Each layer is a linear fall-off, so a pixel changes by at most the move times the steepest
+        // slope, and not at all beyond a layer's reach.
+        const QPointF moved = to.drift - from.drift;
+        const double lightMove = std::hypot(moved.x(), moved.y());
+        const QPointF lightCentre = places_.light.center() + to.drift;
+        const double lightGap = distanceTo(area, lightCentre);
+        const double light = lightGap > lightRadius_ + lightMove ? 0 : lightMove * lightSlope_;
+        // The glow lies over the light, as strong over the area as it is at either pose.
+        const auto lightStrength = [&](double distance) { return 0.9 * std::max(0.0, 1 - distance / lightRadius_); };
+        const double strongest = lightStrength(std::max(0.0, lightGap - lightMove));
+        const double weakest = lightStrength(farthestFrom(area, lightCentre) + lightMove);
+        const double glowReach =
+            std::max(0.0, 1 - distanceTo(area, places_.glow.center()) / (places_.glow.width() / 2));
+        const double glowStep =
+            std::abs(to.glowOpacity - from.glowOpacity) * 0.8 * glowReach * glowContrast(channels_, weakest, strongest);
+        const double ray = std::abs(to.sweep - from.sweep) * farthestFrom(area, places_.rayCentre) * raySlope_;
+        return light + glowStep + ray;
+    }
+
+private:
+    AmbientField::Layout places_;
+    Channels channels_;
+    double lightRadius_;
+    double lightSlope_;
+    double raySlope_;
+};
+
+bool samePose(const AmbientField::Pose& a, const AmbientField::Pose& b)
+{
+    return a.drift.x() == b.drift.x() && a.drift.y() == b.drift.y() && a.glowOpacity == b.glowOpacity &&
+           a.sweep == b.sweep;
+}
+
+// A region of many small rectangles, added top to bottom: QRegion takes a rectangle wholly below its
+// last one as it is, where one added out of order is merged with all the region's bands.
+QRegion regionOf(std::vector<QRect>& rects)
+{
+    std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    QRegion region;
+    for (const QRect& rect : rects)
+        region += rect;
+    return region;
+}
+
 } // namespace
 
 AmbientField::Pose AmbientField::poseAt(std::optional<double> seconds)
@@ -181,27 +238,7 @@ double AmbientField::visibleChange(const Pose& from, const Pose& to, QSizeF size
 double AmbientField::visibleChange(const Pose& from, const Pose& to, QSizeF size, const QColor& glow,
                                    const QRectF& area)
 {
-    const Layout places = layout(size);
-    const Channels channels = channelsOf(glow);
-    // Each layer is a linear fall-off, so a pixel changes by at most the move times the steepest slope,
-    // and not at all beyond a layer's reach.
-    const double lightRadius = places.light.width() / 2;
-    const double lightSlope = 0.9 * lightRise(channels) / lightRadius;
-    const QPointF moved = to.drift - from.drift;
-    const double lightMove = std::hypot(moved.x(), moved.y());
-    const QPointF lightCentre = places.light.center() + to.drift;
-    const double lightGap = distanceTo(area, lightCentre);
-    const double light = lightGap > lightRadius + lightMove ? 0 : lightMove * lightSlope;
-    // The glow lies over the light, as strong over the area as it is at either pose.
-    const auto lightStrength = [&](double distance) { return 0.9 * std::max(0.0, 1 - distance / lightRadius); };
-    const double strongest = lightStrength(std::max(0.0, lightGap - lightMove));
-    const double weakest = lightStrength(farthestFrom(area, lightCentre) + lightMove);
-    const double glowReach = std::max(0.0, 1 - distanceTo(area, places.glow.center()) / (places.glow.width() / 2));
-    const double glowStep =
-        std::abs(to.glowOpacity - from.glowOpacity) * 0.8 * glowReach * glowContrast(channels, weakest, strongest);
-    const double raySlope = 0.05 * 255 / (places.ray.width() / 2);
-    const double ray = std::abs(to.sweep - from.sweep) * farthestFrom(area, places.rayCentre) * raySlope;
-    return light + glowStep + ray;
+    return ChangeMeasure(size, glow)(from, to, area);
 }
 
 AmbientField::Layout AmbientField::layout(QSizeF size)
@@ -247,6 +284,8 @@ AmbientField::AmbientField(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::NoFocus);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &AmbientField::tick);
+    connect(&DisplayPreferences::notifier(), &DisplayPreferencesNotifier::changed, this, &AmbientField::followSettings);
+    reduceMotion_ = DisplayPreferences::reduceMotion();
 }
 
 QColor AmbientField::glowColour() const
@@ -268,7 +307,7 @@ void AmbientField::setRunning(bool running)
     if (running == wantsMotion_)
         return;
     wantsMotion_ = running;
-    updateMotion();
+    followSettings();
 }
 
 bool AmbientField::isExposed() const
@@ -277,9 +316,15 @@ bool AmbientField::isExposed() const
     return top && top->windowHandle() && top->windowHandle()->isExposed();
 }
 
+void AmbientField::followSettings()
+{
+    reduceMotion_ = DisplayPreferences::reduceMotion();
+    updateMotion();
+}
+
 void AmbientField::updateMotion()
 {
-    const bool active = isVisible() && isExposed() && wantsMotion_ && !DisplayPreferences::reduceMotion();
+    const bool active = isVisible() && isExposed() && wantsMotion_ && !reduceMotion_;
     if (!active) {
         timer_.stop();
         return;
@@ -297,16 +342,11 @@ void AmbientField::updateMotion()
 
 void AmbientField::tick()
 {
-    updateMotion();
-    if (!timer_.isActive())
-        return;
     const double step = std::min(clock_.restart() / 1000.0, longestStep);
     ++frames_;
     time_ += step;
-    QRegion changed = advanceMotes(step);
-    // With where the moved motes were, so each one's rectangle is composed in one piece rather than
-    // as slivers of field around it.
-    moteAreas_ = drawnMoteAreas() + changed;
+    std::vector<QRect> moved = advanceMotes(step);
+    QRegion changed = regionOf(moved);
     const QRegion stale = takeStaleTiles(currentPose());
     if (!stale.isEmpty()) {
         fieldStale_ = true;
@@ -329,13 +369,25 @@ QRegion AmbientField::takeStaleTiles(const Pose& now)
         tileGrid_ = grid;
         tilePoses_.assign(static_cast<std::size_t>(grid.width() * grid.height()), fieldPose_);
     }
+    const ChangeMeasure measure(size(), glowColour());
+    // A pixel near a tile's edge is blended from small pixels up to a small pixel beyond it.
+    const auto reachOf = [](const QRectF& area) {
+        return area.adjusted(-fieldDivisor, -fieldDivisor, fieldDivisor, fieldDivisor);
+    };
+    // Most frames no tile is due: the change over the whole view from each pose the tiles were drawn
+    // at (tiles drawn together share one) bounds every tile's, and spares measuring each.
+    const QRectF view = reachOf(QRectF(rect()));
+    double bound = 0;
+    for (std::size_t index = 0; index < tilePoses_.size(); ++index) {
+        if (index == 0 || !samePose(tilePoses_[index], tilePoses_[index - 1]))
+            bound = std::max(bound, measure(tilePoses_[index], now, view));
+    }
+    if (bound < visibleStep)
+        return {};
     std::vector<double> changes(tilePoses_.size());
     double largest = 0;
     for (std::size_t index = 0; index < tilePoses_.size(); ++index) {
-        // A pixel near a tile's edge is blended from small pixels up to a small pixel beyond it.
-        const QRectF reach =
-            QRectF(tileRect(int(index))).adjusted(-fieldDivisor, -fieldDivisor, fieldDivisor, fieldDivisor);
-        changes[index] = visibleChange(tilePoses_[index], now, size(), glowColour(), reach);
+        changes[index] = measure(tilePoses_[index], now, reachOf(QRectF(tileRect(int(index)))));
         largest = std::max(largest, changes[index]);
     }
     if (largest < visibleStep)
@@ -366,19 +418,11 @@ QRect AmbientField::areaOf(const Mote& mote)
     return moteBox(mote.drawnPosition, mote.side).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
-QRegion AmbientField::drawnMoteAreas() const
-{
-    QRegion areas;
-    for (const Mote& mote : motes_)
-        areas += areaOf(mote);
-    return areas;
-}
-
-QRegion AmbientField::advanceMotes(double seconds)
+std::vector<QRect> AmbientField::advanceMotes(double seconds)
 {
     // One rectangle for each mote that moved, where it was and is: it moves by about a pixel, so
     // this is barely larger than the two and cuts the region into far fewer pieces.
-    QRegion changed;
+    std::vector<QRect> changed;
     const qreal ratio = devicePixelRatioF();
     for (Mote& mote : motes_) {
         mote.position += mote.velocity * seconds;
@@ -390,7 +434,7 @@ QRegion AmbientField::advanceMotes(double seconds)
         const QRect before = areaOf(mote);
         mote.drawnPosition = mote.position;
         mote.drawnAlpha = mote.alpha;
-        changed += gone ? before : before.united(areaOf(mote));
+        changed.push_back(gone ? before : before.united(areaOf(mote)));
     }
     std::erase_if(motes_, [](const Mote& mote) { return mote.age >= moteLifetime || mote.alpha <= 0; });
     birthDebt_ += motesPerSecond * seconds;
@@ -403,7 +447,7 @@ QRegion AmbientField::advanceMotes(double seconds)
         const QPointF position(unit(random_) * width(), unit(random_) * height());
         motes_.push_back({position, QPointF(std::cos(angle), std::sin(angle)) * speed, 8 * scale, moteAlpha, 0,
                           position, moteAlpha});
-        changed += areaOf(motes_.back());
+        changed.push_back(areaOf(motes_.back()));
     }
     return changed;
 }
@@ -523,29 +567,41 @@ void AmbientField::paintEvent(QPaintEvent* event)
     // All of the view is drawn at the field's pose: its tiles start again from there.
     if (region == QRegion(rect()))
         tileGrid_ = QSize();
-    // Where no mote is, the field and the grain over it come from one pass, in bands that are
-    // composed and copied while they are still in the cache.
-    constexpr int bandRows = 32;
-    const QRegion withMotes = moteAreas_ & region;
-    for (const QRect& rect : region - withMotes) {
+    // Each of the region's rectangles that a mote's area reaches into is composed in one piece, the
+    // field, the motes, then the grain over both; a moved mote's rectangle is one of them. Every
+    // pixel of a mote that the region holds lies in one, so a mote needs no clip of its own.
+    std::vector<QRect> areas;
+    areas.reserve(motes_.size());
+    for (const Mote& mote : motes_)
+        areas.push_back(areaOf(mote));
+    const auto reaches = [](const std::vector<QRect>& some, const QRect& rect) {
+        return std::any_of(some.begin(), some.end(), [&](const QRect& area) { return area.intersects(rect); });
+    };
+    std::vector<QRect> withMotes;
+    for (const QRect& rect : region) {
+        if (reaches(areas, rect)) {
+            withMotes.push_back(rect);
+            continue;
+        }
+        // Where no mote is, the field and the grain over it come from one pass, in bands that are
+        // composed and copied while they are still in the cache.
+        constexpr int bandRows = 32;
         for (int top = rect.top(); top <= rect.bottom(); top += bandRows) {
             const QRect band(rect.left(), top, rect.width(), std::min(bandRows, rect.bottom() + 1 - top));
             drawField(painter, band, true);
         }
     }
-    if (withMotes.isEmpty())
+    if (withMotes.empty())
         return;
-    // Around the motes: the field, the motes, then the grain over both.
     for (const QRect& rect : withMotes)
         drawField(painter, rect, false);
-    // A mote lies inside its own rectangle of the region, so it needs no clip of its own.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const Mote& mote : motes_) {
-        const QRectF box = moteBox(mote.drawnPosition, mote.side);
-        if (!withMotes.intersects(box.toAlignedRect()))
+    for (std::size_t index = 0; index < motes_.size(); ++index) {
+        if (!reaches(withMotes, areas[index]))
             continue;
+        const Mote& mote = motes_[index];
         painter.setOpacity(mote.drawnAlpha);
-        painter.drawImage(box, moteImage());
+        painter.drawImage(moteBox(mote.drawnPosition, mote.side), moteImage());
     }
     painter.setOpacity(1);
     const QBrush grain(grainOverlay());
@@ -564,19 +620,28 @@ void AmbientField::showEvent(QShowEvent* event)
         if (watchedWindow_)
             watchedWindow_->installEventFilter(this);
     }
-    updateMotion();
+    followSettings();
 }
 
 void AmbientField::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    updateMotion();
+    followSettings();
+}
+
+bool AmbientField::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // A window passes its activation on to its shown widgets.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        updateMotion();
+    return handled;
 }
 
 bool AmbientField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == watchedWindow_ && event->type() == QEvent::Expose)
-        QMetaObject::invokeMethod(this, &AmbientField::updateMotion, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &AmbientField::followSettings, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -103,6 +103,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -117,13 +118,16 @@ private:
         qreal drawnAlpha;
     };
 
+    // Reads Reduce Motion again, then updates the motion: on show, hide, exposure, start and an
+    // override of the setting, not on every frame, where reading it cost more than a small frame.
+    void followSettings();
+    // Starts, stops or paces the frames for what the view is now; on each change of it (activation
+    // included) rather than on every frame.
     void updateMotion();
     bool isExposed() const;
     void tick();
     // Moves the motes on, lets old ones go and new ones in; where that changed the picture.
-    QRegion advanceMotes(double seconds);
-    // The motes' area as drawn.
-    QRegion drawnMoteAreas() const;
+    std::vector<QRect> advanceMotes(double seconds);
     static QRect areaOf(const Mote& mote);
     Pose currentPose() const;
     // The tiles whose field has changed by a visible step since they were drawn, with those that
@@ -145,6 +149,7 @@ private:
 
     std::optional<QColor> tint_;
     bool wantsMotion_ = false;
+    bool reduceMotion_ = false;
     // The animations start at the first activation and from then on only pause and resume.
     bool animationsStarted_ = false;
     double time_ = 0;
@@ -154,8 +159,6 @@ private:
     std::mt19937 random_{0x51u};
     std::vector<Mote> motes_;
     QPointer<QObject> watchedWindow_;
-    // Where the motes are drawn and the last moved ones were, which holds every mote.
-    QRegion moteAreas_;
     QImage lightSprite_;
     QImage glowSprite_;
     QImage raySprite_;

@@ -36,14 +36,22 @@ bool DisplayPreferences::reduceMotion()
     return read(motionOverride, "QUILLFERN_REDUCE_MOTION", "ReduceMotion");
 }
 
+DisplayPreferencesNotifier& DisplayPreferences::notifier()
+{
+    static DisplayPreferencesNotifier notifier;
+    return notifier;
+}
+
 void DisplayPreferences::overrideIncreaseContrast(std::optional<bool> value)
 {
     contrastOverride = value;
+    emit notifier().changed();
 }
 
 void DisplayPreferences::overrideReduceMotion(std::optional<bool> value)
 {
     motionOverride = value;
+    emit notifier().changed();
 }
 
 } // namespace qf

@@ -94,6 +94,46 @@ TEST(AmbientField, DrawsIntoItsWindowWhatItDrawsElsewhere)
     DisplayPreferences::overrideReduceMotion(std::nullopt);
 }
 
+// A frame repaints only pieces of the view, cutting through motes: each piece must come out as the
+// whole view draws it, motes and grain over them included (a mote left out or drawn over the grain
+// is off by tens of steps; the field's two ways of drawing its grain differ by a step or two).
+TEST(AmbientField, RepaintingPiecesOfTheViewDrawsWhatTheWholeViewDraws)
+{
+    DisplayPreferences::overrideReduceMotion(false);
+    QWidget window;
+    window.resize(320, 240);
+    AmbientField field(&window);
+    field.setGeometry(window.rect());
+    field.setRunning(true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Three motes come in each second.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.animationTime() > 4; }, 30000));
+    DisplayPreferences::overrideReduceMotion(true);
+    ASSERT_FALSE(field.isMoving());
+    const auto shown = [&] {
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    field.repaint();
+    const QImage whole = shown();
+    QRegion pieces;
+    for (int y = 0; y < field.height(); y += 6)
+        for (int x = (y / 6) % 2 * 5; x < field.width(); x += 10)
+            pieces += QRect(x, y, 5, 6);
+    field.repaint(pieces);
+    const QImage pieced = shown();
+    int largest = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x) {
+            const QRgb a = whole.pixel(x, y);
+            const QRgb b = pieced.pixel(x, y);
+            largest = std::max(
+                {largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(largest, 2);
+    DisplayPreferences::overrideReduceMotion(std::nullopt);
+}
+
 TEST(AmbientField, MovesOnlyWhileRunningShownAndAllowed)
 {
     DisplayPreferences::overrideReduceMotion(false);
