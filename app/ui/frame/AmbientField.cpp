@@ -604,9 +604,13 @@ void AmbientField::paintEvent(QPaintEvent* event)
         painter.drawImage(moteBox(mote.drawnPosition, mote.side), moteImage());
     }
     painter.setOpacity(1);
-    const QBrush grain(grainOverlay());
-    for (const QRect& rect : withMotes)
-        painter.fillRect(rect, grain);
+    const QImage& grain = grainOverlay();
+    for (const QRect& rect : withMotes) {
+        if (std::optional<QImage> target = windowImagePart(painter, rect))
+            AmbientRaster::tileOver(grain, 255 - qAlpha(grain.pixel(0, 0)), rect, *target);
+        else
+            painter.fillRect(rect, QBrush(grain));
+    }
 }
 
 void AmbientField::showEvent(QShowEvent* event)

@@ -74,6 +74,16 @@ Vectorised void fadeBytes(std::uint8_t* __restrict out, const std::uint8_t* __re
     }
 }
 
+// base + value * keep / 255 for each byte, the product rounded as Qt rounds it.
+Vectorised void fadeBytesOnto(std::uint8_t* __restrict values, const std::uint8_t* __restrict base, std::uint16_t keep,
+                              int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const auto scaled = static_cast<std::uint16_t>(values[i] * keep + 128);
+        values[i] = static_cast<std::uint8_t>(base[i] + ((scaled + (scaled >> 8)) >> 8));
+    }
+}
+
 int wrap(int value, int length)
 {
     return ((value % length) + length) % length;
@@ -142,6 +152,24 @@ void AmbientRaster::scaleDownUnder(const QImage& faded, const QImage& tile, int 
         for (int x = 0; x < width;) {
             const int run = std::min(width - x, tile.width() - column);
             mixBytesOnto(target + 4 * x, upper + 4 * x, lower + 4 * x, tileRow + 4 * column, row.weight, 4 * run);
+            x += run;
+            column = 0;
+        }
+    }
+}
+
+void AmbientRaster::tileOver(const QImage& tile, int keep, const QRect& area, QImage& out)
+{
+    if (tile.isNull())
+        return;
+    const int firstColumn = wrap(area.left(), tile.width());
+    for (int y = 0; y < area.height(); ++y) {
+        const uchar* tileRow = tile.constScanLine(wrap(area.top() + y, tile.height()));
+        uchar* target = out.scanLine(y);
+        int column = firstColumn;
+        for (int x = 0; x < area.width();) {
+            const int run = std::min(area.width() - x, tile.width() - column);
+            fadeBytesOnto(target + 4 * x, tileRow + 4 * column, static_cast<std::uint16_t>(keep), 4 * run);
             x += run;
             column = 0;
         }

@@ -27,6 +27,10 @@ struct AmbientRaster {
     // of alpha 255 - keep throughout) tiled over it, source over, in the same pass; the tiling
     // starts at the view's top left.
     static void scaleDownUnder(const QImage& faded, const QImage& tile, int factor, const QRect& area, QImage& out);
+    // Lays `tile` (Format_ARGB32_Premultiplied, of alpha 255 - keep throughout) source over what
+    // `out` (Format_RGB32, the size of `area`, which it shows) holds, as QPainter fills with it;
+    // the tiling starts at the view's top left.
+    static void tileOver(const QImage& tile, int keep, const QRect& area, QImage& out);
 };
 
 } // namespace qf

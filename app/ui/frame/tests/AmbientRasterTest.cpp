@@ -73,5 +73,23 @@ TEST(AmbientRaster, ScalingUpAndTheGrainMatchWhatQPainterDraws)
     }
 }
 
+// The grain laid over motes already drawn comes out as QPainter's fill with it, from the area's own
+// offset into the grain's tiling.
+TEST(AmbientRaster, TheGrainOverAPictureMatchesQPaintersFill)
+{
+    const QImage tile = noise(QSize(16, 16), QImage::Format_ARGB32_Premultiplied, 13);
+    const QImage picture = noise(QSize(60, 40), QImage::Format_RGB32, 255);
+    QImage reference = picture.copy();
+    QPainter painter(&reference);
+    painter.fillRect(reference.rect(), QBrush(tile));
+    painter.end();
+    for (const QRect& area : {QRect(0, 0, 60, 40), QRect(7, 21, 37, 5), QRect(59, 39, 1, 1)}) {
+        SCOPED_TRACE(testing::Message() << area.x() << "," << area.y() << " " << area.width() << "x" << area.height());
+        QImage out = picture.copy(area);
+        AmbientRaster::tileOver(tile, 255 - 13, area, out);
+        EXPECT_EQ(largestDifference(out, reference, area), 0);
+    }
+}
+
 } // namespace
 } // namespace qf
