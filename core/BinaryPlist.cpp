@@ -1416,6 +1416,7 @@ public:
         const auto [count, pos] = arrayHead(node);
         std::vector<Node> children;
         children.reserve(count);
+        populate(children.data(), children.capacity() * sizeof(Node));
         for (std::uint64_t i = 0; i < count; ++i) {
             children.push_back(Node(this, readRef(pos + i * refSize), node.depth_ + 1));
             if (claimed) {
@@ -1968,6 +1969,11 @@ std::vector<BinaryPlist::Node> BinaryPlist::Node::unclaimedElements() const
 void BinaryPlist::Node::claim() const
 {
     reader_->claimIfContainer(*this);
+}
+
+void BinaryPlist::Node::mapIn(void* data, std::size_t bytes)
+{
+    populate(data, bytes);
 }
 
 std::size_t BinaryPlist::Node::partsFor(std::size_t count)

@@ -152,8 +152,10 @@ struct BinaryPlist {
             const bool inArenas = count >= arenaListLength;
             const auto decodeRange = [&](std::size_t part, std::size_t first, std::span<const Node> range) {
                 const std::size_t decoded = first < count ? std::min(range.size(), count - first) : 0;
-                // The first range's list is the one returned: it makes room for all.
+                // The first range's list is the one returned: it makes room for all. Its pages are
+                // mapped in at once: in a fresh process each would otherwise fault in alone.
                 parts[part].reserve(part == 0 ? count : decoded);
+                mapIn(parts[part].data(), parts[part].capacity() * sizeof(T));
                 // An element is claimed as it is decoded, while its bytes are at hand; the ones past
                 // the limit are only claimed.
                 for (std::size_t i = 0; i < range.size(); ++i) {
@@ -176,6 +178,8 @@ struct BinaryPlist {
         Node(Reader* reader, std::uint64_t index, int depth) : reader_(reader), index_(index), depth_(depth) {}
 
         static std::size_t partsFor(std::size_t count);
+        // Maps in the pages of fresh memory in one call.
+        static void mapIn(void* data, std::size_t bytes);
         // The shortest list whose records are laid out in record arenas.
         static constexpr std::size_t arenaListLength = 4096;
         // The elements of this array before asArray's check that no container among them is named
