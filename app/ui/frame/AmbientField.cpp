@@ -568,18 +568,15 @@ void AmbientField::paintEvent(QPaintEvent* event)
     if (region == QRegion(rect()))
         tileGrid_ = QSize();
     // Each of the region's rectangles that a mote's area reaches into is composed in one piece, the
-    // field, the motes, then the grain over both; a moved mote's rectangle is one of them. Every
-    // pixel of a mote that the region holds lies in one, so a mote needs no clip of its own.
+    // field, the motes, then the grain over all; a moved mote's rectangle is one of them. Every
+    // pixel of a mote that the region holds lies in one of them.
     std::vector<QRect> areas;
     areas.reserve(motes_.size());
     for (const Mote& mote : motes_)
         areas.push_back(areaOf(mote));
-    const auto reaches = [](const std::vector<QRect>& some, const QRect& rect) {
-        return std::any_of(some.begin(), some.end(), [&](const QRect& area) { return area.intersects(rect); });
-    };
     std::vector<QRect> withMotes;
     for (const QRect& rect : region) {
-        if (reaches(areas, rect)) {
+        if (std::any_of(areas.begin(), areas.end(), [&](const QRect& area) { return area.intersects(rect); })) {
             withMotes.push_back(rect);
             continue;
         }
@@ -591,23 +588,32 @@ void AmbientField::paintEvent(QPaintEvent* event)
             drawField(painter, band, true);
         }
     }
-    if (withMotes.empty())
-        return;
-    for (const QRect& rect : withMotes)
-        drawField(painter, rect, false);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (std::size_t index = 0; index < motes_.size(); ++index) {
-        if (!reaches(withMotes, areas[index]))
-            continue;
-        const Mote& mote = motes_[index];
-        painter.setOpacity(mote.drawnAlpha);
-        painter.drawImage(moteBox(mote.drawnPosition, mote.side), moteImage());
-    }
-    painter.setOpacity(1);
     const QImage& grain = grainOverlay();
+    const int keep = 255 - qAlpha(grain.pixel(0, 0));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const QRect& rect : withMotes) {
-        if (std::optional<QImage> target = windowImagePart(painter, rect))
-            AmbientRaster::tileOver(grain, 255 - qAlpha(grain.pixel(0, 0)), rect, *target);
+        std::optional<QImage> target = windowImagePart(painter, rect);
+        if (target)
+            composeField(rect, false, *target);
+        else
+            drawField(painter, rect, false);
+        painter.setClipRect(rect);
+        for (std::size_t index = 0; index < motes_.size(); ++index) {
+            if (!areas[index].intersects(rect))
+                continue;
+            const Mote& mote = motes_[index];
+            const QRectF box = moteBox(mote.drawnPosition, mote.side);
+            if (target) {
+                AmbientRaster::drawScaled(moteImage(), box, mote.drawnAlpha, rect, *target);
+            } else {
+                painter.setOpacity(mote.drawnAlpha);
+                painter.drawImage(box, moteImage());
+            }
+        }
+        painter.setOpacity(1);
+        painter.setClipping(false);
+        if (target)
+            AmbientRaster::tileOver(grain, keep, rect, *target);
         else
             painter.fillRect(rect, QBrush(grain));
     }

@@ -1,6 +1,7 @@
 #include "app/ui/frame/AmbientRaster.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -172,6 +173,58 @@ void AmbientRaster::tileOver(const QImage& tile, int keep, const QRect& area, QI
             fadeBytesOnto(target + 4 * x, tileRow + 4 * column, static_cast<std::uint16_t>(keep), 4 * run);
             x += run;
             column = 0;
+        }
+    }
+}
+
+void AmbientRaster::drawScaled(const QImage& image, const QRectF& box, qreal opacity, const QRect& area, QImage& out)
+{
+    const QRect covered = QRect(QPoint(qRound(box.left()), qRound(box.top())),
+                                QPoint(qRound(box.right()) - 1, qRound(box.bottom()) - 1)) &
+                          area;
+    if (covered.isEmpty() || image.isNull())
+        return;
+    const double scaleX = image.width() / box.width();
+    const double scaleY = image.height() / box.height();
+    const auto alpha = static_cast<std::uint32_t>(std::clamp(qRound(opacity * 255), 0, 255));
+    // Weights in 256ths of the next pixel, and which two pixels, for each column and row covered.
+    const auto sample = [](double position, int length) {
+        const double floor = std::floor(position);
+        const int first = static_cast<int>(floor);
+        const auto weight = static_cast<std::uint32_t>(qRound((position - floor) * 256));
+        return Sample{std::clamp(first, 0, length - 1), std::clamp(first + 1, 0, length - 1),
+                      static_cast<std::uint16_t>(weight)};
+    };
+    std::vector<Sample> columns(static_cast<std::size_t>(covered.width()));
+    for (int x = covered.left(); x <= covered.right(); ++x)
+        columns[static_cast<std::size_t>(x - covered.left())] =
+            sample((x + 0.5 - box.left()) * scaleX - 0.5, image.width());
+    const auto mix = [](std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
+        // Both halves of the pixel at once, each channel in 16 bits.
+        const std::uint32_t lowA = a & 0x00FF00FF;
+        const std::uint32_t highA = (a >> 8) & 0x00FF00FF;
+        const std::uint32_t low = ((lowA * (256 - weight) + (b & 0x00FF00FF) * weight) >> 8) & 0x00FF00FF;
+        const std::uint32_t high = (highA * (256 - weight) + ((b >> 8) & 0x00FF00FF) * weight) & 0xFF00FF00;
+        return low | high;
+    };
+    const auto byteMul = [](std::uint32_t pixel, std::uint32_t factor) {
+        std::uint32_t low = (pixel & 0x00FF00FF) * factor + 0x00800080;
+        low = ((low + ((low >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+        std::uint32_t high = ((pixel >> 8) & 0x00FF00FF) * factor + 0x00800080;
+        high = (high + ((high >> 8) & 0x00FF00FF)) & 0xFF00FF00;
+        return low | high;
+    };
+    for (int y = covered.top(); y <= covered.bottom(); ++y) {
+        const Sample row = sample((y + 0.5 - box.top()) * scaleY - 0.5, image.height());
+        const auto* upper = reinterpret_cast<const std::uint32_t*>(image.constScanLine(row.first));
+        const auto* lower = reinterpret_cast<const std::uint32_t*>(image.constScanLine(row.second));
+        auto* target = reinterpret_cast<std::uint32_t*>(out.scanLine(y - area.top())) + (covered.left() - area.left());
+        for (std::size_t x = 0; x < columns.size(); ++x) {
+            const Sample& column = columns[x];
+            const std::uint32_t top = mix(upper[column.first], upper[column.second], column.weight);
+            const std::uint32_t bottom = mix(lower[column.first], lower[column.second], column.weight);
+            const std::uint32_t source = byteMul(mix(top, bottom, row.weight), alpha);
+            target[x] = source + byteMul(target[x], 255 - qAlpha(source));
         }
     }
 }

@@ -31,6 +31,11 @@ struct AmbientRaster {
     // `out` (Format_RGB32, the size of `area`, which it shows) holds, as QPainter fills with it;
     // the tiling starts at the view's top left.
     static void tileOver(const QImage& tile, int keep, const QRect& area, QImage& out);
+    // Draws `image` (Format_ARGB32_Premultiplied) scaled into `box` at `opacity`, source over, into
+    // `out` (Format_RGB32), which shows `area` of the view, as QPainter draws it with smooth
+    // scaling: over the pixels whose centres the box's rounded edges hold, bilinear between pixel
+    // centres and clamped at the image's edges.
+    static void drawScaled(const QImage& image, const QRectF& box, qreal opacity, const QRect& area, QImage& out);
 };
 
 } // namespace qf

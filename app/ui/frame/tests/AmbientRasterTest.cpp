@@ -1,6 +1,7 @@
 #include "app/ui/frame/AmbientRaster.h"
 
 #include <QPainter>
+#include <QRadialGradient>
 
 #include <algorithm>
 #include <cstdlib>
@@ -88,6 +89,46 @@ TEST(AmbientRaster, TheGrainOverAPictureMatchesQPaintersFill)
         QImage out = picture.copy(area);
         AmbientRaster::tileOver(tile, 255 - 13, area, out);
         EXPECT_EQ(largestDifference(out, reference, area), 0);
+    }
+}
+
+// A mote comes out as QPainter draws it, smoothly scaled to a box at fractions of a pixel, faded
+// by its opacity, also where the box runs off the area drawn.
+TEST(AmbientRaster, AScaledPictureMatchesWhatQPainterDraws)
+{
+    QImage dot(8, 8, QImage::Format_ARGB32_Premultiplied);
+    dot.fill(Qt::transparent);
+    {
+        QPainter painter(&dot);
+        QRadialGradient gradient(QPointF(4, 4), 4);
+        gradient.setColorAt(0, QColor(237, 234, 228));
+        gradient.setColorAt(1, QColor(237, 234, 228, 0));
+        painter.fillRect(dot.rect(), gradient);
+    }
+    const QImage field = noise(QSize(40, 30), QImage::Format_RGB32, 255);
+    struct Case {
+        QRectF box;
+        qreal opacity;
+        QRect area;
+    };
+    const Case cases[] = {
+        {QRectF(10.3, 7.6, 7.2, 7.2), 0.6, QRect(0, 0, 40, 30)},
+        {QRectF(20.5, 12.5, 1.6, 1.6), 0.35, QRect(0, 0, 40, 30)},
+        {QRectF(4.8, 3.1, 4.0, 4.0), 0.05, QRect(0, 0, 40, 30)},
+        {QRectF(30.2, 20.9, 5.5, 5.5), 0.6, QRect(28, 18, 5, 6)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.box.x() << "," << c.box.y() << " " << c.box.width() << " @" << c.opacity);
+        QImage reference = field.copy();
+        QPainter painter(&reference);
+        painter.setClipRect(c.area);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(c.opacity);
+        painter.drawImage(c.box, dot);
+        painter.end();
+        QImage out = field.copy(c.area);
+        AmbientRaster::drawScaled(dot, c.box, c.opacity, c.area, out);
+        EXPECT_LE(largestDifference(out, reference, c.area), 2);
     }
 }
 
