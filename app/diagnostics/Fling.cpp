@@ -34,10 +34,11 @@ QCoro::Task<std::vector<double>> Fling::run(double seconds)
     itimerspec every{};
     every.it_interval.tv_nsec = frameMilliseconds * 1'000'000L;
     every.it_value = every.it_interval;
+    clockStart_ = RunLoopPass::uptime();
     // A clock that cannot start gives no frames: the watchdog below ends the run.
     if (clock_ >= 0 && timerfd_settime(clock_, 0, &every, nullptr) == 0) {
-        ticks_ = new QSocketNotifier(clock_, QSocketNotifier::Read, this);
-        connect(ticks_, &QSocketNotifier::activated, this, &Fling::tick);
+        tickNotifier_ = new QSocketNotifier(clock_, QSocketNotifier::Read, this);
+        connect(tickNotifier_, &QSocketNotifier::activated, this, &Fling::tick);
     }
     QTimer::singleShot(watchdogMilliseconds, this, [this] {
         if (intervals_.empty() && waiting_) {
@@ -83,17 +84,23 @@ void Fling::tick()
 {
     std::uint64_t passed = 0;
     if (read(clock_, &passed, sizeof passed) == static_cast<ssize_t>(sizeof passed)) {
-        step(RunLoopPass::uptime());
+        ticked(passed);
     }
+}
+
+void Fling::ticked(std::uint64_t passed)
+{
+    ticks_ += passed;
+    step(clockStart_ + static_cast<double>(ticks_) * frameMilliseconds / 1000);
 }
 
 void Fling::stopClock()
 {
     // Stopped from within its own tick: the notifier goes once that tick is over.
-    if (ticks_) {
-        ticks_->setEnabled(false);
-        ticks_->deleteLater();
-        ticks_ = nullptr;
+    if (tickNotifier_) {
+        tickNotifier_->setEnabled(false);
+        tickNotifier_->deleteLater();
+        tickNotifier_ = nullptr;
     }
     if (clock_ >= 0) {
         close(clock_);

@@ -5,6 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <vector>
 
 class QAbstractScrollArea;
@@ -14,12 +15,12 @@ namespace qf {
 
 // Drives one scroll view once, as a fast fling: from a frame clock ticking every 8 ms it moves the
 // view 6000 pixels a second, bouncing between the top and the bottom, and repaints it each tick.
-// It records the time between ticks after a warm-up of 0.25 s, so a slow paint shows as a long
-// interval. The clock is the kernel's own timer, which the event loop watches like a socket: a
-// main-loop timer wakes up to a whole millisecond late (the event loop waits in milliseconds,
-// rounded up), which alone would put one interval in three near 9 ms however fast the frames
-// are. Ticks that pass while a frame is still being handled make no frames of their own, as a
-// display skips the frames an application misses.
+// It records the time between frames after a warm-up of 0.25 s. The clock is the kernel's own
+// timer, which the event loop watches like a socket, and a frame's time is that of the clock's
+// latest tick, as a display's frame clock stamps each frame with its refresh rather than with the
+// moment the application woke for it: ticks that pass while a frame is still being handled make no
+// frames of their own, so a paint that holds the thread past a tick shows as an interval of two
+// ticks or more, while a wake-up a little late for its tick does not count against the frame.
 class Fling : public QObject {
     Q_OBJECT
 
@@ -39,6 +40,9 @@ public:
     QCoro::Task<std::vector<double>> run(double seconds);
     // One frame, at the monotonic uptime now in seconds.
     void step(double now);
+    // The clock has ticked `passed` times since it was last read: one frame, at the latest tick's
+    // time counted from the clock's start.
+    void ticked(std::uint64_t passed);
 
     const std::vector<double>& intervals() const { return intervals_; }
 
@@ -59,9 +63,12 @@ private:
     bool waiting_ = false;
     double end_ = 0;
     double warmUntil_ = 0;
-    // The clock's file descriptor while it runs, else -1.
+    // The clock's file descriptor while it runs, else -1; when it started and how often it has
+    // ticked since.
     int clock_ = -1;
-    QSocketNotifier* ticks_ = nullptr;
+    double clockStart_ = 0;
+    std::uint64_t ticks_ = 0;
+    QSocketNotifier* tickNotifier_ = nullptr;
 };
 
 } // namespace qf

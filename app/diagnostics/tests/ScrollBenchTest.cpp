@@ -70,6 +70,25 @@ TEST(Fling, ADocumentNoTallerThanItsViewStaysAtTheTop)
     EXPECT_FALSE(fling.intervals().empty());
 }
 
+TEST(Fling, AFrameIsTimedAtTheClocksLatestTickSoTicksMissedWhileBusyShowAsOneLongInterval)
+{
+    ScrollRig rig(100000);
+    Fling fling(rig.area);
+    // The warm-up takes the first 0.25 s, about 32 ticks.
+    for (int tick = 0; tick < 40; ++tick) {
+        fling.ticked(1);
+    }
+    fling.ticked(3);
+    fling.ticked(1);
+    const std::vector<double>& intervals = fling.intervals();
+    ASSERT_GE(intervals.size(), 3U);
+    for (std::size_t index = 0; index + 2 < intervals.size(); ++index) {
+        EXPECT_NEAR(intervals[index], 8, 1e-6) << index;
+    }
+    EXPECT_NEAR(intervals[intervals.size() - 2], 24, 1e-6);
+    EXPECT_NEAR(intervals.back(), 8, 1e-6);
+}
+
 TEST(ScrollBench, FlingRecordCountsHitchesInMeasuringOrderAndTakesTheStatisticsSorted)
 {
     EXPECT_EQ(ScrollBench::flingRecord("scroll", {8.3, 16.0, 16.1, 8.0, 40.04}, 60),
