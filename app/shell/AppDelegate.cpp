@@ -245,7 +245,9 @@ void AppDelegate::readRestoredLibrary()
         store_->send(Action::LibraryRestored{std::move(longLists).value_or(Library{})});
         // The launch benchmark reads how long after the first frame the restored songs arrive.
         Signposter::shared().emitEvent("Library restored");
-        afterRestore();
+        // The rest of the start follows the views' refresh the restore has asked for, so that the
+        // songs are shown first.
+        QMetaObject::invokeMethod(this, &AppDelegate::afterRestore, Qt::QueuedConnection);
     };
     auto* watcher = new QFutureWatcher<std::optional<Library>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [restore, watcher] {
