@@ -103,6 +103,12 @@ const QImage& grainOverlay()
     return overlay;
 }
 
+// How much of the field shows through the grain laid over it, in 255ths.
+int grainKeep()
+{
+    return 255 - qAlpha(grainOverlay().pixel(0, 0));
+}
+
 // The light's colour channels with the canvas's beneath, in 8-bit steps.
 struct Channels {
     int glow[3];
@@ -509,7 +515,7 @@ void AmbientField::renderField()
         fieldFaded_ = QImage(across, QImage::Format_RGB32);
     }
     AmbientRaster::scaleAcross(field_, fieldDivisor, fieldAcross_);
-    AmbientRaster::fade(fieldAcross_, 255 - qAlpha(grainOverlay().pixel(0, 0)), fieldFaded_);
+    AmbientRaster::fade(fieldAcross_, grainKeep(), fieldFaded_);
     fieldPose_ = pose;
     fieldStale_ = false;
     ++fieldRenders_;
@@ -589,7 +595,7 @@ void AmbientField::paintEvent(QPaintEvent* event)
         }
     }
     const QImage& grain = grainOverlay();
-    const int keep = 255 - qAlpha(grain.pixel(0, 0));
+    const int keep = grainKeep();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const QRect& rect : withMotes) {
         std::optional<QImage> target = windowImagePart(painter, rect);
