@@ -33,6 +33,7 @@
 #include "app/ui/root/RootView.h"
 #include "app/ui/tables/SongTable.h"
 #include "app/ui/tables/TileGrid.h"
+#include "app/ui/tables/TileGridAccessibility.h"
 #include "core/Dates.h"
 #include "platform/audio/OutputVolume.h"
 #include "platform/mpris/MprisNowPlayingCenter.h"
@@ -128,6 +129,8 @@ void AppDelegate::applicationDidFinishLaunching()
                                                [this] { commands_->perform(AppCommand::terminate); },
                                                [](double volume) { OutputVolume::set(volume); }});
 
+    // Before any window: a grid made while accessibility is on gets its tiles' elements from the first.
+    TileGridAccessibility::install();
     window_ = std::make_unique<MainWindow>();
     connect(window_.get(), &MainWindow::closed, this, &AppDelegate::mainWindowClosed);
     window_->setMenuBar(MainMenu::build(MainMenu::table(),

@@ -46,9 +46,10 @@ TileGrid::TileGrid(UiStore& store, ArtworkLoader& loader, Clock clock, QWidget* 
     : QAbstractScrollArea(parent), store_(store), loader_(loader), clock_(std::move(clock)),
       scrolling_(new QPropertyAnimation(verticalScrollBar(), "value", this))
 {
+    // Before the name: with accessibility on, naming the grid makes its accessible element at once.
+    TileGridAccessibility::attach(*this);
     setObjectName(QStringLiteral("tile-grid"));
     setAccessibleName(QStringLiteral("Tiles"));
-    TileGridAccessibility::install();
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

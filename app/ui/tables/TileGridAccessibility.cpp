@@ -159,12 +159,24 @@ void TileGridAccessibility::install()
     [[maybe_unused]] static const bool installed = (QAccessible::installFactory(accessibleGrid), true);
 }
 
+void TileGridAccessibility::attach(TileGrid& grid)
+{
+    install();
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&grid);
+    if (made && !dynamic_cast<AccessibleGrid*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
 void TileGridAccessibility::selectionMoved(TileGrid& grid, int index)
 {
     if (!QAccessible::isActive() || !grid.hasFocus())
         return;
     QAccessibleInterface* gridInterface = QAccessible::queryAccessibleInterface(&grid);
-    if (QAccessibleInterface* tile = gridInterface ? gridInterface->child(index) : nullptr) {
+    if (!gridInterface || index < 0 || index >= gridInterface->childCount())
+        return;
+    if (QAccessibleInterface* tile = gridInterface->child(index)) {
         QAccessibleEvent focus(tile, QAccessible::Focus);
         QAccessible::updateAccessibility(&focus);
     }

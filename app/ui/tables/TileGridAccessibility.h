@@ -14,6 +14,9 @@ struct TileGridAccessibility {
     static const QString& tileIdentifier();
     // Makes grids accessible this way; once per process is enough, more calls change nothing.
     static void install();
+    // Installs, and drops any element made for the grid while it was still being built, which
+    // would show it as a plain scroll area with none of its tiles.
+    static void attach(TileGrid& grid);
     // Tells assistive technology that the chosen tile moved, while the grid has the focus.
     static void selectionMoved(TileGrid& grid, int index);
 };

@@ -6,10 +6,15 @@
 #include "app/ui/testing/RecordingStore.h"
 
 #include <QAccessible>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFocusEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -378,6 +383,70 @@ TEST_F(TileGridTest, TabMarksTheFirstTileInViewAndArrowsAndReturnWorkFromThere)
     QFocusEvent otherwise(QEvent::FocusIn, Qt::OtherFocusReason);
     QCoreApplication::sendEvent(&grid, &otherwise);
     EXPECT_EQ(grid.selected(), std::nullopt);
+}
+
+// What a screen reader was told has the focus, by name.
+std::vector<QString> announcedFocus;
+
+// The first grid a process makes, made while accessibility is on: its element is a list of the
+// tiles, and arrow keys announce the tile they move to. Empty when all is well.
+std::string firstGridWithAccessibilityOn()
+{
+    // Qt turns accessibility on once the session's accessibility bus is there.
+    QDBusConnection::sessionBus().interface()->startService(QStringLiteral("org.a11y.Bus"));
+    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 20000))
+        return "accessibility never came on";
+    QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+        if (event->type() == QAccessible::Focus && event->accessibleInterface())
+            announcedFocus.push_back(event->accessibleInterface()->text(QAccessible::Name));
+    });
+    RecordingStore store;
+    ArtworkLoader loader;
+    QWidget window;
+    auto* grid = new TileGrid(
+        store, loader, [] { return std::chrono::steady_clock::now(); }, &window);
+    grid->setItems({album("Abbey Road"), album("ABBA Gold"), album("Zebra")});
+    window.resize(1000, 500);
+    grid->resize(1000, 500);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return "the window never became active";
+    grid->setFocus(Qt::OtherFocusReason);
+    announcedFocus.clear();
+    test::keyClick(*grid, Qt::Key_Right);
+    test::keyClick(*grid, Qt::Key_Right);
+
+    std::string problems;
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(grid);
+    if (!element || element->role() != QAccessible::List || element->childCount() != 3)
+        problems += "the grid is not a list of its three tiles; ";
+    QAccessibleInterface* focus = element ? element->focusChild() : nullptr;
+    if (!focus || focus->text(QAccessible::Name) != QStringLiteral("ABBA Gold, Artist of ABBA Gold"))
+        problems += "the focused element is not the second tile; ";
+    if (announcedFocus != std::vector<QString>{QStringLiteral("Abbey Road, Artist of Abbey Road"),
+                                               QStringLiteral("ABBA Gold, Artist of ABBA Gold")})
+        problems += "the arrows announced " +
+                    QStringList(announcedFocus.begin(), announcedFocus.end()).join(" | ").toStdString() + "; ";
+    return problems;
+}
+
+TEST(TileGridAccessibility, TheFirstGridMadeWithAccessibilityOnIsAListWhoseArrowsAnnounceTiles)
+{
+    // In a process of its own, so this grid is the first one made, on the X server the tests run
+    // with: the headless platform has no accessibility to turn on.
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X display";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    EXPECT_EXIT(
+        {
+            const std::string problems = firstGridWithAccessibilityOn();
+            std::fputs(problems.c_str(), stderr);
+            std::_Exit(problems.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
