@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace qf::test {
 namespace {
 
@@ -25,7 +27,9 @@ TEST_P(ScrollBenchRun, FlingsTheViewAndReportsItsFrames)
     ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
     EXPECT_EQ(outcome.output, outcome.line);
     const QJsonObject& result = outcome.result;
-    QStringList expectedKeys{"frames", "hitchAt", "hitches", "maxFPS", "mode", "msMax", "msMedian", "msP99"};
+    QStringList expectedKeys{"frames",       "hitchAt",        "hitches",           "lateFrames",     "maxFPS",
+                             "mode",         "msClockLateMax", "msClockLateMedian", "msClockLateP99", "msLateMax",
+                             "msLateMedian", "msMax",          "msMedian",          "msP99"};
     expectedKeys.append(QLatin1String(scroll.countKey));
     expectedKeys.sort();
     EXPECT_EQ(QuillfernRun::sortedKeys(result), expectedKeys) << outcome.explained();
@@ -44,6 +48,11 @@ TEST_P(ScrollBenchRun, FlingsTheViewAndReportsItsFrames)
     }
     EXPECT_LE(result.value(QLatin1String("msMedian")).toDouble(), result.value(QLatin1String("msP99")).toDouble());
     EXPECT_LE(result.value(QLatin1String("msP99")).toDouble(), result.value(QLatin1String("msMax")).toDouble());
+    // Frames are shown at whole ticks of 8 ms.
+    EXPECT_EQ(std::fmod(result.value(QLatin1String("msMedian")).toDouble(), 8.0), 0.0);
+    EXPECT_GE(result.value(QLatin1String("lateFrames")).toInt(), 0);
+    EXPECT_LE(result.value(QLatin1String("msClockLateMedian")).toDouble(),
+              result.value(QLatin1String("msClockLateMax")).toDouble());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ScrollBenchRun,

@@ -13,53 +13,73 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 
 #include <sys/timerfd.h>
 #include <unistd.h>
 
 namespace qf {
+namespace {
 
-Fling::Fling(QAbstractScrollArea& scroll) : scroll_(&scroll) {}
+constexpr long nanosecondsPerSecond = 1'000'000'000L;
+
+} // namespace
+
+Fling::Fling(QAbstractScrollArea& scroll) : Fling(scroll, &RunLoopPass::uptime) {}
+
+Fling::Fling(QAbstractScrollArea& scroll, Clock clock) : scroll_(&scroll), clock_(std::move(clock)) {}
 
 Fling::~Fling()
 {
     stopClock();
 }
 
-QCoro::Task<std::vector<double>> Fling::run(double seconds)
+QCoro::Task<Fling::Measurement> Fling::run(double seconds)
 {
     waiting_ = true;
-    end_ = seconds + RunLoopPass::uptime();
-    clock_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    // The ticks are due at whole periods from the start on the monotonic clock the uptime reads,
+    // so their times are known exactly rather than guessed from when they were noticed.
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    clockStart_ = static_cast<double>(start.tv_sec) + static_cast<double>(start.tv_nsec) / 1e9;
+    checkedUntil_ = clockStart_ + clockCheckSeconds;
+    end_ = checkedUntil_ + seconds;
     itimerspec every{};
     every.it_interval.tv_nsec = frameMilliseconds * 1'000'000L;
-    every.it_value = every.it_interval;
-    clockStart_ = RunLoopPass::uptime();
+    every.it_value = start;
+    every.it_value.tv_nsec += every.it_interval.tv_nsec;
+    if (every.it_value.tv_nsec >= nanosecondsPerSecond) {
+        every.it_value.tv_nsec -= nanosecondsPerSecond;
+        ++every.it_value.tv_sec;
+    }
+    clockDescriptor_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     // A clock that cannot start gives no frames: the watchdog below ends the run.
-    if (clock_ >= 0 && timerfd_settime(clock_, 0, &every, nullptr) == 0) {
-        tickNotifier_ = new QSocketNotifier(clock_, QSocketNotifier::Read, this);
+    if (clockDescriptor_ >= 0 && timerfd_settime(clockDescriptor_, TFD_TIMER_ABSTIME, &every, nullptr) == 0) {
+        tickNotifier_ = new QSocketNotifier(clockDescriptor_, QSocketNotifier::Read, this);
         connect(tickNotifier_, &QSocketNotifier::activated, this, &Fling::tick);
     }
-    QTimer::singleShot(watchdogMilliseconds, this, [this] {
-        if (intervals_.empty() && waiting_) {
+    const int checkMilliseconds = static_cast<int>(clockCheckSeconds * 1000);
+    QTimer::singleShot(checkMilliseconds + watchdogMilliseconds, this, [this] {
+        if (measurement_.intervals.empty() && waiting_) {
             stop();
         }
     });
     co_await qCoro(this, &Fling::finished);
-    co_return intervals_;
+    // A copy: what the fling measured stays readable after the run.
+    Measurement measured = measurement_;
+    co_return measured;
 }
 
-void Fling::step(double now)
+bool Fling::step(double now)
 {
     if (warmUntil_ == 0) {
         warmUntil_ = now + warmUpSeconds;
         end_ += warmUpSeconds;
     }
     if (now < warmUntil_) {
-        return;
+        return false;
     }
     if (last_ > 0) {
-        intervals_.push_back((now - last_) * 1000);
         Signposter::shared().emitEvent("Scroll frame");
     }
     const double dt = last_ > 0 ? now - last_ : 0;
@@ -75,23 +95,47 @@ void Fling::step(double now)
         bar.setValue(static_cast<int>(std::lround(y)));
         scroll_->viewport()->repaint();
     }
-    if (now >= end_) {
-        stop();
-    }
+    return true;
 }
 
 void Fling::tick()
 {
     std::uint64_t passed = 0;
-    if (read(clock_, &passed, sizeof passed) == static_cast<ssize_t>(sizeof passed)) {
+    if (read(clockDescriptor_, &passed, sizeof passed) == static_cast<ssize_t>(sizeof passed)) {
         ticked(passed);
     }
+}
+
+double Fling::tickTime(std::uint64_t tick) const
+{
+    return clockStart_ + static_cast<double>(tick) * frameMilliseconds / 1000;
 }
 
 void Fling::ticked(std::uint64_t passed)
 {
     ticks_ += passed;
-    step(clockStart_ + static_cast<double>(ticks_) * frameMilliseconds / 1000);
+    const double begun = tickTime(ticks_);
+    const double woke = clock_();
+    if (woke < checkedUntil_) {
+        measurement_.clockLateness.push_back((woke - begun) * 1000);
+        return;
+    }
+    if (step(begun)) {
+        const double finished = clock_();
+        const std::uint64_t due = ticks_ + 1;
+        measurement_.lateness.push_back((finished - tickTime(due)) * 1000);
+        const auto after =
+            static_cast<std::uint64_t>(std::max(std::ceil((finished - clockStart_) * 1000 / frameMilliseconds), 0.0));
+        const std::uint64_t shown = std::max(due, after);
+        // A frame shown at the same tick as the one before it replaces it unseen.
+        if (shownAt_ > 0 && shown > shownAt_) {
+            measurement_.intervals.push_back(static_cast<double>((shown - shownAt_) * frameMilliseconds));
+        }
+        shownAt_ = std::max(shownAt_, shown);
+    }
+    if (begun >= end_) {
+        stop();
+    }
 }
 
 void Fling::stopClock()
@@ -102,9 +146,9 @@ void Fling::stopClock()
         tickNotifier_->deleteLater();
         tickNotifier_ = nullptr;
     }
-    if (clock_ >= 0) {
-        close(clock_);
-        clock_ = -1;
+    if (clockDescriptor_ >= 0) {
+        close(clockDescriptor_);
+        clockDescriptor_ = -1;
     }
 }
 

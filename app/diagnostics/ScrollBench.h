@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/diagnostics/Fling.h"
 #include "app/diagnostics/ResultValue.h"
 #include "core/Route.h"
 #include "core/Track.h"
@@ -29,9 +30,10 @@ struct ScrollBench {
     // Flings the scroll view of the window and returns "mode" with the frame statistics, or
     // "error" when the clock gave no frames.
     static QCoro::Task<ResultValue::Object> fling(QAbstractScrollArea& scroll, QWidget& window, std::string mode);
-    // "mode", then the statistics of frame intervals in milliseconds, in measuring order, or
-    // "error" without any. A frame longer than 16 ms is a hitch.
-    static ResultValue::Object flingRecord(std::string mode, const std::vector<double>& intervals, int maxFPS);
+    // "mode", then the statistics of a fling's frame intervals, or "error" without any. An interval
+    // longer than 16 ms (to a tenth) is a hitch. Beside them, the frames finished after their due
+    // tick and how late they were, and the idle clock's own lateness in waking the thread.
+    static ResultValue::Object flingRecord(std::string mode, const Fling::Measurement& measured, int maxFPS);
 
     // The synthetic tracks of "scroll", numbered from 0.
     static std::vector<Track> syntheticTracks(int count);

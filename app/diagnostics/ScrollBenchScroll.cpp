@@ -15,6 +15,9 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace qf {
 namespace {
 
@@ -86,18 +89,26 @@ QAbstractScrollArea* ScrollBench::widest(QWidget* start)
     return static_cast<QAbstractScrollArea*>(chosen);
 }
 
-ResultValue::Object ScrollBench::flingRecord(std::string mode, const std::vector<double>& intervals, int maxFPS)
+ResultValue::Object ScrollBench::flingRecord(std::string mode, const Fling::Measurement& measured, int maxFPS)
 {
+    const std::vector<double>& intervals = measured.intervals;
     const std::optional<BenchStatistics::Summary> summary = BenchStatistics::summary(intervals);
     if (!summary) {
         return {{"mode", std::move(mode)}, {"error", "no display frames (display asleep?)"}};
     }
     ResultValue::Array hitchAt;
     for (std::size_t position = 0; position < intervals.size(); ++position) {
-        if (intervals[position] > hitchMilliseconds) {
+        // To the tenth the figures are given in, so that two ticks' worth is not a hitch by rounding.
+        if (BenchStatistics::rounded(intervals[position]) > hitchMilliseconds) {
             hitchAt.emplace_back(static_cast<std::int64_t>(position));
         }
     }
+    std::vector<double> late;
+    std::copy_if(measured.lateness.begin(), measured.lateness.end(), std::back_inserter(late),
+                 [](double lateness) { return lateness > 0; });
+    const BenchStatistics::Summary lateness = BenchStatistics::summary(late).value_or(BenchStatistics::Summary{});
+    const BenchStatistics::Summary clock =
+        BenchStatistics::summary(measured.clockLateness).value_or(BenchStatistics::Summary{});
     return {
         {"mode", std::move(mode)},
         {"frames", static_cast<std::int64_t>(intervals.size())},
@@ -107,6 +118,12 @@ ResultValue::Object ScrollBench::flingRecord(std::string mode, const std::vector
         {"msMedian", summary->median},
         {"msP99", summary->p99},
         {"msMax", summary->max},
+        {"lateFrames", static_cast<std::int64_t>(late.size())},
+        {"msLateMedian", lateness.median},
+        {"msLateMax", lateness.max},
+        {"msClockLateMedian", clock.median},
+        {"msClockLateP99", clock.p99},
+        {"msClockLateMax", clock.max},
     };
 }
 
@@ -116,9 +133,9 @@ QCoro::Task<ResultValue::Object> ScrollBench::fling(QAbstractScrollArea& scroll,
     Fling driver(scroll);
     Signposter& signposter = Signposter::shared();
     const Signposter::IntervalId interval = signposter.beginInterval("Scroll bench");
-    const std::vector<double> intervals = co_await driver.run(flingSeconds);
+    const Fling::Measurement measured = co_await driver.run(flingSeconds);
     signposter.endInterval("Scroll bench", interval);
-    co_return flingRecord(std::move(mode), intervals, maximumFramesPerSecond(held.data()));
+    co_return flingRecord(std::move(mode), measured, maximumFramesPerSecond(held.data()));
 }
 
 QCoro::Task<ResultValue::Object> ScrollBench::run(AppStore& store)
