@@ -114,14 +114,7 @@ void MilkdropView::frameShown()
     if (watchdog_ != nullptr) {
         watchdog_->frameEnded();
     }
-    // A frame's cost is all the processor time since the last one was shown; a running average
-    // keeps a preset's slow first frame from stalling the next ones.
-    const auto spent = std::chrono::duration_cast<FramePacing::Clock::duration>(ProcessTime::used());
-    if (processTimeAtFrame_) {
-        const FramePacing::Clock::duration cost = spent - *processTimeAtFrame_;
-        frameCost_ = frameCost_ ? *frameCost_ + (cost - *frameCost_) / 8 : cost;
-    }
-    processTimeAtFrame_ = spent;
+    frameCost_.frameShown(std::chrono::duration_cast<FramePacing::Clock::duration>(ProcessTime::used()));
     const FramePacing::Clock::time_point now = FramePacing::Clock::now();
     due_ = FramePacing::nextDue(due_, now, currentPlan().interval);
     nextFrame_.start(std::chrono::ceil<std::chrono::milliseconds>(due_ - now));
@@ -136,8 +129,8 @@ MilkdropRenderPlan::Size MilkdropView::windowPixels() const
 MilkdropRenderPlan MilkdropView::currentPlan() const
 {
     const QScreen* shownOn = screen();
-    return MilkdropRenderPlan::choose(renderer_, windowPixels(),
-                                      FramePacing::period(shownOn ? shownOn->refreshRate() : 0.0), frameCost_);
+    return MilkdropRenderPlan::choose(
+        renderer_, windowPixels(), FramePacing::period(shownOn ? shownOn->refreshRate() : 0.0), frameCost_.average());
 }
 
 void MilkdropView::paintGL()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/engine/MilkdropRing.h"
+#include "app/engine/milkdrop/FrameCost.h"
 #include "app/engine/milkdrop/FramePacing.h"
 #include "app/engine/milkdrop/MilkdropRenderPlan.h"
 #include "app/engine/milkdrop/ProjectM.h"
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,10 +85,7 @@ private:
     std::string renderer_;
     // Where projectM draws when the plan renders smaller than the window.
     std::unique_ptr<QOpenGLFramebufferObject> picture_;
-    // The processor time of the whole process when the last frame was shown, and a running
-    // average of what a frame has cost since.
-    std::optional<FramePacing::Clock::duration> processTimeAtFrame_;
-    std::optional<FramePacing::Clock::duration> frameCost_;
+    FrameCost frameCost_;
     MilkdropWatchdog* watchdog_ = nullptr;
 };
 

@@ -1,3 +1,4 @@
+#include "app/engine/milkdrop/FrameCost.h"
 #include "app/engine/milkdrop/FramePacing.h"
 #include "app/engine/milkdrop/MilkdropRenderPlan.h"
 #include "app/engine/milkdrop/MilkdropWatchdog.h"
@@ -44,6 +45,31 @@ TEST(FramePacing, FramesFollowTheClockAndALateOneIsNotMadeUpFor)
     due = FramePacing::nextDue(due, late, period);
     EXPECT_EQ(due, late);
     EXPECT_EQ(FramePacing::nextDue(due, late + 5ms, period), late + period);
+}
+
+TEST(FrameCost, TheFirstShownFrameIsChargedNothingTheNextSetsTheAverageAndEachLaterOneMovesItAnEighth)
+{
+    FrameCost cost;
+    Clock::duration used = 5s; // the process's start, before its first frame
+    const auto shown = [&](Clock::duration frame) {
+        used += frame;
+        cost.frameShown(used);
+        return cost.average();
+    };
+    EXPECT_EQ(shown(0ms), std::nullopt);
+    EXPECT_EQ(shown(10ms), 10ms);
+    EXPECT_EQ(shown(10ms), 10ms);
+    // A preset's slow first frame moves the average by an eighth of the difference, and frames
+    // as cheap as before bring it back an eighth of the way each.
+    EXPECT_EQ(shown(410ms), 60ms);
+    EXPECT_EQ(shown(10ms), 53750us);
+    EXPECT_EQ(shown(10ms), 48281250ns);
+    // A cheaper frame pulls it down as a dearer one pushes it up.
+    FrameCost falling;
+    falling.frameShown(1s);
+    falling.frameShown(1s + 90ms);
+    falling.frameShown(1s + 100ms);
+    EXPECT_EQ(falling.average(), 80ms);
 }
 
 TEST(MilkdropRenderPlan, SoftwareRasterisersRenderSmallerAndSlowerThanTheirCostWouldHardwareKeepsFullSizeAndRate)
