@@ -62,9 +62,10 @@ int main(int argc, char** argv)
 
     QApplication application(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    // Every window, and the desktop's view of them, carries the installed entry's name and icon.
+    // Every window, and the desktop's view of them, carries the installed entry's name and icon;
+    // the icon's other sizes come once the first frame is drawn.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(qf::AppIcon::name));
-    QApplication::setWindowIcon(qf::AppIcon::icon());
+    QApplication::setWindowIcon(qf::AppIcon::firstFrameIcon());
     qf::SingleInstance instance;
     if (!measurement && !instance.claim()) {
         return 0;

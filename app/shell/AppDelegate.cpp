@@ -21,6 +21,7 @@
 #include "app/store/AppStore.h"
 #include "app/store/MusicServiceAdapter.h"
 #include "app/store/SnapshotPreload.h"
+#include "app/ui/frame/AppIcon.h"
 #include "app/ui/frame/AppUiStore.h"
 #include "app/ui/frame/ArtworkView.h"
 #include "app/ui/frame/FrameAutosave.h"
@@ -40,6 +41,7 @@
 #include "platform/process/ProcessStart.h"
 #include "platform/signpost/Signposter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFutureWatcher>
@@ -178,6 +180,7 @@ void AppDelegate::afterFirstFrame()
         QCoreApplication::quit();
         return;
     }
+    QApplication::setWindowIcon(AppIcon::icon());
     readRestoredLibrary();
 }
 
