@@ -82,11 +82,7 @@ void AppCommands::perform(AppCommand command)
         call(hooks_.checkForUpdates);
         break;
     case AppCommand::hide:
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->isVisible() && window->isWindow()) {
-                window->hide();
-            }
-        }
+        call(hooks_.hide);
         break;
     case AppCommand::terminate:
         QCoreApplication::quit();

@@ -17,6 +17,8 @@ public:
     struct Hooks {
         // Brings the main window to the front as key window and activates the application.
         std::function<void()> showMain;
+        // "Hide Quillfern": takes the application's windows off the screen.
+        std::function<void()> hide;
         std::function<void()> toggleMiniPlayer;
         std::function<void()> toggleNotchPlayer;
         std::function<bool()> isNotchPlayerOn;

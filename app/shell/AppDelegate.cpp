@@ -14,10 +14,10 @@
 #include "app/shell/KeyMonitor.h"
 #include "app/shell/MainMenu.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/MainWindowClosing.h"
 #include "app/shell/StatusItem.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/UserDefaults.h"
+#include "app/shell/WindowClosing.h"
 #include "app/store/AppStore.h"
 #include "app/store/MusicServiceAdapter.h"
 #include "app/store/SnapshotPreload.h"
@@ -92,6 +92,8 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::showMainWindow()
 {
+    // Shown, raised and activated, a minimized window would still stay minimized.
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     window_->show();
     window_->raise();
     window_->activateWindow();
@@ -106,9 +108,14 @@ void AppDelegate::toggleMainWindow()
     }
 }
 
-void AppDelegate::mainWindowClosed()
+bool AppDelegate::isTrayIconShown() const
 {
-    if (MainWindowClosing::quits(*window_, statusItem_ && statusItem_->isShown())) {
+    return statusItem_ && statusItem_->isShown();
+}
+
+void AppDelegate::windowClosed(const QWidget& window)
+{
+    if (WindowClosing::quits(window, isTrayIconShown())) {
         QCoreApplication::quit();
     }
 }
@@ -117,6 +124,7 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     AppCommands::Hooks hooks;
     hooks.showMain = [this] { showMainWindow(); };
+    hooks.hide = [this] { WindowClosing::hide(*window_, isTrayIconShown()); };
     hooks.showAbout = [this] { AboutPanel::show(window_.get()); };
     hooks.toggleMiniPlayer = [this] { toggleMiniPlayer(); };
     hooks.toggleNotchPlayer = [this] { toggleNotchPlayer(); };
@@ -134,14 +142,18 @@ void AppDelegate::applicationDidFinishLaunching()
     // Before any window: a grid made while accessibility is on gets its tiles' elements from the first.
     TileGridAccessibility::install();
     window_ = std::make_unique<MainWindow>();
-    connect(window_.get(), &MainWindow::closed, this, &AppDelegate::mainWindowClosed);
+    connect(window_.get(), &MainWindow::closed, this, [this] { windowClosed(*window_); });
     window_->setMenuBar(MainMenu::build(MainMenu::table(),
                                         {perform, [this](AppCommand command) { return commands_->isChecked(command); },
                                          [this](AppCommand command) { return commands_->isEnabled(command); }})
                             .release());
     windowFrame_ = new FrameAutosave(*window_, QStringLiteral("Main"));
-    const bool restored = windowFrame_->restore();
-    WindowPlacement::fitOnScreen(*window_, !restored);
+    if (const std::optional<FrameAutosave::Saved> saved = windowFrame_->restore()) {
+        WindowPlacement::fitOnScreen(*window_, saved->frame.topLeft(), saved->decorations());
+    } else {
+        // The decorations are not known before the window manager has framed the window once.
+        WindowPlacement::fitOnScreen(*window_, std::nullopt, QMargins());
+    }
 
     // Covers wait for the restored songs, like the rest of the start after the first frame: their
     // downloads and decoding would take the cores the songs' decode has.
@@ -300,6 +312,8 @@ void AppDelegate::toggleMiniPlayer()
 {
     if (!miniPlayer_) {
         miniPlayer_ = std::make_unique<MiniPlayerController>(*store_);
+        connect(miniPlayer_.get(), &MiniPlayerController::closed, this, [this] { windowClosed(miniPlayer_->panel()); });
+        connect(miniPlayer_.get(), &MiniPlayerController::showMainRequested, this, &AppDelegate::showMainWindow);
         MainMenu::shareShortcuts(*window_->menuBar(), miniPlayer_->panel());
     }
     miniPlayer_->toggle();

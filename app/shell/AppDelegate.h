@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QStringList>
 
+class QWidget;
+
 #include <memory>
 
 namespace qf {
@@ -54,7 +56,9 @@ private:
     void showMainWindow();
     // A left click on the status item: the main window comes forward, or goes when it is in front.
     void toggleMainWindow();
-    void mainWindowClosed();
+    bool isTrayIconShown() const;
+    // Quits when the user closed the last window that could bring the others back.
+    void windowClosed(const QWidget& window);
     // Lets the menu-bar self-test rebuild and use the status menu without a tray host.
     void installStatusItemHook();
     void playbackChanged(const PlaybackState& state);

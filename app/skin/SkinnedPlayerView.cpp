@@ -275,7 +275,8 @@ void SkinnedPlayerView::perform(Control control)
     case Control::position:
         break;
     case Control::close:
-        window()->hide();
+        // Closing, not hiding: with nothing else left open, the application ends as with its last window.
+        window()->close();
         break;
     }
 }
@@ -285,6 +286,8 @@ void SkinnedPlayerView::contextMenuEvent(QContextMenuEvent* event)
     QMenu menu(this);
     menu.addAction(QStringLiteral("Load Winamp Skin…"), this, [this] { library_.choose(); });
     menu.addAction(QStringLiteral("Use Zivoduvav Style"), this, [this] { library_.clear(); });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Show Quillfern"), this, &SkinnedPlayerView::showMainRequested);
     menu.exec(event->globalPos());
 }
 

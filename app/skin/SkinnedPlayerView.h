@@ -52,6 +52,12 @@ public:
     std::optional<double> seekPreview() const { return seekPreview_; }
 
     static SkinLayout::Rect rectOf(Control control);
+
+signals:
+    // "Show Quillfern" was chosen from the view's menu.
+    void showMainRequested();
+
+public:
     // The first control whose rectangle holds the point, in skin pixels.
     static std::optional<Control> controlAt(double x, double y);
     // The skin's window shape at the view's scale; empty when the skin has no mask.

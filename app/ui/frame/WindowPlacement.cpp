@@ -1,5 +1,6 @@
 #include "app/ui/frame/WindowPlacement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -7,6 +8,61 @@
 #include <algorithm>
 
 namespace qf {
+namespace {
+
+// The available area of the screen at the point, else of the main screen.
+QRect availableAround(std::optional<QPoint> point)
+{
+    const QScreen* screen = point ? QGuiApplication::screenAt(*point) : nullptr;
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+void apply(QWidget& window, const WindowPlacement::Placement& placement)
+{
+    window.setMinimumSize(window.minimumSize().boundedTo(placement.clientSize));
+    window.resize(placement.clientSize);
+    // A window's position is its frame's, before it is shown as after.
+    window.move(placement.framePosition);
+}
+
+// Fits the window again once the window manager has framed it: the decorations expected before
+// it was shown may differ from those it got (or be unknown, the first time).
+class FitOnceFramed : public QObject {
+public:
+    explicit FitOnceFramed(QWidget& window) : QObject(&window), window_(window) { window_.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched != &window_ || !window_.isVisible() || (type != QEvent::Move && type != QEvent::Resize)) {
+            return false;
+        }
+        const QRect frame = window_.frameGeometry();
+        const QRect client = window_.geometry();
+        if (frame == client) {
+            return false;
+        }
+        const QMargins decorations(client.left() - frame.left(), client.top() - frame.top(),
+                                   frame.right() - client.right(), frame.bottom() - client.bottom());
+        const WindowPlacement::Placement placement =
+            WindowPlacement::placement(client.size(), decorations, frame.topLeft(), availableAround(frame.center()));
+        window_.removeEventFilter(this);
+        deleteLater();
+        if (placement != WindowPlacement::Placement{frame.topLeft(), client.size()}) {
+            apply(window_, placement);
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
+} // namespace
 
 void WindowPlacement::centre(QWidget& window)
 {
@@ -29,27 +85,28 @@ QRect WindowPlacement::fitted(QRect frame, QRect available)
     return frame;
 }
 
-void WindowPlacement::fitOnScreen(QWidget& window, bool centred)
+WindowPlacement::Placement WindowPlacement::placement(QSize clientSize, QMargins decorations,
+                                                      std::optional<QPoint> framePosition, QRect available)
 {
-    const QRect frame = window.frameGeometry();
-    const QScreen* screen = centred ? nullptr : QGuiApplication::screenAt(frame.center());
-    if (screen == nullptr) {
-        screen = QGuiApplication::primaryScreen();
+    QRect frame(QPoint(), clientSize.grownBy(decorations));
+    if (framePosition) {
+        frame.moveTopLeft(*framePosition);
+    } else if (!available.isEmpty()) {
+        frame.moveCenter(available.center());
     }
-    if (screen == nullptr) {
-        return;
+    frame = fitted(frame, available);
+    return {frame.topLeft(), frame.size().shrunkBy(decorations).expandedTo(QSize(1, 1))};
+}
+
+void WindowPlacement::fitOnScreen(QWidget& window, std::optional<QPoint> framePosition, QMargins decorations)
+{
+    std::optional<QPoint> centre;
+    if (framePosition) {
+        centre = QRect(*framePosition, window.size()).center();
     }
-    const QRect available = screen->availableGeometry();
-    QRect placed = frame;
-    if (centred) {
-        placed.moveCenter(available.center());
-    }
-    placed = fitted(placed, available);
-    // The decorations the window system adds stay outside the fitted frame.
-    const QSize decorations = frame.size() - window.geometry().size();
-    window.setMinimumSize(window.minimumSize().boundedTo(placed.size() - decorations));
-    window.resize(placed.size() - decorations);
-    window.move(placed.topLeft());
+    const QRect available = availableAround(centre);
+    apply(window, placement(window.size(), decorations, framePosition, available));
+    new FitOnceFramed(window);
 }
 
 } // namespace qf

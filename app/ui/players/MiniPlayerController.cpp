@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStackedLayout>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -45,6 +46,7 @@ MiniPlayerController::MiniPlayerController(AppStore& store, SkinLibrary& skins, 
     Theme::paintWindow(panel_, Theme::canvas());
     faces_->setContentsMargins(0, 0, 0, 0);
     faces_->addWidget(plain_);
+    connect(plain_, &MiniPlayerView::showMainRequested, this, &MiniPlayerController::showMainRequested);
     skins_.onChange = [self = QPointer<MiniPlayerController>(this)] {
         if (self) {
             self->refresh();
@@ -91,6 +93,7 @@ void MiniPlayerController::refresh()
         showFace(skinned_);
     } else if (skin) {
         auto* skinned = new SkinnedPlayerView(skin, uiStore_, skins_, &panel_);
+        connect(skinned, &SkinnedPlayerView::showMainRequested, this, &MiniPlayerController::showMainRequested);
         faces_->addWidget(skinned);
         showFace(skinned);
     } else if (skinned_) {
@@ -180,6 +183,10 @@ bool MiniPlayerController::eventFilter(QObject* watched, QEvent* event)
     // Hiding (the skin's own close box too) keeps where it was; moves count only while shown.
     if (watched == &panel_ && (type == QEvent::Hide || (panel_.isVisible() && type == QEvent::Move))) {
         saveFrame();
+    }
+    if (watched == &panel_ && type == QEvent::Close) {
+        // Told once the panel has gone, so that what is left on screen is known.
+        QTimer::singleShot(0, this, &MiniPlayerController::closed);
     }
     return QObject::eventFilter(watched, event);
 }

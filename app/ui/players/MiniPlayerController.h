@@ -18,9 +18,9 @@ class SkinLibrary;
 class SkinnedPlayerView;
 
 // The mini player: a small panel without a title bar that stays above other windows and on every
-// workspace without taking the focus, and controls playback, in the plain style or, while a skin is
-// in use, as the classic skinned window. The frame of the face shown is kept under "MiniPlayer",
-// also when the face changes while the panel is hidden. Main thread only.
+// workspace without taking the focus, and controls playback and leads back to the main window, in the plain style or,
+// while a skin is in use, as the classic skinned window. The frame of the face shown is kept under "MiniPlayer", also
+// when the face changes while the panel is hidden. Main thread only.
 class MiniPlayerController : public QObject {
     Q_OBJECT
 
@@ -46,6 +46,12 @@ public:
     SkinnedPlayerView* skinned() const { return skinned_; }
     // The frame kept for the next opening, if any.
     static std::optional<QRect> savedFrame();
+
+signals:
+    // The user closed the panel (it is hidden, not destroyed).
+    void closed();
+    // The user asked from either face for the main window.
+    void showMainRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

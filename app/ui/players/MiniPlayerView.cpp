@@ -36,6 +36,7 @@ MiniPlayerView::MiniPlayerView(UiStore& store, SkinLibrary& skins, QWidget* pare
       titleLabel_(new ElidedLabel(Theme::Fonts::display(20), Theme::text(), this)),
       artistLabel_(new ElidedLabel(Theme::Fonts::system(11), Theme::muted(), this)),
       playPause_(button(QStringLiteral("play.fill"), QStringLiteral("Play"), QStringLiteral("mini-play-pause"), this)),
+      close_(button(QStringLiteral("xmark"), QStringLiteral("Close"), QStringLiteral("mini-close"), this)),
       options_(new QMenu(this))
 {
     setAutoFillBackground(true);
@@ -50,6 +51,8 @@ MiniPlayerView::MiniPlayerView(UiStore& store, SkinLibrary& skins, QWidget* pare
     connect(previous, &QAbstractButton::clicked, this, [this] { store_.send(Action::Previous{}); });
     connect(playPause_, &QAbstractButton::clicked, this, [this] { store_.send(Action::TogglePlayPause{}); });
     connect(next, &QAbstractButton::clicked, this, [this] { store_.send(Action::Next{}); });
+    // Closing, not hiding: with nothing else left open, the application ends as with its last window.
+    connect(close_, &QAbstractButton::clicked, this, [this] { window()->close(); });
     connect(options_, &QMenu::aboutToShow, this, &MiniPlayerView::fillOptions);
     connect(more, &QAbstractButton::clicked, this,
             [this, more] { options_->popup(more->mapToGlobal(QPoint(0, more->height()))); });
@@ -63,10 +66,15 @@ MiniPlayerView::MiniPlayerView(UiStore& store, SkinLibrary& skins, QWidget* pare
     controls->addStretch(1);
     controls->addWidget(more);
 
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    heading->addWidget(titleLabel_, 1);
+    heading->addWidget(close_, 0, Qt::AlignTop);
+
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     text->addStretch(1);
-    text->addWidget(titleLabel_);
+    text->addLayout(heading);
     text->addWidget(artistLabel_);
     text->addLayout(controls);
     text->addStretch(1);
@@ -115,6 +123,8 @@ void MiniPlayerView::fillOptions()
     if (skins_.current()) {
         options_->addAction(QStringLiteral("Use Zivoduvav Style"), this, [this] { skins_.clear(); });
     }
+    options_->addSeparator();
+    options_->addAction(QStringLiteral("Show Quillfern"), this, &MiniPlayerView::showMainRequested);
 }
 
 void MiniPlayerView::mousePressEvent(QMouseEvent* event)

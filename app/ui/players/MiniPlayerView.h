@@ -17,7 +17,8 @@ class SkinLibrary;
 class UiStore;
 
 // The mini player's plain face: the cover, the title and artist, previous, play/pause and next,
-// and a menu that picks a classic skin or goes back to this style. Redraws from the store.
+// a menu that picks a classic skin, goes back to this style or brings the main window back, and a
+// close button. Redraws from the store.
 class MiniPlayerView : public QWidget {
     Q_OBJECT
 
@@ -33,6 +34,10 @@ public:
     ArtworkView& artwork() const { return *artwork_; }
     // Filled each time it opens, since its items depend on the skin in use.
     QMenu& options() const { return *options_; }
+    IconButton& closeButton() const { return *close_; }
+
+signals:
+    void showMainRequested();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -53,6 +58,7 @@ private:
     ElidedLabel* titleLabel_;
     ElidedLabel* artistLabel_;
     IconButton* playPause_;
+    IconButton* close_;
     QMenu* options_;
 };
 

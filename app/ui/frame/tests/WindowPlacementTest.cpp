@@ -40,13 +40,63 @@ TEST(WindowPlacement, AFrameIsMovedAndShrunkIntoTheAvailableArea)
     }
 }
 
+TEST(WindowPlacement, TheFrameWithItsDecorationsFitsAndASavedFramePositionIsKept)
+{
+    using Placement = WindowPlacement::Placement;
+    struct Case {
+        const char* name;
+        QSize client;
+        QMargins decorations;
+        std::optional<QPoint> framePosition;
+        QRect available;
+        Placement expected;
+    };
+    // Openbox's decorations: a 20-pixel title bar, a 1-pixel border and a 4-pixel handle below.
+    const QMargins openbox(1, 20, 1, 5);
+    const QRect small(0, 0, 1366, 768);
+    // 1920x1200 at a scale factor of 2, where the same decorations count half.
+    const QRect scaled(0, 0, 960, 600);
+    const std::vector<Case> cases = {
+        {"centred, the title bar's height taken from the window",
+         {1180, 760},
+         openbox,
+         std::nullopt,
+         small,
+         {{92, 0}, {1180, 743}}},
+        {"centred at scale 2", {1180, 760}, QMargins(1, 10, 1, 3), std::nullopt, scaled, {{0, 0}, {958, 587}}},
+        {"a saved frame that fits opens where it was",
+         {900, 600},
+         openbox,
+         QPoint(260, 260),
+         {0, 0, 1920, 1200},
+         {{260, 260}, {900, 600}}},
+        {"a saved frame past the bottom moves up by its decorations too",
+         {900, 600},
+         openbox,
+         QPoint(260, 160),
+         small,
+         {{260, 143}, {900, 600}}},
+        {"no decorations", {1180, 760}, QMargins(), std::nullopt, small, {{93, 4}, {1180, 760}}},
+        {"no screen", {1180, 760}, openbox, QPoint(5, 5), QRect(), {{5, 5}, {1180, 760}}},
+    };
+    for (const Case& c : cases) {
+        const Placement placed = WindowPlacement::placement(c.client, c.decorations, c.framePosition, c.available);
+        EXPECT_EQ(placed.framePosition, c.expected.framePosition) << c.name;
+        EXPECT_EQ(placed.clientSize, c.expected.clientSize) << c.name;
+        if (!c.available.isEmpty()) {
+            EXPECT_TRUE(c.available.contains(QRect(placed.framePosition, placed.clientSize.grownBy(c.decorations))))
+                << c.name;
+        }
+    }
+}
+
 TEST(WindowPlacement, TheFirstWindowFitsItsScreenEvenBelowItsMinimumSize)
 {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     QWidget window;
     window.setMinimumSize(available.width() + 20, 520);
     window.resize(available.width() + 400, available.height() + 300);
-    WindowPlacement::fitOnScreen(window, true);
+    WindowPlacement::fitOnScreen(window, std::nullopt, QMargins());
     EXPECT_TRUE(available.contains(window.frameGeometry()))
         << window.frameGeometry().width() << "x" << window.frameGeometry().height();
     EXPECT_EQ(window.minimumWidth(), available.width());

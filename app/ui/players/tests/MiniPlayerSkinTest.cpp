@@ -56,8 +56,9 @@ TEST(MiniPlayerSkin, AKeptSkinTurnsThePanelIntoTheSkinnedWindowUntilThePlainStyl
     // The plain face's menu now offers the way back.
     QMenu& options = controller.plain().options();
     emit options.aboutToShow();
-    ASSERT_EQ(options.actions().size(), 2);
+    ASSERT_EQ(options.actions().size(), 4);
     EXPECT_EQ(options.actions()[1]->text(), "Use Zivoduvav Style");
+    EXPECT_EQ(options.actions()[3]->text(), "Show Quillfern");
 
     // Without a copy to put in the trash, so nothing reaches a trash folder outside the rig.
     QFile::remove(mini.library.storedPath());

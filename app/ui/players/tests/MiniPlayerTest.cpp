@@ -5,6 +5,7 @@
 #include "app/ui/players/MiniPlayerView.h"
 #include "app/ui/testing/RecordingStore.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -57,9 +58,39 @@ TEST(MiniPlayerView, ShowsWhatPlaysAndControlsIt)
     EXPECT_TRUE(std::holds_alternative<Action::TogglePlayPause>(store.sent[1].value));
     EXPECT_TRUE(std::holds_alternative<Action::Next>(store.sent[2].value));
 
-    // Without a skin in use there is no plain style to go back to.
+    // Without a skin in use there is no plain style to go back to; the main window is always there.
     emit view.options().aboutToShow();
-    EXPECT_EQ(titles(view.options()), QStringList{"Load Winamp Skin…"});
+    EXPECT_EQ(titles(view.options()), (QStringList{"Load Winamp Skin…", "", "Show Quillfern"}));
+}
+
+TEST(MiniPlayer, LeadsBackToTheMainWindowAndTellsWhenItIsClosed)
+{
+    test::StoreRig rig;
+    PlainSkins skins;
+    QSettings().remove(QStringLiteral("WindowFrames/MiniPlayer"));
+    MiniPlayerController mini(*rig.store, skins.library);
+    int mainAsked = 0;
+    int closed = 0;
+    QObject::connect(&mini, &MiniPlayerController::showMainRequested, [&] { ++mainAsked; });
+    QObject::connect(&mini, &MiniPlayerController::closed, [&] { ++closed; });
+    mini.toggle();
+
+    emit mini.plain().options().aboutToShow();
+    mini.plain().options().actions().back()->trigger();
+    EXPECT_EQ(mainAsked, 1);
+
+    IconButton& close = mini.plain().closeButton();
+    EXPECT_EQ(close.accessibleName(), "Close");
+    close.click();
+    EXPECT_FALSE(mini.panel().isVisible());
+    // Told in a later pass, once the panel has gone; hiding it from a menu is no closing.
+    EXPECT_EQ(closed, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closed, 1);
+    mini.toggle();
+    mini.toggle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closed, 1);
 }
 
 TEST(MiniPlayer, FirstOpensNearTheTopRightWithoutTakingTheFocusAndTogglesAfterwards)
