@@ -75,6 +75,8 @@ void NowPlayingPublisher::start(StoreAccess store)
     on(RemoteCommand::pause, [this](const RemoteCommandEvent&) {
         return store_.isPlaying() ? Actions{Action::TogglePlayPause{}} : Actions{};
     });
+    center_.setHandler(RemoteCommand::stop,
+                       [this](const RemoteCommandEvent&) { QTimer::singleShot(0, this, [this] { stop(); }); });
     on(RemoteCommand::nextTrack, [](const RemoteCommandEvent&) { return Actions{Action::Next{}}; });
     on(RemoteCommand::previousTrack, [](const RemoteCommandEvent&) { return Actions{Action::Previous{}}; });
     on(RemoteCommand::changePlaybackPosition, [](const RemoteCommandEvent& event) {
@@ -111,10 +113,25 @@ void NowPlayingPublisher::on(RemoteCommand command,
     });
 }
 
+void NowPlayingPublisher::stop()
+{
+    stopping_ = true;
+    if (store_.isPlaying()) {
+        store_.send(Action::TogglePlayPause{});
+    }
+    store_.send(Action::Seek{0});
+    stopping_ = false;
+}
+
 void NowPlayingPublisher::update(const PlaybackState& state)
 {
     if (!started_) {
         return;
+    }
+    if (state.isPlaying() || !state.current) {
+        stoppedTrack_.reset();
+    } else if (stopping_) {
+        stoppedTrack_ = state.current->ref();
     }
     repeatMode_ = state.repeatMode;
     shuffle_ = state.shuffle;
@@ -147,7 +164,13 @@ void NowPlayingPublisher::update(const PlaybackState& state)
         info.artwork = artwork_;
     }
     center_.setNowPlayingInfo(std::move(info));
-    center_.setPlaybackState(state.isPlaying() ? NowPlayingPlaybackState::playing : NowPlayingPlaybackState::paused);
+    if (state.isPlaying()) {
+        center_.setPlaybackState(NowPlayingPlaybackState::playing);
+    } else if (stoppedTrack_ == track.ref()) {
+        center_.setPlaybackState(NowPlayingPlaybackState::stopped);
+    } else {
+        center_.setPlaybackState(NowPlayingPlaybackState::paused);
+    }
 
     if (key != artworkKey_) {
         loadArtwork(track.artwork());

@@ -47,6 +47,8 @@ public:
 
 private:
     void on(RemoteCommand command, std::function<std::vector<Action>(const RemoteCommandEvent&)> decide);
+    // Pauses and goes back to the start; the track then shows as stopped until it plays again.
+    void stop();
     void loadArtwork(const std::optional<ArtworkRef>& ref);
     QCoro::Task<> fetchArtwork(QUrl url, std::string key);
 
@@ -60,6 +62,9 @@ private:
     RepeatMode repeatMode_ = RepeatMode::off;
     bool shuffle_ = false;
     bool started_ = false;
+    // Set while a stop sends its actions; the track they leave standing shows as stopped.
+    bool stopping_ = false;
+    std::optional<ItemRef> stoppedTrack_;
 };
 
 } // namespace qf

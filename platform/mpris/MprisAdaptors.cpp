@@ -112,10 +112,9 @@ void MprisPlayerAdaptor::PlayPause()
 {
     center_->perform(RemoteCommand::togglePlayPause);
 }
-// MPRIS requires Stop; the player has no stopped transport of its own, so it pauses.
 void MprisPlayerAdaptor::Stop()
 {
-    center_->perform(RemoteCommand::pause);
+    center_->perform(RemoteCommand::stop);
 }
 void MprisPlayerAdaptor::Play()
 {

@@ -42,6 +42,8 @@ enum class RemoteCommand {
     togglePlayPause,
     play,
     pause,
+    // Pauses and goes back to the start of the track, so that play starts it again.
+    stop,
     nextTrack,
     previousTrack,
     changePlaybackPosition,

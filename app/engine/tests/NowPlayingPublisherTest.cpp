@@ -124,7 +124,7 @@ TEST_F(NowPlayingPublisherTest, NothingBeforeStartAndOneHandlerPerCommand)
 
     startPublisher();
     startPublisher();
-    EXPECT_EQ(center.handlerRegistrations, 8);
+    EXPECT_EQ(center.handlerRegistrations, 9);
 }
 
 TEST_F(NowPlayingPublisherTest, CommandsBecomeActionsDecidedLater)
@@ -150,6 +150,46 @@ TEST_F(NowPlayingPublisherTest, CommandsBecomeActionsDecidedLater)
     ASSERT_TRUE(std::holds_alternative<Action::Seek>(sent[3].value));
     EXPECT_DOUBLE_EQ(std::get<Action::Seek>(sent[3].value).seconds, 42.5);
     EXPECT_TRUE(std::holds_alternative<Action::TogglePlayPause>(sent[4].value));
+}
+
+TEST_F(NowPlayingPublisherTest, StopGoesBackToTheStartAndShowsStoppedUntilPlayingAgain)
+{
+    PlaybackState state = stateWith(song("1", "A", std::nullopt), PlaybackStatus::playing, 3.3, 1, now);
+    // A store that applies what stopping sends and tells the publisher, as the real one does.
+    publisher.start({[&] { return state.isPlaying(); },
+                     [&](Action action) {
+                         if (std::holds_alternative<Action::TogglePlayPause>(action.value)) {
+                             state.status = state.isPlaying() ? PlaybackStatus::paused : PlaybackStatus::playing;
+                         }
+                         if (const auto* seek = std::get_if<Action::Seek>(&action.value)) {
+                             state.position = Position{seek->seconds, now, 0};
+                         }
+                         sent.push_back(std::move(action));
+                         publisher.update(state);
+                     }});
+    publisher.update(state);
+
+    center.press(RemoteCommand::stop);
+    drainEvents();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<Action::TogglePlayPause>(sent[0].value));
+    ASSERT_TRUE(std::holds_alternative<Action::Seek>(sent[1].value));
+    EXPECT_DOUBLE_EQ(std::get<Action::Seek>(sent[1].value).seconds, 0);
+    EXPECT_EQ(center.state, NowPlayingPlaybackState::stopped);
+    EXPECT_DOUBLE_EQ(center.info->elapsed, 0);
+
+    // Stopped already: only back to the start again.
+    center.press(RemoteCommand::stop);
+    drainEvents();
+    EXPECT_EQ(sent.size(), 3u);
+    EXPECT_EQ(center.state, NowPlayingPlaybackState::stopped);
+
+    center.press(RemoteCommand::play);
+    drainEvents();
+    EXPECT_EQ(center.state, NowPlayingPlaybackState::playing);
+    center.press(RemoteCommand::pause);
+    drainEvents();
+    EXPECT_EQ(center.state, NowPlayingPlaybackState::paused);
 }
 
 TEST_F(NowPlayingPublisherTest, RepeatAndShuffleAreShownAndChangedThroughTheStoresActions)
