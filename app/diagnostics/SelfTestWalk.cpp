@@ -187,9 +187,11 @@ QCoro::Task<> SelfTest::walk(AppStore& store, std::vector<Track> songs, Checks& 
         co_await QCoro::sleepFor(200ms);
     }
     // On a screen smaller than that (the offscreen platform's is 800 by 600) the minimum gives way
-    // to the screen's available area.
+    // to the screen's available area, less the window's decorations.
     const QScreen* screen = window ? window->screen() : nullptr;
-    const QSize smallest = screen ? QSize(820, 520).boundedTo(screen->availableGeometry().size()) : QSize(820, 520);
+    const QSize smallest = screen ? QSize(820, 520).boundedTo(screen->availableGeometry().size() -
+                                                              (window->frameGeometry().size() - window->size()))
+                                  : QSize(820, 520);
     checks.check("the window keeps its minimum size of 820 by 520", window && window->size() == smallest);
     if (window) {
         window->resize(1180, 760);
