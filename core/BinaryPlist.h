@@ -1,13 +1,10 @@
 #pragma once
 
-#include "core/DecodeCrew.h"
 #include "core/KeyedValue.h"
-#include "core/RecordArena.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,6 +14,8 @@
 #include <vector>
 
 namespace qf {
+
+class DecodeCrew;
 
 // The compact binary property-list format ("bplist00").
 struct BinaryPlist {
@@ -143,35 +142,7 @@ struct BinaryPlist {
         // crew, each range through a reader of its own that shares the checks of this one: containers
         // are still claimed once, and the budgets are shared out between the readers. The error of
         // the first failing range is the one thrown, DecodeCrew::Stopped when the crew stopped.
-        template <class T> std::vector<T> decodeEach(std::size_t limit) const
-        {
-            std::vector<Node> nodes = unclaimedElements();
-            const std::size_t count = std::min(limit, nodes.size());
-            std::vector<std::vector<T>> parts(partsFor(count));
-            // A short list (a queue, the playlists) is not worth blocks of its own.
-            const bool inArenas = count >= arenaListLength;
-            const auto decodeRange = [&](std::size_t part, std::size_t first, std::span<const Node> range) {
-                const std::size_t decoded = first < count ? std::min(range.size(), count - first) : 0;
-                // The first range's list is the one returned: it makes room for all. Its pages are
-                // mapped in at once: in a fresh process each would otherwise fault in alone.
-                parts[part].reserve(part == 0 ? count : decoded);
-                mapIn(parts[part].data(), parts[part].capacity() * sizeof(T));
-                // An element is claimed as it is decoded, while its bytes are at hand; the ones past
-                // the limit are only claimed.
-                for (std::size_t i = 0; i < range.size(); ++i) {
-                    range[i].claim();
-                    if (i < decoded) {
-                        parts[part].push_back(T::decode(range[i]));
-                    }
-                }
-            };
-            forEachPart(nodes, parts.size(), inArenas, decodeRange);
-            std::vector<T>& all = parts.front();
-            for (std::size_t part = 1; part < parts.size(); ++part) {
-                std::move(parts[part].begin(), parts[part].end(), std::back_inserter(all));
-            }
-            return std::move(all);
-        }
+        template <class T> std::vector<T> decodeEach(std::size_t limit) const;
 
     private:
         friend class Reader;
@@ -215,3 +186,5 @@ struct BinaryPlist {
 };
 
 } // namespace qf
+
+#include "core/BinaryPlistDecodeEach.h"

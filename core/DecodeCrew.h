@@ -7,9 +7,9 @@
 
 namespace qf {
 
-// The threads that decode the long lists of one document: the ranges of a list are shared out
-// between them as each thread becomes free, and a stopped crew begins no further range, so that a
-// decode under way can be given up from any thread.
+// The threads that decode the long lists of one document, or write a long list held in memory: the
+// ranges of a list are shared out between them as each thread becomes free, and a stopped crew
+// begins no further range, so that a decode under way can be given up from any thread.
 class DecodeCrew {
 public:
     // What run throws once the crew is stopped.

@@ -1,8 +1,9 @@
 #include "core/RecordArena.h"
 
+#include "core/Pages.h"
+
 #include <cstdint>
 #include <new>
-#include <sys/mman.h>
 
 namespace qf {
 namespace {
@@ -13,22 +14,19 @@ thread_local RecordArena* installed = nullptr;
 void* mapAlignedBlock()
 {
     constexpr std::size_t size = RecordArena::blockSize;
-    void* mapped = ::mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) {
-        throw std::bad_alloc();
-    }
+    void* mapped = Pages::map(2 * size);
     const auto start = reinterpret_cast<std::uintptr_t>(mapped);
     const std::uintptr_t aligned = (start + size - 1) & ~(std::uintptr_t{size} - 1);
     if (aligned > start) {
-        ::munmap(mapped, aligned - start);
+        Pages::unmap(mapped, aligned - start);
     }
     const std::uintptr_t end = start + 2 * size;
     if (end > aligned + size) {
-        ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+        Pages::unmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
     }
     void* block = reinterpret_cast<void*>(aligned);
     // Only a hint: without transparent huge pages the block fills page by page as before.
-    ::madvise(block, size, MADV_HUGEPAGE);
+    Pages::preferHuge(block, size);
     return block;
 }
 
@@ -74,7 +72,7 @@ void RecordArena::drop(Block* block) noexcept
 {
     if (block->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         block->~Block();
-        ::munmap(block, blockSize);
+        Pages::unmap(block, blockSize);
     }
 }
 

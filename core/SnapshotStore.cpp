@@ -2,11 +2,11 @@
 
 #include "core/AtomicFile.h"
 #include "core/BinaryPlist.h"
+#include "core/Pages.h"
 
 #include <fcntl.h>
 #include <functional>
 #include <span>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -40,8 +40,8 @@ public:
         }
         const auto size = static_cast<std::size_t>(info.st_size);
         // Mapped lazily: a file refused after its first checks costs only the pages they read.
-        void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd, 0);
-        if (data == MAP_FAILED) {
+        const void* data = Pages::mapFile(file.fd, size);
+        if (data == nullptr) {
             return std::nullopt;
         }
         return MappedFile(data, size);
@@ -52,7 +52,7 @@ public:
     ~MappedFile()
     {
         if (data_ != nullptr) {
-            ::munmap(data_, size_);
+            Pages::unmap(data_, size_);
         }
     }
 
@@ -60,12 +60,12 @@ public:
 
     // Maps every page at once, for a file that is going to be read whole: one call instead of a
     // fault per page. A kernel without this leaves the pages to fault in one by one.
-    void populate() const { ::madvise(data_, size_, MADV_POPULATE_READ); }
+    void populate() const { Pages::populateForRead(data_, size_); }
 
 private:
-    MappedFile(void* data, std::size_t size) : data_(data), size_(size) {}
+    MappedFile(const void* data, std::size_t size) : data_(data), size_(size) {}
 
-    void* data_;
+    const void* data_;
     std::size_t size_;
 };
 

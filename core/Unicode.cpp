@@ -8,6 +8,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 namespace qf {
@@ -144,6 +145,53 @@ bool Unicode::isValidUtf8(std::string_view text)
         if (c < 0) {
             return false;
         }
+    }
+    return true;
+}
+
+bool Unicode::toUtf16BigEndian(std::string_view text, std::vector<std::uint8_t>& out)
+{
+    const auto unit = [&out](UChar value) {
+        out.push_back(static_cast<std::uint8_t>(value >> 8));
+        out.push_back(static_cast<std::uint8_t>(value));
+    };
+    out.clear();
+    out.reserve(text.size() * 2);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<std::int64_t>(text.size());
+    for (std::int64_t at = 0; at < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0) {
+            return false;
+        }
+        if (U16_LENGTH(c) == 1) {
+            unit(static_cast<UChar>(c));
+        } else {
+            unit(U16_LEAD(c));
+            unit(U16_TRAIL(c));
+        }
+    }
+    return true;
+}
+
+bool Unicode::appendUtf16BigEndian(std::span<const std::uint8_t> units, std::string& out)
+{
+    const std::size_t count = units.size() / 2;
+    const auto unitAt = [&units](std::size_t i) { return static_cast<UChar>(units[2 * i] << 8 | units[2 * i + 1]); };
+    for (std::size_t i = 0; i < count; ++i) {
+        UChar32 c = unitAt(i);
+        if (U16_IS_LEAD(c) && i + 1 < count && U16_IS_TRAIL(unitAt(i + 1))) {
+            c = U16_GET_SUPPLEMENTARY(c, unitAt(i + 1));
+            ++i;
+        }
+        if (U_IS_SURROGATE(c)) {
+            return false;
+        }
+        char encoded[U8_MAX_LENGTH];
+        std::int32_t length = 0;
+        U8_APPEND_UNSAFE(encoded, length, c);
+        out.append(encoded, static_cast<std::size_t>(length));
     }
     return true;
 }

@@ -45,3 +45,30 @@ TEST(Unicode, CountsUserPerceivedCharacters)
         EXPECT_EQ(Unicode::graphemePrefixBytes(c.text, 0), 0u) << c.text;
     }
 }
+
+TEST(Unicode, ConvertsBetweenUtf8AndBigEndianUtf16)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::uint8_t> utf16;
+    } cases[] = {
+        {"A\xC3\xA9", {0x00, 'A', 0x00, 0xE9}},
+        {"\xE6\x97\xA5", {0x65, 0xE5}},
+        {"\xF0\x9F\x8E\xB5!", {0xD8, 0x3C, 0xDF, 0xB5, 0x00, '!'}}, // a surrogate pair
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> units{0x12};
+        EXPECT_TRUE(Unicode::toUtf16BigEndian(c.text, units));
+        EXPECT_EQ(units, c.utf16) << c.text;
+        std::string text = "x";
+        EXPECT_TRUE(Unicode::appendUtf16BigEndian(c.utf16, text));
+        EXPECT_EQ(text, "x" + c.text);
+    }
+    std::vector<std::uint8_t> units;
+    EXPECT_FALSE(Unicode::toUtf16BigEndian("\xED\xA0\x80", units)); // an encoded surrogate
+    EXPECT_FALSE(Unicode::toUtf16BigEndian("\xC0\xAF", units));     // an overlong form
+    std::string text;
+    EXPECT_FALSE(Unicode::appendUtf16BigEndian(std::vector<std::uint8_t>{0xDF, 0xB5, 0x00, 'A'}, text));
+    EXPECT_FALSE(Unicode::appendUtf16BigEndian(std::vector<std::uint8_t>{0x00, 'A', 0xD8, 0x3C}, text));
+    EXPECT_EQ(text, "A");
+}
