@@ -30,11 +30,12 @@ AuthStatus MusicServiceAdapter::currentAuthorization()
 QCoro::Task<AuthStatus>
 MusicServiceAdapter::requestAuthorization(std::function<void(std::string address)> signInStarted)
 {
-    std::function<void(const QUrl&)> started = [signInStarted = std::move(signInStarted)](const QUrl& page) {
-        if (signInStarted) {
-            signInStarted(page.toString().toStdString());
-        }
-    };
+    std::function<void(const MusicAuthorization::SignInProgress&)> started =
+        [signInStarted = std::move(signInStarted)](const MusicAuthorization::SignInProgress& progress) {
+            if (signInStarted) {
+                signInStarted(progress.pageUrl.toString().toStdString());
+            }
+        };
     // Named before it is awaited: GCC 12 destroys temporaries inside a co_await expression twice.
     QCoro::Task<MusicAuthorization::Status> request = MusicAuthorization::request(std::move(started));
     co_return mapped(co_await std::move(request));

@@ -1,5 +1,6 @@
 #include "platform/musickit/MusicAuthorization.h"
 
+#include "platform/musickit/MusicSignInHandOff.h"
 #include "platform/musickit/MusicSignInServer.h"
 #include "platform/musickit/MusicTokens.h"
 
@@ -8,6 +9,9 @@
 #include <QDesktopServices>
 #include <QPointer>
 #include <QSettings>
+
+#include <memory>
+#include <vector>
 
 namespace qf {
 
@@ -24,6 +28,9 @@ struct AuthorizationState {
     bool signingIn = false;
     bool cancelled = false;
     MusicAuthorization::Status outcome = MusicAuthorization::Status::denied;
+    // What the running sign-in shows, and who hears of it.
+    MusicAuthorization::SignInProgress progress;
+    std::vector<std::function<void(const MusicAuthorization::SignInProgress&)>> progressObservers;
     std::function<void()> withdrawalObserver;
 };
 
@@ -78,6 +85,39 @@ QString endedWithoutToken(const MusicSignInServer& server)
     return QStringLiteral("The sign-in page was closed before Apple Music was connected.");
 }
 
+void showProgress(const QString& notice)
+{
+    state().progress.notice = notice;
+    // A copy: an observer may start or join a sign-in.
+    const auto observers = state().progressObservers;
+    for (const auto& observer : observers) {
+        observer(state().progress);
+    }
+}
+
+// Opens the browser at a private file that forwards it to the page, so that the page's address is
+// on no command line; without one, no browser is opened. The file goes once the page has been
+// fetched or the sign-in ends. Returns what the user should know, empty when nothing.
+QString openBrowser(MusicSignInServer& server, const MusicAuthorization::SignIn& signIn)
+{
+    std::shared_ptr<MusicSignInHandOff> handOff;
+    try {
+        handOff = std::make_shared<MusicSignInHandOff>(server.pageUrl(), MusicSignInHandOff::defaultFolders());
+    } catch (const MusicSignInHandOff::Error& error) {
+        return QStringLiteral("Quillfern opened no browser for the sign-in, because its page could not be kept "
+                              "where only you can read it: %1. Open the address below in your browser.")
+            .arg(QString::fromStdString(error.what()));
+    }
+    const auto remove = [handOff] { handOff->remove(); };
+    QObject::connect(&server, &MusicSignInServer::pageServed, &server, remove);
+    QObject::connect(&server, &MusicSignInServer::finished, &server, remove);
+    // A browser that does not appear leaves the page's address, which the user can open by hand.
+    if (!signIn.openBrowser || !signIn.openBrowser(handOff->fileUrl())) {
+        qWarning("No web browser could be opened for the Apple Music sign-in.");
+    }
+    return {};
+}
+
 // Starts the sign-in: the server, the page in the browser and what is done with the page's answer.
 // Returns the server, or none with the failure noted.
 MusicSignInServer* startSignIn(const QString& developerToken)
@@ -96,6 +136,7 @@ MusicSignInServer* startSignIn(const QString& developerToken)
     // Connected before anyone awaits the end, so the token is stored before they resume.
     QObject::connect(server, &MusicSignInServer::finished, server, [server](const QString& token) {
         state().signingIn = false;
+        state().progressObservers.clear();
         state().outcome = MusicAuthorization::Status::denied;
         if (server->pageOpenedTwice()) {
             failed(QStringLiteral("The Apple Music sign-in page was opened a second time, perhaps by someone else on "
@@ -124,10 +165,11 @@ MusicSignInServer* startSignIn(const QString& developerToken)
     state().server = server;
     state().signingIn = true;
     state().cancelled = false;
-    // A browser that does not appear leaves the page's address, which the user can open by hand.
-    if (!signIn.openBrowser || !signIn.openBrowser(server->pageUrl())) {
-        qWarning("No web browser could be opened for the Apple Music sign-in.");
-    }
+    QObject::connect(server, &MusicSignInServer::anotherUserRefused, server, [] {
+        showProgress(QStringLiteral("Someone else on this computer tried to reach the sign-in and was turned away. "
+                                    "Go on signing in in your browser."));
+    });
+    state().progress = {server->pageUrl(), openBrowser(*server, signIn)};
     return server;
 }
 
@@ -149,11 +191,13 @@ MusicAuthorization::Status MusicAuthorization::currentStatus()
     return state().signInFailed ? Status::denied : Status::notDetermined;
 }
 
-QCoro::Task<MusicAuthorization::Status> MusicAuthorization::request(std::function<void(const QUrl&)> signInStarted)
+QCoro::Task<MusicAuthorization::Status>
+MusicAuthorization::request(std::function<void(const SignInProgress&)> signInChanged)
 {
     if (state().signingIn && state().server) {
-        if (signInStarted) {
-            signInStarted(state().server->pageUrl());
+        if (signInChanged) {
+            signInChanged(state().progress);
+            state().progressObservers.push_back(std::move(signInChanged));
         }
         co_await qCoro(state().server.data(), &MusicSignInServer::finished);
         co_return state().outcome;
@@ -173,13 +217,15 @@ QCoro::Task<MusicAuthorization::Status> MusicAuthorization::request(std::functio
         state().signInFailed = true;
         co_return Status::denied;
     }
+    state().progressObservers.clear();
+    if (signInChanged) {
+        state().progressObservers.push_back(std::move(signInChanged));
+    }
     MusicSignInServer* server = startSignIn(developerToken);
     if (!server) {
         co_return Status::denied;
     }
-    if (signInStarted) {
-        signInStarted(server->pageUrl());
-    }
+    showProgress(state().progress.notice);
     co_await qCoro(server, &MusicSignInServer::finished);
     co_return state().outcome;
 }

@@ -1,5 +1,6 @@
 #include "platform/musickit/MusicSignInServer.h"
 
+#include "platform/musickit/LoopbackConnectionOwner.h"
 #include "platform/musickit/MusicSignInPage.h"
 #include "platform/musickit/MusicTokens.h"
 
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+
+#include <unistd.h>
 
 namespace qf {
 
@@ -117,9 +120,31 @@ QUrl MusicSignInServer::pageUrl() const
     return QUrl(origin() + QLatin1Char('/') + QString::fromLatin1(secret_) + QLatin1Char('/'));
 }
 
+bool MusicSignInServer::ownedByAnotherUser(const QTcpSocket& socket, std::optional<Sockets>& sockets)
+{
+    if (!sockets) {
+        sockets = LoopbackConnectionOwner::parse(LoopbackConnectionOwner::readTables());
+    }
+    // Where the owner cannot be read, the secrets and limits alone guard the page.
+    const std::optional<uid_t> owner = LoopbackConnectionOwner::ownerOf(
+        *sockets, {socket.peerAddress(), socket.peerPort()}, {socket.localAddress(), socket.localPort()});
+    return owner && *owner != ::getuid();
+}
+
 void MusicSignInServer::accept()
 {
+    // The owners of all connections waiting now, read once.
+    std::optional<Sockets> sockets;
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        if (ownedByAnotherUser(*socket, sockets)) {
+            socket->abort();
+            socket->deleteLater();
+            if (!refusedAnotherUser_) {
+                refusedAnotherUser_ = true;
+                emit anotherUserRefused();
+            }
+            continue;
+        }
         if (count(false) >= maximumConnections) {
             // The oldest has had the longest to send its request line.
             QTcpSocket* oldest = nullptr;
@@ -236,6 +261,7 @@ MusicSignInServer::Response MusicSignInServer::answer(const HttpRequestReader::R
                         {}};
             }
             pageServed_ = true;
+            emit pageServed();
             const int timeLeft = std::max(0, timeLimit_.remainingTime() - pageDeadlineMargin);
             return {200,
                     "text/html; charset=utf-8",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/musickit/HttpRequestReader.h"
+#include "platform/musickit/LoopbackConnectionOwner.h"
 #include "platform/musickit/MusicSignInPage.h"
 
 #include <QByteArray>
@@ -14,20 +15,23 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <vector>
 
 class QTcpSocket;
 
 namespace qf {
 
 // The one-shot web server of the browser sign-in. It listens on 127.0.0.1 only, on a free port,
-// under a path that holds a random one-time secret, and serves the sign-in page there once. The
-// address reaches the browser's command line, which other local users can read, so it is not
-// enough to answer: the page carries a second secret in its body only, and its answer (the
-// music-user token, or word that the user gave up or left) must hold that secret and come from
-// the page's own origin with a small body. A second request for the page means someone else has
-// the address: the sign-in ends. Before it posts the token the page has the server prove, with an
-// HMAC of a fresh challenge keyed by the page secret, that it is still the server that served it.
-// After the answer or the time limit it stops listening and refuses what still arrives.
+// under a path that holds a random one-time secret, and serves the sign-in page there once. Where
+// the system tells who owns the client end of a connection (Linux), a connection of another user
+// is refused before a byte of it is read. The address is kept from other users, and should it
+// reach them anyway, it is not enough to answer: the page carries a second secret in its body
+// only, and its answer (the music-user token, or word that the user gave up or left) must hold
+// that secret and come from the page's own origin with a small body. A second request for the page
+// means someone else has the address: the sign-in ends. Before it posts the token the page has the
+// server prove, with an HMAC of a fresh challenge keyed by the page secret, that it is still the
+// server that served it. After the answer or the time limit it stops listening and refuses what
+// still arrives.
 class MusicSignInServer : public QObject {
     Q_OBJECT
 public:
@@ -64,8 +68,14 @@ public:
     void cancel() { finish({}); }
     // Why the page gave up, once it has said so.
     std::optional<MusicSignInPage::Failure> pageFailure() const { return pageFailure_; }
+    // A connection of another user was refused.
+    bool refusedAnotherUser() const { return refusedAnotherUser_; }
 
 signals:
+    // The page has been served; nobody gets it again.
+    void pageServed();
+    // Sent the first time a connection of another user is refused.
+    void anotherUserRefused();
     // Sent once: the token the page posted, or empty when the user gave up, left the page or the
     // time ran out. The server has stopped listening by then.
     void finished(const QString& musicUserToken);
@@ -86,6 +96,10 @@ private:
         bool addressed = false;
     };
 
+    using Sockets = std::vector<LoopbackConnectionOwner::Socket>;
+
+    // sockets: the owners' tables, read on first use.
+    static bool ownedByAnotherUser(const QTcpSocket& socket, std::optional<Sockets>& sockets);
     void accept();
     void read(QTcpSocket* socket);
     // Whether a connection may go on once its request line is read; answers it when not.
@@ -111,6 +125,7 @@ private:
     bool pageServed_ = false;
     bool pageOpenedTwice_ = false;
     bool finished_ = false;
+    bool refusedAnotherUser_ = false;
     std::optional<MusicSignInPage::Failure> pageFailure_;
 };
 

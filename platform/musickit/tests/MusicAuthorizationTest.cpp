@@ -1,5 +1,6 @@
 #include "platform/musickit/MusicAuthorization.h"
 #include "platform/musickit/MusicTokens.h"
+#include "platform/musickit/tests/AnotherUser.h"
 #include "platform/musickit/tests/HeadlessBrowser.h"
 #include "platform/musickit/tests/OwnTokensFolder.h"
 #include "tests/support/Await.h"
@@ -32,6 +33,8 @@ protected:
     void SetUp() override
     {
         test::useOwnTokensFolder(config);
+        // The browser's forwarding page goes there.
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
         MusicTokens::reload();
     }
 
@@ -61,6 +64,7 @@ protected:
     }
 
     QTemporaryDir config;
+    QTemporaryDir runtime;
     QTemporaryDir profile;
     test::FixtureServer fixture;
 };
@@ -99,16 +103,23 @@ TEST_F(MusicAuthorizationTest, ASignInWithoutAnAnswerIsDeniedAndItsServerStops)
 {
     qputenv("QUILLFERN_DEVELOPER_TOKEN", "dev");
     MusicTokens::reload();
-    QUrl page;
+    QUrl opened;
     MusicAuthorization::setSignIn({[&](const QUrl& url) {
-                                       page = url;
+                                       opened = url;
                                        return true;
                                    },
                                    100ms, std::nullopt});
-    EXPECT_EQ(test::await(MusicAuthorization::request()), Status::denied);
+    QUrl page;
+    EXPECT_EQ(test::await(MusicAuthorization::request(
+                  [&](const MusicAuthorization::SignInProgress& shown) { page = shown.pageUrl; })),
+              Status::denied);
     ASSERT_TRUE(page.isValid());
     EXPECT_EQ(page.host(), "127.0.0.1");
     EXPECT_FALSE(acceptsConnections(page));
+    // The browser had the forwarding file, which the time limit took away.
+    ASSERT_TRUE(opened.isLocalFile());
+    EXPECT_TRUE(opened.toLocalFile().startsWith(runtime.path() + "/"));
+    EXPECT_FALSE(QFile::exists(opened.toLocalFile()));
     EXPECT_EQ(MusicAuthorization::currentStatus(), Status::denied);
     EXPECT_EQ(MusicAuthorization::refusalNotice(),
               "The sign-in was not finished in time, so Quillfern stopped waiting for it.");
@@ -121,23 +132,104 @@ TEST_F(MusicAuthorizationTest, WithoutABrowserTheAddressIsGivenAndCancelEndsTheS
 {
     qputenv("QUILLFERN_DEVELOPER_TOKEN", "dev");
     MusicTokens::reload();
-    MusicAuthorization::setSignIn({[](const QUrl&) { return false; }, 5min, std::nullopt});
+    QUrl opened;
+    MusicAuthorization::setSignIn({[&](const QUrl& url) {
+                                       opened = url;
+                                       return false;
+                                   },
+                                   5min, std::nullopt});
     QUrl address;
-    QCoro::Task<Status> request = MusicAuthorization::request([&](const QUrl& url) { address = url; });
+    QCoro::Task<Status> request =
+        MusicAuthorization::request([&](const MusicAuthorization::SignInProgress& shown) { address = shown.pageUrl; });
     ASSERT_TRUE(address.isValid());
     EXPECT_EQ(address.host(), "127.0.0.1");
     EXPECT_TRUE(acceptsConnections(address));
 
     // A second Connect joins the sign-in that runs and learns the same address.
     QUrl joined;
-    QCoro::Task<Status> second = MusicAuthorization::request([&](const QUrl& url) { joined = url; });
+    QCoro::Task<Status> second =
+        MusicAuthorization::request([&](const MusicAuthorization::SignInProgress& shown) { joined = shown.pageUrl; });
     EXPECT_EQ(joined, address);
+    EXPECT_TRUE(QFile::exists(opened.toLocalFile()));
 
     MusicAuthorization::cancel();
     EXPECT_EQ(test::await(std::move(request)), Status::denied);
     EXPECT_EQ(test::await(std::move(second)), Status::denied);
     EXPECT_FALSE(acceptsConnections(address));
+    EXPECT_FALSE(QFile::exists(opened.toLocalFile()));
     EXPECT_EQ(MusicAuthorization::refusalNotice(), "The sign-in was cancelled, so Apple Music was not connected.");
+}
+
+std::vector<QString> loggedMessages;
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    loggedMessages.push_back(message);
+}
+
+// Without a folder only the user may enter, the page's address would have to go on the browser's
+// command line: no browser is opened, the window says why and offers the address, and nothing
+// logs it.
+TEST_F(MusicAuthorizationTest, WithoutAPrivateFolderNoBrowserIsOpenedAndTheWindowSaysWhy)
+{
+    qputenv("QUILLFERN_DEVELOPER_TOKEN", "dev");
+    MusicTokens::reload();
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0755), 0);
+    // The data folder cannot be made either: its place is a file.
+    QFile blocker(config.filePath("data"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_DATA_HOME", blocker.fileName().toUtf8());
+    int opened = 0;
+    MusicAuthorization::setSignIn({[&](const QUrl&) { return ++opened > 0; }, 5min, std::nullopt});
+    loggedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    MusicAuthorization::SignInProgress shown;
+    QCoro::Task<Status> request =
+        MusicAuthorization::request([&](const MusicAuthorization::SignInProgress& progress) { shown = progress; });
+    qInstallMessageHandler(previous);
+    qunsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(shown.pageUrl.host(), "127.0.0.1");
+    EXPECT_TRUE(acceptsConnections(shown.pageUrl));
+    EXPECT_TRUE(shown.notice.startsWith("Quillfern opened no browser for the sign-in, because its page could not be "
+                                        "kept where only you can read it: others may enter " +
+                                        runtime.path()))
+        << shown.notice.toStdString();
+    EXPECT_TRUE(shown.notice.endsWith("Open the address below in your browser.")) << shown.notice.toStdString();
+    EXPECT_TRUE(QDir(runtime.path()).entryList(QDir::Files).isEmpty());
+    const QString secret = shown.pageUrl.path().section('/', 1, 1);
+    ASSERT_FALSE(secret.isEmpty());
+    for (const QString& message : loggedMessages) {
+        EXPECT_FALSE(message.contains(secret)) << message.toStdString();
+    }
+    MusicAuthorization::cancel();
+    EXPECT_EQ(test::await(std::move(request)), Status::denied);
+}
+
+TEST_F(MusicAuthorizationTest, TheWindowHearsWhenAnotherUserIsTurnedAway)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "acting as another user needs root";
+    }
+    qputenv("QUILLFERN_DEVELOPER_TOKEN", "dev");
+    MusicTokens::reload();
+    MusicAuthorization::setSignIn({[](const QUrl&) { return true; }, 5min, std::nullopt});
+    std::vector<MusicAuthorization::SignInProgress> shown;
+    QCoro::Task<Status> request = MusicAuthorization::request(
+        [&](const MusicAuthorization::SignInProgress& progress) { shown.push_back(progress); });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].notice.isEmpty());
+    const QUrl page = shown[0].pageUrl;
+    EXPECT_EQ(test::answerBytesForNobody(static_cast<quint16>(page.port()),
+                                         "GET " + page.path().toLatin1() + " HTTP/1.1\r\n\r\n"),
+              0);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].pageUrl, page);
+    EXPECT_EQ(shown[1].notice, "Someone else on this computer tried to reach the sign-in and was turned away. Go on "
+                               "signing in in your browser.");
+    MusicAuthorization::cancel();
+    EXPECT_EQ(test::await(std::move(request)), Status::denied);
 }
 
 // A music-user token Apple Music refused stays out even where the environment sets it: connecting
@@ -154,7 +246,8 @@ TEST_F(MusicAuthorizationTest, AWithdrawnTokenFromTheEnvironmentIsNotTakenBackOn
 
     MusicAuthorization::setSignIn({[](const QUrl&) { return true; }, 5min, std::nullopt});
     bool signInStarted = false;
-    QCoro::Task<Status> request = MusicAuthorization::request([&](const QUrl&) { signInStarted = true; });
+    QCoro::Task<Status> request =
+        MusicAuthorization::request([&](const MusicAuthorization::SignInProgress&) { signInStarted = true; });
     EXPECT_TRUE(signInStarted);
     MusicAuthorization::cancel();
     EXPECT_EQ(test::await(std::move(request)), Status::denied);

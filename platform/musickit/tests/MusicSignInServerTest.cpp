@@ -1,6 +1,7 @@
 #include "platform/musickit/MusicSignInServer.h"
 
 #include "platform/musickit/MusicSignInPage.h"
+#include "platform/musickit/tests/AnotherUser.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -296,6 +297,23 @@ TEST_F(MusicSignInServerTest, ConnectionsPastTheCapAreRefused)
         EXPECT_EQ(statusOf(RawConnection(port()).send("GET /elsewhere HTTP/1.1\r\n\r\n")), 404);
     }
     EXPECT_EQ(statusOf(getPage()), 503);
+}
+
+// Another local user who has the address: its connection is cut before the server reads a byte,
+// so it neither gets the page nor ends the sign-in, and the user's browser still does.
+TEST_F(MusicSignInServerTest, AnotherUsersConnectionIsRefusedUnread)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "acting as another user needs root";
+    }
+    QSignalSpy refused(&server, &MusicSignInServer::anotherUserRefused);
+    const QByteArray request = "GET /" + secret() + "/ HTTP/1.1\r\nHost: x\r\n\r\n";
+    EXPECT_EQ(test::answerBytesForNobody(port(), request), 0);
+    EXPECT_EQ(test::answerBytesForNobody(port(), request), 0);
+    EXPECT_EQ(refused.count(), 1) << "told once";
+    EXPECT_TRUE(server.refusedAnotherUser());
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_EQ(statusOf(getPage()), 200);
 }
 
 TEST(MusicSignInServerLifetimeTest, GoesAwayWithConnectionsStillOpen)
