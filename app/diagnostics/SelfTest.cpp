@@ -42,6 +42,8 @@ std::vector<SelfTest::Entry> SelfTest::tests()
         {"artwork", 0, Given::none,
          [](AppStore& store, std::vector<Track>, Checks& checks) { return artwork(store, checks); }},
         {"walk", 13, Given::needed, &SelfTest::walk},
+        {"grids", 0, Given::none,
+         [](AppStore& store, std::vector<Track>, Checks& checks) { return grids(store, checks); }},
     };
 }
 

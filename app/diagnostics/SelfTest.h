@@ -108,6 +108,8 @@ private:
     static QCoro::Task<bool> engineMatches(AppStore& store);
     static QCoro::Task<> menubar(AppStore& store, std::vector<Track> songs, Checks& checks);
     static QCoro::Task<> typeSelect(AppStore& store, Checks& checks);
+    // Arrow keys through every tile grid with accessibility on, and what a screen reader reads of it.
+    static QCoro::Task<> grids(AppStore& store, Checks& checks);
     static QCoro::Task<> playlist(AppStore& store, std::vector<Track> songs, Checks& checks);
     static QCoro::Task<> milkdrop(AppStore& store, Checks& checks);
     static QCoro::Task<> shots(AppStore& store, std::vector<Track> songs, Checks& checks);
