@@ -1,3 +1,5 @@
+#include "tests/support/EndsWithTest.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -18,6 +20,7 @@ void expectFirstFrame(const QTemporaryDir& home)
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     process.setProcessEnvironment(environment);
+    qf::test::endsWithTest(process);
     process.start(QStringLiteral(QF_QUILLFERN_BINARY), {QStringLiteral("--first-frame-exit")});
     ASSERT_TRUE(process.waitForStarted(10000));
     if (!process.waitForFinished(30000)) {

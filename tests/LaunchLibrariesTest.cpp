@@ -1,3 +1,5 @@
+#include "tests/support/EndsWithTest.h"
+
 #include <QFileInfo>
 #include <QProcess>
 
@@ -14,6 +16,7 @@ namespace {
 TEST(LaunchLibraries, LeaveFfmpegSdlTagLibAndOpenGLToTheModulesBesideTheProgram)
 {
     QProcess readelf;
+    qf::test::endsWithTest(readelf);
     readelf.start(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), QStringLiteral(QF_QUILLFERN_BINARY)});
     ASSERT_TRUE(readelf.waitForFinished(60000));
     const QString dynamic = QString::fromUtf8(readelf.readAllStandardOutput());

@@ -1,3 +1,4 @@
+#include "tests/support/EndsWithTest.h"
 #include "tests/support/QuillfernRun.h"
 
 #include <QDir>
@@ -10,15 +11,18 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <map>
-#include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace qf::test {
@@ -50,10 +54,9 @@ struct MilkdropFolder {
         tone = QDir(music).filePath(QStringLiteral("tone.flac"));
         // Long enough to play through the whole check however slow the machine.
         QDir().mkpath(music);
-        made = QProcess::execute(QStringLiteral("ffmpeg"),
-                                 {"-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=220:duration=40",
-                                  "-metadata", "title=Long Tone", "-metadata", "artist=Test Tones", "-metadata",
-                                  "album=Tones", tone}) == 0;
+        made = execute(QStringLiteral("ffmpeg"),
+                       {"-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=220:duration=40", "-metadata",
+                        "title=Long Tone", "-metadata", "artist=Test Tones", "-metadata", "album=Tones", tone}) == 0;
         data = folder.filePath(QStringLiteral("data"));
         presets = copyPresets(presetsFolder(), 3);
     }
@@ -160,36 +163,86 @@ TEST(MilkdropSelfTestRun, AFileThatDoesNotPlayFailsThePlayAndRingChecks)
     EXPECT_EQ(checks.at(QStringLiteral("audio reaches the ring")), false) << outcome.explained();
 }
 
-// Ends, as soon as it appears, every MilkDrop child whose arguments name `presets`: a child of
-// this test's run and of no other. Watches until it is destroyed.
+// Reads up to `size` bytes of a file of /proc into `buffer`: how many, or -1 when it cannot be read
+// (its process has ended, say).
+ssize_t readAll(const char* path, char* buffer, std::size_t size) noexcept
+{
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return -1;
+    }
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t read = ::read(file, buffer + filled, size - filled);
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read <= 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(read);
+    }
+    ::close(file);
+    return static_cast<ssize_t>(filled);
+}
+
+// Calls `visit` with each process id that `parent`'s main thread has started (as the test and the
+// application start theirs), as the kernel lists them at the moment.
+template <typename Visit> void forEachChild(pid_t parent, Visit visit) noexcept
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/task/%d/children", parent, parent);
+    char list[4096];
+    const ssize_t length = readAll(path, list, sizeof list - 1);
+    list[std::max<ssize_t>(length, 0)] = '\0';
+    for (char* at = list; *at != '\0';) {
+        char* end = nullptr;
+        const long child = std::strtol(at, &end, 10);
+        if (end == at) {
+            break;
+        }
+        visit(static_cast<pid_t>(child));
+        at = end;
+    }
+}
+
+// Ends the process if it is a MilkDrop child. The process is held by a descriptor before its
+// arguments are read, so a process that has ended meanwhile (its number perhaps taken by
+// another) is never signalled, and one that cannot be read is skipped.
+void endIfMilkdropChild(pid_t process) noexcept
+{
+    // Called through syscall(): this C library's header declares these two without C linkage.
+    const int handle = static_cast<int>(::syscall(SYS_pidfd_open, process, 0));
+    if (handle < 0) {
+        return;
+    }
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/cmdline", process);
+    char arguments[4096];
+    const ssize_t length = readAll(path, arguments, sizeof arguments);
+    static constexpr char mark[] = "--milkdrop-child";
+    if (length > 0 && ::memmem(arguments, static_cast<std::size_t>(length), mark, sizeof mark - 1) != nullptr) {
+        ::syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0);
+    }
+    ::close(handle);
+}
+
+// Ends, as soon as it appears, every MilkDrop child of the processes this test starts: the
+// children of its runs' applications. Watches until it is destroyed.
 class ChildEnder {
 public:
-    explicit ChildEnder(std::string presets)
-        : presets_(std::move(presets)), watcher_([this](const std::stop_token& stop) { watch(stop); })
-    {}
+    ChildEnder() : watcher_([](const std::stop_token& stop) { watch(stop); }) {}
 
 private:
-    void watch(const std::stop_token& stop) const
+    static void watch(const std::stop_token& stop) noexcept
     {
+        const timespec pause{0, 20'000'000};
         while (!stop.stop_requested()) {
-            std::error_code error;
-            for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-                const std::string pid = entry.path().filename().string();
-                if (pid.find_first_not_of("0123456789") != std::string::npos) {
-                    continue;
-                }
-                std::ifstream file(entry.path() / "cmdline");
-                const std::string arguments{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-                if (arguments.find("--milkdrop-child") != std::string::npos &&
-                    arguments.find(presets_) != std::string::npos) {
-                    ::kill(std::stoi(pid), SIGKILL);
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            forEachChild(::getpid(), [](pid_t run) { forEachChild(run, endIfMilkdropChild); });
+            ::nanosleep(&pause, nullptr);
         }
     }
 
-    std::string presets_;
     std::jthread watcher_;
 };
 
@@ -201,7 +254,7 @@ TEST(MilkdropSelfTestRun, AChildThatEndsFailsTheKeepsRunningCheck)
     const MilkdropFolder folder;
     ASSERT_TRUE(folder.made);
     ASSERT_EQ(folder.presets, 3);
-    const ChildEnder ender(folder.presetsFolder().toStdString());
+    const ChildEnder ender;
     const QuillfernRun::Outcome outcome = folder.run(server, QStringLiteral("offscreen"), QStringLiteral(""));
     ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
     EXPECT_FALSE(outcome.result.value(QLatin1String("pass")).toBool());

@@ -1,5 +1,7 @@
 #include "tests/support/FixtureServer.h"
 
+#include "tests/support/EndsWithTest.h"
+
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,6 +28,7 @@ FixtureServer::FixtureServer(const QStringList& extraArguments) : process(std::m
     }
     // The server's complaints go straight to the test's own error output.
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endsWithTest(*process);
     process->start(binaryPath(), QStringList{"--port", "0", "--host", "127.0.0.1"} + extraArguments);
     if (!process->waitForStarted(5000)) {
         throw StartError("Could not start " + binaryPath().toStdString() + ": " + process->errorString().toStdString());

@@ -12,7 +12,8 @@
 namespace qf::test {
 
 // Runs quillfern-fixture-api for one test: starts it on a free loopback port with the given
-// extra arguments, waits for its "LISTENING <port>" line, and kills it on destruction.
+// extra arguments, waits for its "LISTENING <port>" line, and kills it on destruction; should the
+// test's process end first (a crash), the server ends with it.
 class FixtureServer {
 public:
     struct StartError : std::runtime_error {

@@ -1,5 +1,7 @@
 #include "tests/support/QuillfernRun.h"
 
+#include "tests/support/EndsWithTest.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonDocument>
@@ -55,6 +57,7 @@ std::string lifeFault(const QuillfernRun::Outcome& outcome)
 // or an empty text when no bus could be started.
 QString startSessionBus(QProcess& bus)
 {
+    endsWithTest(bus);
     bus.start(QStringLiteral("dbus-daemon"),
               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!bus.waitForStarted(5000)) {
@@ -146,6 +149,7 @@ QuillfernRun::Outcome QuillfernRun::untilLine(const QStringList& arguments, cons
         QProcessEnvironment besideEnvironment = QProcessEnvironment::systemEnvironment();
         besideEnvironment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
         beside.setProcessEnvironment(besideEnvironment);
+        endsWithTest(beside);
         beside.start(companion.first(), companion.mid(1));
         if (!beside.waitForStarted(5000) || !beside.waitForReadyRead(10000)) {
             outcome.log = "Could not start " + companion.first().toUtf8() + ": " + beside.readAllStandardError();
@@ -158,6 +162,7 @@ QuillfernRun::Outcome QuillfernRun::untilLine(const QStringList& arguments, cons
     QProcessEnvironment runEnvironment = environment(home, busAddress, server);
     runEnvironment.insert(overrides);
     app.setProcessEnvironment(runEnvironment);
+    endsWithTest(app);
     app.start(QStringLiteral(QF_QUILLFERN_BINARY), arguments);
     const QDeadlineTimer timer(deadline);
     while (outcome.line.isEmpty() && !timer.hasExpired() && app.state() != QProcess::NotRunning) {

@@ -18,7 +18,8 @@ namespace qf::test {
 // keep the application running after their line. The whole life counts: a run whose process is
 // gone a moment after its line, or that does not quit with status 0 when asked, fails the test
 // that made it. Each run gets its own home and XDG folders, the offscreen platform, SDL's dummy
-// audio driver and a session bus of its own.
+// audio driver and a session bus of its own. Every process a run starts ends with the test's
+// process should that end first (a crash), so none holds on to the test's output.
 struct QuillfernRun {
     struct Outcome {
         // The result line, prefix and line feed included; empty when none came before the deadline.

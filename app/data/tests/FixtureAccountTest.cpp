@@ -1,6 +1,7 @@
 #include "app/data/MusicService.h"
 #include "app/data/tests/ServiceTesting.h"
 #include "platform/musickit/MusicKitError.h"
+#include "tests/support/EndsWithTest.h"
 #include "tests/support/FixtureServer.h"
 
 #include <QCryptographicHash>
@@ -32,7 +33,7 @@ TEST_F(FixtureAccountTest, LibraryLoadsWithLocalFilesInPlaceOfTheirSongs)
 {
     QTemporaryDir folder;
     QTemporaryDir cache;
-    ASSERT_EQ(QProcess::execute(FixtureServer::binaryPath(), {"--songs", "2500", "--local-folder", folder.path()}), 0);
+    ASSERT_EQ(test::execute(FixtureServer::binaryPath(), {"--songs", "2500", "--local-folder", folder.path()}), 0);
     FixtureServer server({"--songs", "2500"});
     MusicService service(QUrl(server.baseUrl()), folderItems(folder.path(), cache.filePath("scan.cbor")));
 

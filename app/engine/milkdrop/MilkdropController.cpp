@@ -22,9 +22,13 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <memory>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace qf {
 namespace {
@@ -261,6 +265,14 @@ QCoro::Task<> MilkdropController::start(QPointer<AppStore> store)
     process->setArguments({QStringLiteral("--milkdrop-child"), pathText(*ringPath), pathText(environment_.presetsURL)});
     // Forwarded, so an unread pipe can never stall the child.
     process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // The child ends with the player from the moment it is forked, before it can ask for that itself:
+    // the kernel sends the signal when this thread ends, and it is the main thread.
+    process->setChildProcessModifier([player = ::getpid()] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != player) {
+            ::_exit(0);
+        }
+    });
     const std::filesystem::path report = MilkdropChild::presetReportPath(*ringPath);
     std::error_code ignored;
     std::filesystem::remove(report, ignored); // an earlier child's report names no preset of this one

@@ -1,5 +1,6 @@
 #include "app/engine/MilkdropRing.h"
 #include "core/tests/TempDir.h"
+#include "tests/support/EndsWithTest.h"
 
 #include <gtest/gtest.h>
 
@@ -189,9 +190,11 @@ TEST_F(MilkdropRingTest, AReaderInAnotherProcessSeesConsistentFramesInOrder)
     auto reader = MilkdropRing::open(path, false); // a mapping of its own, as the child process has
     ASSERT_NE(reader, nullptr);
 
+    const pid_t testProcess = ::getpid();
     const pid_t writer = ::fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
+        test::endWithParent(testProcess);
         std::mt19937 random(7);
         std::uniform_int_distribution<std::size_t> size(1, 2048);
         std::vector<float> left, right;

@@ -1,6 +1,7 @@
 #include "app/shell/ErrorTracking.h"
 #include "app/shell/CrashHandler.h"
 #include "app/shell/PendingReports.h"
+#include "tests/support/EndsWithTest.h"
 
 #include <httplib.h>
 
@@ -76,8 +77,10 @@ TEST(ErrorTracking, TestHarnessIsRecognisedByEnvironmentOrArgument)
 // Dies of the signal in a child process and returns how it ended.
 int crashChild(const fs::path& folder, int signal)
 {
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
+        test::endWithParent(parent);
         if (!CrashHandler::install(folder, "1.2.3")) {
             _exit(3);
         }
@@ -221,8 +224,10 @@ TEST(ErrorTracking, StartingSendsNothingUntilTheInstanceOwnerAsks)
     const ErrorTracking::Client client{folder, server.endpoint(), "phc_token"};
 
     // A launch that only hands over to the running one starts error tracking and ends.
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
+        test::endWithParent(parent);
         ErrorTracking::start(client);
         std::this_thread::sleep_for(std::chrono::seconds(1));
         _exit(0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/EndsWithTest.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QStringList>
@@ -40,6 +42,7 @@ public:
                               QString::number(tone.channels)};
         arguments << tone.codec << path;
         QProcess ffmpeg;
+        test::endsWithTest(ffmpeg);
         ffmpeg.start("ffmpeg", arguments);
         const bool done = ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
         EXPECT_TRUE(done) << "ffmpeg failed for " << name.toStdString() << ": "

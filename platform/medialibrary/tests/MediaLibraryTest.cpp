@@ -1,4 +1,5 @@
 #include "platform/medialibrary/MediaLibrary.h"
+#include "tests/support/EndsWithTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,7 @@ void writeTone(const QString& path, const QStringList& metadata, const QString& 
     }
     arguments << path;
     QProcess ffmpeg;
+    test::endsWithTest(ffmpeg);
     ffmpeg.start("ffmpeg", arguments);
     ASSERT_TRUE(ffmpeg.waitForFinished(30000));
     ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();

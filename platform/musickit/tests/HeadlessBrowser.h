@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/EndsWithTest.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QStandardPaths>
@@ -21,7 +23,7 @@ public:
     {
         process.setProcessChannelMode(QProcess::MergedChannels);
         // A process group of its own, so that its helper processes can be waited for.
-        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        endsWithTest(process, [] { ::setpgid(0, 0); });
     }
 
     ~HeadlessBrowser()

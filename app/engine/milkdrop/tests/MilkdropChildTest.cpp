@@ -3,6 +3,7 @@
 #include "app/engine/milkdrop/MilkdropRenderPlan.h"
 #include "app/store/tests/StoreFakes.h"
 #include "core/tests/TempDir.h"
+#include "tests/support/EndsWithTest.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,7 @@ protected:
         }
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        test::endsWithTest(process);
         process.start(QStringLiteral(QF_MILKDROP_HELPER), {mode, QString::fromStdString(ringPath.string()),
                                                            QString::fromStdString(presets.string()), libraryPath});
         ASSERT_TRUE(process.waitForStarted());
