@@ -31,8 +31,12 @@ qint64 toMicroseconds(double seconds)
 } // namespace
 
 MprisNowPlayingCenter::MprisNowPlayingCenter(QDBusConnection connection, QString artworkFolder, QObject* parent)
-    : QObject(parent), connection_(std::move(connection)), artworkFolder_(std::move(artworkFolder))
+    : QObject(parent), connection_(std::move(connection)), artworkFolder_(std::move(artworkFolder)),
+      newTrackSettling_(new QTimer(this))
 {
+    newTrackSettling_->setSingleShot(true);
+    newTrackSettling_->setInterval(newTrackSettleMilliseconds);
+    connect(newTrackSettling_, &QTimer::timeout, this, [this] { emitPropertiesChanged({{"Metadata", metadata_}}); });
     if (artworkFolder_.isEmpty()) {
         artworkFolder_ = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/now-playing";
     }
@@ -116,8 +120,13 @@ void MprisNowPlayingCenter::setNowPlayingInfo(std::optional<NowPlayingInfo> info
 
     QVariantMap changed;
     if (metadata != metadata_) {
+        const bool newTrack = metadata.value("mpris:trackid") != metadata_.value("mpris:trackid");
         metadata_ = metadata;
-        changed.insert("Metadata", metadata_);
+        if (newTrack) {
+            newTrackSettling_->start();
+        } else if (!newTrackSettling_->isActive()) {
+            changed.insert("Metadata", metadata_);
+        }
     }
     changed.insert("PlaybackStatus", playbackStatus());
     changed.insert("CanSeek", info_.has_value() && canHandle(RemoteCommand::changePlaybackPosition));

@@ -11,6 +11,8 @@
 #include <functional>
 #include <map>
 
+class QTimer;
+
 namespace qf {
 
 // The now-playing centre on the session bus, as an MPRIS 2 player
@@ -24,6 +26,9 @@ public:
     static constexpr auto objectPath = "/org/mpris/MediaPlayer2";
     // The name of the installed desktop entry, without ".desktop".
     static constexpr auto desktopEntry = "com.tolvane.quillfern";
+    // A new track's metadata is announced once, this long after the track changed: its length and
+    // artwork arrive in the moments after it, and each change would redraw the desktop's controls.
+    static constexpr int newTrackSettleMilliseconds = 300;
 
     // What the application itself does on the desktop's request; each is run in a later pass of
     // the event loop, after the request has been answered.
@@ -92,6 +97,7 @@ private:
     NowPlayingRepeatMode repeatMode_ = NowPlayingRepeatMode::off;
     bool shuffle_ = false;
     QVariantMap metadata_;
+    QTimer* newTrackSettling_;
     QElapsedTimer sinceInfo_;
     qint64 artworkImageKey_ = 0;
     QString artworkFile_;

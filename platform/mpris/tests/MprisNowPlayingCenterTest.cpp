@@ -1,5 +1,7 @@
 #include "platform/mpris/MprisNowPlayingCenter.h"
 
+#include "platform/mpris/MprisAdaptors.h"
+
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -9,11 +11,14 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -122,10 +127,16 @@ TEST_F(MprisBusTest, AppearsOnlyOnceCommandsAreRegisteredAndServesControls)
     info.artwork = cover;
     center.setNowPlayingInfo(info);
     center.setPlaybackState(NowPlayingPlaybackState::paused);
-    spin(100);
+    const auto announcesMetadata = [&] {
+        return std::any_of(recorder.changes.begin(), recorder.changes.end(),
+                           [](const QVariantMap& changed) { return changed.contains("Metadata"); });
+    };
+    const QDeadlineTimer deadline(5000);
+    while (!announcesMetadata() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 
-    ASSERT_FALSE(recorder.changes.empty());
-    EXPECT_TRUE(recorder.changes.front().contains("Metadata"));
+    EXPECT_TRUE(announcesMetadata());
     EXPECT_EQ(property(name, "PlaybackStatus").toString(), "Paused");
     EXPECT_DOUBLE_EQ(property(name, "Rate").toDouble(), 1.0);
     EXPECT_EQ(property(name, "Position").toLongLong(), 12'000'000);
@@ -156,6 +167,107 @@ TEST_F(MprisBusTest, AppearsOnlyOnceCommandsAreRegisteredAndServesControls)
     EXPECT_EQ(received[2].positionTime, 30.0);
     // Seeking back past the start lands on 0.
     EXPECT_EQ(received[3].positionTime, 0.0);
+}
+
+TEST_F(MprisBusTest, ANewTracksMetadataIsAnnouncedOnceAfterItsLengthAndArtworkHaveArrived)
+{
+    MprisNowPlayingCenter center(QDBusConnection::sessionBus(), artwork.path());
+    center.setHandler(RemoteCommand::play, [](const RemoteCommandEvent&) {});
+    const QString name = center.serviceName();
+    ASSERT_FALSE(name.isEmpty());
+    SignalRecorder recorder;
+    ASSERT_TRUE(client->connect(name, MprisNowPlayingCenter::objectPath, "org.freedesktop.DBus.Properties",
+                                "PropertiesChanged", &recorder,
+                                SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+    spin(50);
+    const auto metadataChanges = [&] {
+        std::vector<QVariantMap> metadata;
+        for (const QVariantMap& changed : recorder.changes) {
+            if (changed.contains("Metadata")) {
+                metadata.push_back(qdbus_cast<QVariantMap>(changed.value("Metadata").value<QDBusArgument>()));
+            }
+        }
+        return metadata;
+    };
+    const auto awaitMetadataChanges = [&](std::size_t count) {
+        const QDeadlineTimer deadline(5000);
+        while (metadataChanges().size() < count && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        // Anything sent with it has arrived too.
+        spin(50);
+        return metadataChanges();
+    };
+
+    // As on Next: the song's own length, then an unknown preview length, the cover, the preview's length.
+    NowPlayingInfo info = sampleInfo();
+    info.duration = 286.381;
+    center.setNowPlayingInfo(info);
+    info.duration = 0;
+    center.setNowPlayingInfo(info);
+    QImage cover(4, 4, QImage::Format_RGB32);
+    cover.fill(Qt::darkGreen);
+    info.artwork = cover;
+    center.setNowPlayingInfo(info);
+    info.duration = 8;
+    center.setNowPlayingInfo(info);
+    std::vector<QVariantMap> announced = awaitMetadataChanges(1);
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0].value("mpris:length").toLongLong(), 8'000'000);
+    EXPECT_TRUE(announced[0].contains("mpris:artUrl"));
+    // The property is never behind the announcement.
+    EXPECT_EQ(qdbus_cast<QVariantMap>(property(name, "Metadata").value<QDBusArgument>()).value("mpris:length"),
+              announced[0].value("mpris:length"));
+
+    // Later changes to the same track go out as they come; the next track settles again.
+    info.title = "Moonlight (Live)";
+    center.setNowPlayingInfo(info);
+    announced = awaitMetadataChanges(2);
+    ASSERT_EQ(announced.size(), 2u);
+    EXPECT_EQ(announced[1].value("xesam:title").toString(), "Moonlight (Live)");
+    info.trackIdentity = "catalog:124";
+    center.setNowPlayingInfo(info);
+    info.duration = 30;
+    center.setNowPlayingInfo(info);
+    announced = awaitMetadataChanges(3);
+    ASSERT_EQ(announced.size(), 3u);
+    EXPECT_EQ(announced[2].value("mpris:length").toLongLong(), 30'000'000);
+}
+
+TEST_F(MprisBusTest, PositionIsDescribedAsAnnouncingNoChangesAndEveryPropertyIsDescribed)
+{
+    MprisNowPlayingCenter center(QDBusConnection::sessionBus(), artwork.path());
+    center.setHandler(RemoteCommand::play, [](const RemoteCommandEvent&) {});
+    const QDBusMessage reply = call(center.serviceName(), "org.freedesktop.DBus.Introspectable", "Introspect");
+    ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
+    const QString xml = reply.arguments().value(0).toString();
+    const qsizetype player = xml.indexOf(QStringLiteral("<interface name=\"org.mpris.MediaPlayer2.Player\">"));
+    ASSERT_GE(player, 0);
+    const QString playerXml = xml.mid(player, xml.indexOf(QStringLiteral("</interface>"), player) - player);
+    const qsizetype position = playerXml.indexOf(QStringLiteral("<property name=\"Position\""));
+    ASSERT_GE(position, 0);
+    const QString positionXml =
+        playerXml.mid(position, playerXml.indexOf(QStringLiteral("</property>"), position) - position);
+    EXPECT_TRUE(positionXml.contains(
+        QStringLiteral("name=\"org.freedesktop.DBus.Property.EmitsChangedSignal\" value=\"false\"")))
+        << positionXml.toStdString();
+
+    // Each property and method the player serves is in the description.
+    const QMetaObject& adaptor = MprisPlayerAdaptor::staticMetaObject;
+    for (int index = adaptor.propertyOffset(); index < adaptor.propertyCount(); ++index) {
+        const QString name = QString::fromLatin1(adaptor.property(index).name());
+        EXPECT_TRUE(playerXml.contains(QStringLiteral("<property name=\"%1\"").arg(name))) << name.toStdString();
+    }
+    for (int index = adaptor.methodOffset(); index < adaptor.methodCount(); ++index) {
+        const QMetaMethod method = adaptor.method(index);
+        const QString kind =
+            method.methodType() == QMetaMethod::Signal ? QStringLiteral("signal") : QStringLiteral("method");
+        if (method.methodType() == QMetaMethod::Slot || method.methodType() == QMetaMethod::Signal) {
+            EXPECT_TRUE(
+                playerXml.contains(QStringLiteral("<%1 name=\"%2\"").arg(kind, QString::fromLatin1(method.name()))))
+                << method.methodSignature().toStdString();
+        }
+    }
 }
 
 TEST_F(MprisBusTest, RateVolumeLoopStatusAndShuffleCanBeSet)
