@@ -17,6 +17,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,11 @@ int main(int argc, char** argv)
     }
     case qf::CommandLine::Request::run:
         break;
+    }
+    if (const std::optional<std::string> unknown =
+            qf::CommandLine::unknownArgument(std::vector<std::string>(argv, argv + argc))) {
+        std::fputs(qf::CommandLine::unknownArgumentText(*unknown).c_str(), stderr);
+        return 2;
     }
     qf::Signposter& signposter = qf::Signposter::shared();
     const qf::Signposter::IntervalId launch = signposter.beginInterval("Launch");

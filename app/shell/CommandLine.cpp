@@ -3,6 +3,9 @@
 #include "app/diagnostics/SelfTest.h"
 #include "app/shell/BuildConfig.h"
 
+#include <set>
+#include <string_view>
+
 namespace qf {
 
 CommandLine::Request CommandLine::request(const std::vector<std::string>& arguments)
@@ -23,6 +26,50 @@ CommandLine::Request CommandLine::request(const std::vector<std::string>& argume
         }
     }
     return Request::run;
+}
+
+std::optional<std::string> CommandLine::unknownArgument(const std::vector<std::string>& arguments)
+{
+    // The MilkDrop window is this program started again with the ring's and the presets' paths.
+    if (arguments.size() >= 2 && arguments[1] == "--milkdrop-child") {
+        return std::nullopt;
+    }
+    static const std::set<std::string, std::less<>> flags = {
+        "-h", "--help", "-v", "--version", "--check-install", "--selftest-writes-library", "--first-frame-exit",
+        // Qt's own.
+        "-reverse", "-nograb", "-dograb", "-sync", "-widgetcount", "-testability"};
+    static const std::set<std::string, std::less<>> withValue = {
+        "--selftest", "--shots", "--bench",
+        // Qt's own.
+        "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry", "-geometry",
+        "-qwindowicon", "-icon", "-qwindowtitle", "-title", "-session", "-display", "-name", "-style", "-stylesheet",
+        "-qmljsdebugger"};
+    // Qt also takes its options with two dashes.
+    const auto known = [](const std::set<std::string, std::less<>>& names, std::string_view name) {
+        return names.contains(name) || (name.starts_with("--") && names.contains(name.substr(1)));
+    };
+    for (std::size_t index = 1; index < arguments.size(); ++index) {
+        const std::string_view argument = arguments[index];
+        if (argument == "--") {
+            break;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(0, equals);
+        if (known(withValue, name)) {
+            // The value follows, unless it came after an equals sign.
+            index += equals == std::string_view::npos ? 1 : 0;
+        } else if (!known(flags, name) || equals != std::string_view::npos) {
+            return std::string(argument);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string CommandLine::unknownArgumentText(const std::string& argument)
+{
+    const bool option = argument.starts_with('-');
+    return "quillfern: " + std::string(option ? "unknown option" : "unexpected argument") + " '" + argument +
+           "'\nTry 'quillfern --help' for the list of options.\n";
 }
 
 std::string CommandLine::helpText()

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,29 @@ TEST(CommandLine, HelpAndVersionAreAnsweredWhereverTheyStandBeforeTwoDashes)
     for (const auto& [arguments, expected] : cases) {
         EXPECT_EQ(CommandLine::request(arguments), expected) << ::testing::PrintToString(arguments);
     }
+}
+
+TEST(CommandLine, AnArgumentThatIsNoOptionOfTheProgramsOrOfQtsIsUnknown)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::optional<std::string>>> cases = {
+        {{"quillfern"}, std::nullopt},
+        {{"quillfern", "--frobnicate"}, "--frobnicate"},
+        {{"quillfern", "--selftest", "walk", "--shots", "/tmp/shots", "--selftest-writes-library"}, std::nullopt},
+        // A measurement option's value is never read as an option, and one may stand last.
+        {{"quillfern", "--bench", "--frobnicate"}, std::nullopt},
+        {{"quillfern", "--first-frame-exit", "--bench"}, std::nullopt},
+        {{"quillfern", "-platform", "offscreen", "--style=fusion", "-reverse", "--helpful"}, "--helpful"},
+        {{"quillfern", "stray"}, "stray"},
+        {{"quillfern", "--first-frame-exit=1"}, "--first-frame-exit=1"},
+        {{"quillfern", "-selftest", "walk"}, "-selftest"},
+        {{"quillfern", "--", "--frobnicate"}, std::nullopt},
+        {{"quillfern", "--milkdrop-child", "/tmp/ring", "/tmp/presets"}, std::nullopt},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        EXPECT_EQ(CommandLine::unknownArgument(arguments), expected) << ::testing::PrintToString(arguments);
+    }
+    EXPECT_EQ(CommandLine::unknownArgumentText("--frobnicate"),
+              "quillfern: unknown option '--frobnicate'\nTry 'quillfern --help' for the list of options.\n");
 }
 
 TEST(CommandLine, HelpListsTheOptionsAndEverySelfTest)
