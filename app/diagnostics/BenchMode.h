@@ -38,8 +38,9 @@ struct BenchMode {
     static QCoro::Task<ResultValue::Object> controlsBench(AppStore& store, std::vector<Track> songs, std::string mode);
     static QCoro::Task<ResultValue::Object> searchBench(AppStore& store, std::vector<Track> songs, std::string mode);
     // The app's CPU per second (and the display server's) over ten seconds at 1920 × 1200 in one
-    // state: cpu-onboarding, cpu-home, cpu-paused, cpu-playing (an Apple Music song) or
-    // cpu-spectrum (a local file).
+    // state: cpu-onboarding, cpu-home, cpu-paused, cpu-playing (a queue of Apple Music songs) or
+    // cpu-spectrum (a queue of local files); an error when playing or paused did not hold through
+    // the whole measurement.
     static QCoro::Task<ResultValue::Object> quietBench(AppStore& store, std::vector<Track> songs, std::string mode);
 
 private:

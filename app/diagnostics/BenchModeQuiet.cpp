@@ -2,6 +2,7 @@
 #include "app/diagnostics/BenchStatistics.h"
 #include "app/diagnostics/CpuTime.h"
 #include "app/diagnostics/SelfTest.h"
+#include "app/diagnostics/StatusWatch.h"
 #include "app/store/AppStore.h"
 #include "app/store/RunLoopPass.h"
 
@@ -10,6 +11,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 namespace qf {
 namespace {
@@ -19,6 +22,7 @@ using namespace std::chrono_literals;
 constexpr QSize windowSize(1920, 1200);
 constexpr auto settling = 5s;
 constexpr auto measured = 10s;
+constexpr std::size_t queueLength = 8;
 
 // Waits until the playback status is `status`, looking every 50 ms for about 10 s.
 QCoro::Task<bool> waitForStatus(AppStore& store, PlaybackStatus status)
@@ -44,13 +48,18 @@ QCoro::Task<std::optional<std::string>> enter(AppStore& store, const std::string
         co_return std::nullopt;
     }
     const bool wantsLocal = mode == "cpu-spectrum";
-    const std::vector<Track> songs = store.state().library->songs;
-    const auto song = std::find_if(songs.begin(), songs.end(),
-                                   [&](const Track& track) { return track.ref().isLocal() == wantsLocal; });
-    if (song == songs.end()) {
+    // A queue of several songs keeps playing through the settling and the measurement, where one
+    // song (a preview, a short local file) would have ended.
+    std::vector<Track> queue;
+    for (const Track& track : store.state().library->songs) {
+        if (track.ref().isLocal() == wantsLocal && queue.size() < queueLength) {
+            queue.push_back(track);
+        }
+    }
+    if (queue.empty()) {
         co_return wantsLocal ? "no local file in the library" : "no Apple Music song in the library";
     }
-    store.send(Action::Play{{*song}, 0, std::nullopt});
+    store.send(Action::Play{std::move(queue), 0, std::nullopt});
     if (!co_await BenchMode::waitForAudio(store)) {
         co_return "the song did not reach the output";
     }
@@ -62,6 +71,18 @@ QCoro::Task<std::optional<std::string>> enter(AppStore& store, const std::string
         }
     }
     co_return std::nullopt;
+}
+
+// The status the mode measures the app in, which must hold through the whole measurement.
+std::optional<PlaybackStatus> heldStatus(const std::string& mode)
+{
+    if (mode == "cpu-playing" || mode == "cpu-spectrum") {
+        return PlaybackStatus::playing;
+    }
+    if (mode == "cpu-paused") {
+        return PlaybackStatus::paused;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -80,6 +101,8 @@ QCoro::Task<ResultValue::Object> BenchMode::quietBench(AppStore& store, std::vec
     }
     co_await QCoro::sleepFor(settling);
 
+    const std::optional<PlaybackStatus> held = heldStatus(mode);
+    const std::shared_ptr<StatusWatch> watch = held ? StatusWatch::start(store, *held) : nullptr;
     const std::optional<pid_t> server = CpuTime::displayServer();
     const std::optional<double> serverBefore = server ? CpuTime::processMilliseconds(*server) : std::nullopt;
     const double ownBefore = CpuTime::ownMilliseconds();
@@ -88,6 +111,11 @@ QCoro::Task<ResultValue::Object> BenchMode::quietBench(AppStore& store, std::vec
     const double seconds = RunLoopPass::uptime() - start;
     const double own = CpuTime::ownMilliseconds() - ownBefore;
     const std::optional<double> serverAfter = server ? CpuTime::processMilliseconds(*server) : std::nullopt;
+    if (const std::optional<PlaybackStatus> strayed = watch ? watch->end() : std::nullopt) {
+        co_return ResultValue::Object{{"mode", mode},
+                                      {"error", "the player was " + std::string(rawValue(*strayed)) +
+                                                    " during the measurement, not " + std::string(rawValue(*held))}};
+    }
 
     const QWidget* window = SelfTest::mainWindow();
     ResultValue::Object result{
