@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace qf {
@@ -287,6 +290,33 @@ TEST_F(NowPlayingPublisherTest, TrackNumberAndALocalFilesLocationAreShown)
     publisher.update(stateWith(local, PlaybackStatus::playing, 0, 1, now));
     EXPECT_EQ(center.info->trackNumber, std::nullopt);
     EXPECT_EQ(center.info->fileUrl, "file:///music/Night%20&%20Day%20%231.flac");
+}
+
+TEST_F(NowPlayingPublisherTest, ATrackNumberIsShownOnlyWhenItIsAPositiveNumberTheDesktopCanHold)
+{
+    startPublisher();
+    constexpr std::int64_t intMax = std::numeric_limits<int>::max();
+    const std::vector<std::pair<std::optional<std::int64_t>, std::optional<int>>> cases = {
+        {std::nullopt, std::nullopt},
+        {0, std::nullopt},
+        {-3, std::nullopt},
+        {1, 1},
+        {12, 12},
+        {intMax, static_cast<int>(intMax)},
+        {intMax + 1, std::nullopt},
+        {std::numeric_limits<std::int64_t>::max(), std::nullopt},
+    };
+    // Each after a numbered track, so that a number left over from the one before shows.
+    Track before = song("0", "A", std::nullopt);
+    before.setTrackNumber(5);
+    for (const auto& [number, shown] : cases) {
+        publisher.update(stateWith(before, PlaybackStatus::playing, 0, 1, now));
+        Track track = song("1", "A", std::nullopt);
+        track.setTrackNumber(number);
+        publisher.update(stateWith(track, PlaybackStatus::playing, 0, 1, now));
+        ASSERT_TRUE(center.info);
+        EXPECT_EQ(center.info->trackNumber, shown) << (number ? std::to_string(*number) : "none");
+    }
 }
 
 TEST_F(NowPlayingPublisherTest, ArtworkLoadsOncePerTemplateAndLateImagesAreDropped)
