@@ -30,6 +30,11 @@ Snapshot Snapshot::make(std::string account, double savedAt, const AppState& sta
     return snapshot;
 }
 
+bool Snapshot::isWorthSaving(const AppState& state)
+{
+    return state.libraryLoaded || !state.library->isEmpty() || !state.library->artists.empty();
+}
+
 KeyedValue Snapshot::encode() const
 {
     return encode(true);

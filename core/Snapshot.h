@@ -44,6 +44,10 @@ struct Snapshot {
     // The state's library, Home, created playlists and queue for the account, stamped `savedAt`, with
     // the playback position extrapolated to `now`; the queue keeps its first 200 tracks.
     static Snapshot make(std::string account, double savedAt, const AppState& state, double now);
+    // Whether the state holds a library, loaded or restored, worth a snapshot. One that holds
+    // nothing (its load failed and no snapshot could be read) would put an empty library in place
+    // of the file the next launch could still show.
+    static bool isWorthSaving(const AppState& state);
 
     // The snapshot file's keys; optionals only when present.
     KeyedValue encode() const;

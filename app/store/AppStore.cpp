@@ -527,7 +527,7 @@ void AppStore::scheduleSave()
         while (!handle.isCancelled() && self && self->state_.restoringSongs) {
             co_await self->sleep_(handle, 1000ms);
         }
-        if (handle.isCancelled() || !self) {
+        if (handle.isCancelled() || !self || !Snapshot::isWorthSaving(self->state_)) {
             co_return;
         }
         const std::optional<std::filesystem::path> file = snapshotURL(key, self->snapshotFolder_);
@@ -541,18 +541,20 @@ void AppStore::scheduleSave()
 
 void AppStore::saveFailed(const std::string& reason)
 {
-    // Said once: the saves after it fail the same way, and the notice says what to mend.
-    if (saveFailureTold_) {
+    // Said for every failed save, but at most once a minute: the saves after one usually fail the
+    // same way.
+    const double since = lastSaveFailureNotice_ ? now() - *lastSaveFailureNotice_ : saveFailureNoticeInterval;
+    if (since >= 0 && since < saveFailureNoticeInterval) {
         return;
     }
-    saveFailureTold_ = true;
+    lastSaveFailureNotice_ = now();
     send(Action::ShowNotice{"The library cannot be saved. " + reason});
 }
 
 void AppStore::saveNow()
 {
     // Until the restored library's songs are back, the file holds more than the state: it stays.
-    if (!account_ || state_.restoringSongs) {
+    if (!account_ || state_.restoringSongs || !Snapshot::isWorthSaving(state_)) {
         return;
     }
     const std::optional<std::filesystem::path> file = snapshotURL(*account_, snapshotFolder_);

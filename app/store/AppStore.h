@@ -76,6 +76,8 @@ public:
     // The save at quit: writes the current state in place of any save still queued, waits for it
     // at most 0.5 s and then stops the snapshot writer; later saves are dropped.
     void saveNow();
+    // A failed save is said again after this long (seconds) at the soonest.
+    static constexpr double saveFailureNoticeInterval = 60;
 
     // Staging, shuffle and lookups.
     // What the user points at or selects is likely to play next: the audio module loads meanwhile.
@@ -141,7 +143,7 @@ private:
     std::optional<TaskHandle> stageTask_;
     std::optional<std::string> account_;
     std::vector<Track> likelyShuffle_;
-    bool saveFailureTold_ = false;
+    std::optional<double> lastSaveFailureNotice_;
     int libraryLoads_ = 0; // under way
     std::optional<double> lastActivationRetry_;
     SnapshotWriter writer_;

@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace qf {
 namespace {
@@ -200,9 +202,11 @@ TEST(AppStoreSnapshots, OneDebouncedWriteWithTheLaterStateAndNoneWithoutAccount)
     EXPECT_EQ(snapshot->library.songs[0].title(), "Song late");
 }
 
-TEST(AppStoreSnapshots, SavesThatFailSayOnceThatTheLibraryCannotBeSavedAndWhy)
+// Every failed save is said, at most once a minute: the first at once, the next a minute later,
+// and none in between.
+TEST(AppStoreSnapshots, SavesThatFailSayWhyAtMostOnceAMinute)
 {
-    StoreRig rig;
+    StoreRig rig(true);
     QSettings().remove("lastAccount");
     rig.store->startAfterFirstFrame();
     ASSERT_TRUE(waitUntil([&] { return rig.store->account() == std::optional<std::string>("am-us"); }));
@@ -210,22 +214,41 @@ TEST(AppStoreSnapshots, SavesThatFailSayOnceThatTheLibraryCannotBeSavedAndWhy)
     const auto file = *AppStore::snapshotURL("am-us", rig.folder);
     std::filesystem::remove(file);
     std::filesystem::create_directories(file / "in-the-way");
+    // Each notice is dismissed at once, so that the next one shows up as well.
     std::vector<std::string> notices;
+    std::optional<std::string> shown;
     QObject::connect(rig.store.get(), &AppStore::changed, [&] {
         const std::optional<std::string>& notice = rig.store->state().notice;
-        if (notice && (notices.empty() || notices.back() != *notice)) {
+        if (notice && notice != shown) {
             notices.push_back(*notice);
             QTimer::singleShot(0, rig.store.get(), [&] { rig.store->send(Action::DismissNotice{}); });
         }
+        shown = notice;
     });
-    rig.store->send(Action::HomeLoaded{Home{}});
-    ASSERT_TRUE(waitUntil([&] { return !notices.empty(); }));
+    const auto failSave = [&] {
+        rig.store->send(Action::LibraryLoaded{Library{songs(2), {}, {}, {}}});
+        ASSERT_TRUE(waitUntil([&] {
+            const auto waits = rig.sleeps.durations();
+            return std::find(waits.begin(), waits.end(), std::chrono::milliseconds(1000)) != waits.end();
+        }));
+        rig.sleeps.endAll();
+    };
+
+    failSave();
+    ASSERT_TRUE(waitUntil([&] { return notices.size() == 1; }));
     EXPECT_TRUE(notices[0].starts_with("The library cannot be saved.")) << notices[0];
     EXPECT_NE(notices[0].find(file.string()), std::string::npos) << notices[0];
     EXPECT_NE(notices[0].find("Is a directory"), std::string::npos) << notices[0];
-    rig.store->send(Action::HomeLoaded{Home{}});
-    spin(2500);
-    EXPECT_EQ(notices.size(), 1u);
+
+    rig.now += AppStore::saveFailureNoticeInterval + 1;
+    failSave();
+    ASSERT_TRUE(waitUntil([&] { return notices.size() == 2; })) << "a save that failed a minute later went unsaid";
+
+    // The save at quit ends its write before it returns (or gives up on it after half a second).
+    rig.now += AppStore::saveFailureNoticeInterval - 1;
+    rig.store->saveNow();
+    spin(300);
+    EXPECT_EQ(notices.size(), 2u);
 }
 
 TEST(AppStoreSnapshots, AccountKeysThatCannotBeFileNamesAreRefused)
@@ -393,6 +416,67 @@ TEST(AppStoreLoads, ALibraryFailureShowsOneNoticeAndKeepsTheAccount)
     EXPECT_EQ(rig.store->account(), std::optional<std::string>(lastAccount));
     EXPECT_EQ(QSettings().value("lastAccount").toString(), lastAccount);
     EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+// An unreadable snapshot restores nothing; while the library then fails to load, the state holds
+// nothing worth a snapshot: neither the save after Home nor the one at quit writes an empty library
+// in the file's place. The library's next load is saved.
+TEST(AppStoreSnapshots, NothingLoadedLeavesAnUnreadableSnapshotAsItWas)
+{
+    for (const bool halved : {false, true}) {
+        SCOPED_TRACE(halved ? "half a snapshot" : "garbage");
+        StoreRig rig(true);
+        QSettings().setValue("lastAccount", lastAccount);
+        const std::filesystem::path file = *AppStore::snapshotURL(lastAccount, rig.folder);
+        std::string unreadable = "not a property list at all";
+        if (halved) {
+            Snapshot whole;
+            whole.account = lastAccount;
+            whole.savedAt = rig.now;
+            whole.library.songs = songs(40);
+            SnapshotStore::write(whole, file);
+            std::ifstream in(file, std::ios::binary);
+            unreadable.assign(std::istreambuf_iterator<char>(in), {});
+            unreadable.resize(unreadable.size() / 2);
+        }
+        const auto fileHolds = [&] {
+            std::ifstream in(file, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        std::filesystem::create_directories(rig.folder);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << unreadable;
+        ASSERT_FALSE(SnapshotStore::read(file, lastAccount, rig.now));
+
+        rig.service->key = lastAccount;
+        rig.service->failLibrary = true;
+        rig.service->home.recentlyPlayed =
+            std::vector<Collection>{Collection(ItemRef::catalog("a.1"), ItemKind::album, "Recent", "Artist")};
+        rig.store->startAfterFirstFrame();
+        ASSERT_TRUE(waitUntil([&] {
+            return rig.service->libraryLoads == 1 && rig.store->state().libraryLoad.failure &&
+                   !rig.store->state().home.recentlyPlayed.empty() && !rig.sleeps.sleeping.empty();
+        }));
+        rig.sleeps.endAll();
+        spin(300);
+        EXPECT_EQ(fileHolds(), unreadable);
+        rig.store->saveNow();
+        EXPECT_EQ(fileHolds(), unreadable);
+    }
+
+    StoreRig rig(true);
+    QSettings().setValue("lastAccount", lastAccount);
+    const std::filesystem::path file = *AppStore::snapshotURL(lastAccount, rig.folder);
+    rig.service->key = lastAccount;
+    rig.service->failLibrary = true;
+    rig.store->startAfterFirstFrame();
+    ASSERT_TRUE(waitUntil([&] { return rig.store->state().libraryLoad.failure.has_value(); }));
+    rig.service->failLibrary = false;
+    rig.store->send(Action::Retry{});
+    ASSERT_TRUE(waitUntil([&] {
+        rig.sleeps.endAll();
+        const std::optional<Snapshot> saved = SnapshotStore::read(file, lastAccount, rig.now);
+        return saved && saved->library.songs.size() == 2;
+    })) << "the library that loaded was not saved";
 }
 
 // Without a storefront there is no account key: the library still shows, and the account and its
