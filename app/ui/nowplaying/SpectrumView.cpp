@@ -69,15 +69,24 @@ void SpectrumView::tick()
     ++ticks_;
     const std::size_t lag = lagSamples(tap_.sampleRate());
     const std::vector<float> samples = playing_ ? tap_.window(WinampVis::fftSamples, lag) : std::vector<float>();
+    const std::optional<SpectrumAnalyser::Bars> before = bars_;
     bars_ = analyser_.step(samples, clock_());
     if (mode_ == Mode::scope) {
-        scope_.clear();
+        std::vector<int> rows;
         if (playing_) {
-            const auto rows = WinampVis::scope(tap_.window(WinampVis::scopeSamples, lag));
-            scope_.assign(rows.begin(), rows.end());
+            const auto scope = WinampVis::scope(tap_.window(WinampVis::scopeSamples, lag));
+            rows.assign(scope.begin(), scope.end());
         }
+        if (rows != scope_) {
+            scope_ = std::move(rows);
+            update();
+        }
+    } else {
+        // Only what moved: what lies beneath the view is drawn again under every changed pixel.
+        const QRegion changed = changedArea(size(), before, *bars_);
+        if (!changed.isEmpty())
+            update(changed);
     }
-    update();
     if (!playing_ && analyser_.settled())
         updateLink();
 }
@@ -98,24 +107,56 @@ void SpectrumView::paintEvent(QPaintEvent*)
         paintSpectrum(painter);
 }
 
+QRectF SpectrumView::barRect(QSize size, int k, int height)
+{
+    const qreal row = qreal(size.height()) / WinampVis::rows;
+    const qreal unit = qreal(size.width()) / 76;
+    return {4 * k * unit, size.height() - height * row, 3 * unit, height * row};
+}
+
+QRectF SpectrumView::dotRect(QSize size, int k, int peak)
+{
+    const qreal row = qreal(size.height()) / WinampVis::rows;
+    const qreal unit = qreal(size.width()) / 76;
+    return {4 * k * unit, size.height() - peak * row, 3 * unit, std::max(row / 3, 1.0)};
+}
+
+QRegion SpectrumView::changedArea(QSize size, const std::optional<SpectrumAnalyser::Bars>& before,
+                                  const SpectrumAnalyser::Bars& after)
+{
+    if (!before)
+        return QRegion(QRect(QPoint(), size));
+    QRegion changed;
+    for (int k = 0; k < WinampVis::bars; ++k) {
+        const WinampVis::Bar& was = (*before)[static_cast<std::size_t>(k)];
+        const WinampVis::Bar& now = after[static_cast<std::size_t>(k)];
+        if (was.height != now.height) {
+            const QRectF taller = barRect(size, k, std::max(was.height, now.height));
+            const QRectF shorter = barRect(size, k, std::min(was.height, now.height));
+            changed += QRectF(taller.topLeft(), QPointF(taller.right(), shorter.top())).toAlignedRect();
+        }
+        if (was.peak != now.peak) {
+            for (const std::optional<int>& peak : {was.peak, now.peak}) {
+                if (peak)
+                    changed += dotRect(size, k, *peak).toAlignedRect();
+            }
+        }
+    }
+    return changed;
+}
+
 void SpectrumView::paintSpectrum(QPainter& painter) const
 {
     if (!bars_)
         return;
-    const qreal w = width();
-    const qreal h = height();
-    const qreal row = h / WinampVis::rows;
-    const qreal unit = w / 76;
-    const qreal dot = std::max(row / 3, 1.0);
     QColor bar = Theme::accent();
     bar.setAlphaF(0.85);
     for (int k = 0; k < WinampVis::bars; ++k) {
         const auto& [height, peak] = (*bars_)[static_cast<std::size_t>(k)];
-        const qreal x = 4 * k * unit;
         if (height > 0)
-            painter.fillRect(QRectF(x, h - height * row, 3 * unit, height * row), bar);
+            painter.fillRect(barRect(size(), k, height), bar);
         if (peak)
-            painter.fillRect(QRectF(x, h - *peak * row, 3 * unit, dot), Theme::text());
+            painter.fillRect(dotRect(size(), k, *peak), Theme::text());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/SpectrumAnalyser.h"
 
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -44,8 +45,17 @@ public:
     const std::vector<int>& scope() const { return scope_; }
     const SpectrumAnalyser& analyser() const { return analyser_; }
 
-    // One frame: reads the tap, advances the analyser and repaints.
+    // One frame: reads the tap, advances the analyser and repaints what changed.
     void tick();
+
+    // Where the spectrum of a view of that size draws bar k at a height in rows, and its peak dot
+    // at a row.
+    static QRectF barRect(QSize size, int k, int height);
+    static QRectF dotRect(QSize size, int k, int peak);
+    // The pixels of a view of that size whose spectrum differs between two steps' bars: the rows
+    // a bar grew or shrank by and the dots that moved; all of it when there were no bars before.
+    static QRegion changedArea(QSize size, const std::optional<SpectrumAnalyser::Bars>& before,
+                               const SpectrumAnalyser::Bars& after);
 
     QSize sizeHint() const override { return {228, 48}; }
 

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -93,6 +94,44 @@ TEST(SpectrumView, PaintsBarsAndPeaksWhereTheAnalyserPutsThem)
     }
     EXPECT_GT(standing, 3);
     EXPECT_GT(dots, 3);
+}
+
+// Each tick repaints only the area its bars changed: a picture kept by painting just that area
+// after every tick stays the same as one painted whole, while bars rise, fall and rest.
+TEST(SpectrumView, ATickRepaintsOnlyWhatItsBarsChanged)
+{
+    VisTap tap;
+    fillWithTones(tap);
+    double now = 100;
+    SpectrumView view(tap, [&now] { return now; });
+    view.resize(228, 48);
+    view.setPlaying(true);
+    QImage kept(view.size(), QImage::Format_ARGB32_Premultiplied);
+    kept.fill(Qt::black);
+    int partial = 0;
+    int unchanged = 0;
+    for (int tick = 0; tick < 150; ++tick) {
+        if (tick == 30) {
+            view.setPlaying(false);
+        }
+        now += 1.0 / 60;
+        const std::optional<SpectrumAnalyser::Bars> before = view.bars();
+        view.tick();
+        const QRegion changed = SpectrumView::changedArea(view.size(), before, *view.bars());
+        QImage part(view.size(), QImage::Format_ARGB32_Premultiplied);
+        part.fill(Qt::black);
+        view.render(&part, changed.boundingRect().topLeft(), changed, QWidget::DrawChildren);
+        QPainter painter(&kept);
+        painter.setClipRegion(changed);
+        painter.drawImage(0, 0, part);
+        painter.end();
+        ASSERT_EQ(kept, painted(view)) << tick;
+        partial += !changed.isEmpty() && changed != QRegion(view.rect()) ? 1 : 0;
+        unchanged += changed.isEmpty() ? 1 : 0;
+    }
+    EXPECT_TRUE(view.analyser().settled());
+    EXPECT_GT(partial, 20);
+    EXPECT_GT(unchanged, 5);
 }
 
 TEST(SpectrumView, ClickSwitchesToTheOscilloscopeWithAFlatLineUntilSamplesArrive)
