@@ -1,5 +1,7 @@
 #include "app/ui/frame/FrameAutosave.h"
 
+#include "app/ui/frame/WindowPlacement.h"
+
 #include <QDataStream>
 #include <QEvent>
 #include <QSettings>
@@ -41,11 +43,7 @@ std::optional<FrameAutosave::Saved> legacyRecord(const QByteArray& record)
 
 QMargins FrameAutosave::Saved::decorations() const
 {
-    if (!frame.contains(client)) {
-        return {};
-    }
-    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-            frame.bottom() - client.bottom()};
+    return WindowPlacement::decorations(frame, client);
 }
 
 FrameAutosave::FrameAutosave(QWidget& window, QString name) : QObject(&window), window_(window), key_(std::move(name))

@@ -46,10 +46,9 @@ protected:
         if (frame == client) {
             return false;
         }
-        const QMargins decorations(client.left() - frame.left(), client.top() - frame.top(),
-                                   frame.right() - client.right(), frame.bottom() - client.bottom());
         const WindowPlacement::Placement placement =
-            WindowPlacement::placement(client.size(), decorations, frame.topLeft(), availableAround(frame.center()));
+            WindowPlacement::placement(client.size(), WindowPlacement::decorations(frame, client), frame.topLeft(),
+                                       availableAround(frame.center()));
         window_.removeEventFilter(this);
         deleteLater();
         if (placement != WindowPlacement::Placement{frame.topLeft(), client.size()}) {
@@ -63,6 +62,15 @@ private:
 };
 
 } // namespace
+
+QMargins WindowPlacement::decorations(QRect frame, QRect client)
+{
+    if (!frame.contains(client)) {
+        return {};
+    }
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
 
 void WindowPlacement::centre(QWidget& window)
 {

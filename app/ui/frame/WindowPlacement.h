@@ -21,6 +21,9 @@ struct WindowPlacement {
         bool operator==(const Placement&) const = default;
     };
 
+    // The decorations around `client` inside `frame`; none when the frame does not hold the client.
+    static QMargins decorations(QRect frame, QRect client);
+
     // Centres the window on the main screen's visible area; leaves it where it is without a screen.
     static void centre(QWidget& window);
 
