@@ -28,27 +28,32 @@ void KnownSongs::set(Songs songs)
     previous.clear();
 }
 
+KnownSongs::Taken KnownSongs::takeUnordered()
+{
+    const std::lock_guard lock(mutex_);
+    return {std::exchange(unordered_, nullptr), generation_};
+}
+
+void KnownSongs::keepOrdered(Taken taken)
+{
+    if (!taken.songs) {
+        return;
+    }
+    // Copied and ordered outside the lock, so a thread setting new songs meanwhile never waits for it.
+    std::vector<Track> fresh;
+    std::copy_if(taken.songs->begin(), taken.songs->end(), std::back_inserter(fresh),
+                 [](const Track& song) { return song.ref().isLibrary(); });
+    taken.songs.reset();
+    std::sort(fresh.begin(), fresh.end(), [](const Track& a, const Track& b) { return idOf(a) < idOf(b); });
+    const std::lock_guard lock(mutex_);
+    if (taken.generation == generation_) {
+        byID_ = std::move(fresh);
+    }
+}
+
 Track KnownSongs::reuse(Track track)
 {
-    Songs unordered;
-    std::uint64_t generation = 0;
-    {
-        const std::lock_guard lock(mutex_);
-        unordered = std::exchange(unordered_, nullptr);
-        generation = generation_;
-    }
-    if (unordered) {
-        // Copied and ordered outside the lock, so a thread setting new songs meanwhile never waits for it.
-        std::vector<Track> fresh;
-        std::copy_if(unordered->begin(), unordered->end(), std::back_inserter(fresh),
-                     [](const Track& song) { return song.ref().isLibrary(); });
-        unordered.reset();
-        std::sort(fresh.begin(), fresh.end(), [](const Track& a, const Track& b) { return idOf(a) < idOf(b); });
-        const std::lock_guard lock(mutex_);
-        if (generation == generation_) {
-            byID_ = std::move(fresh);
-        }
-    }
+    keepOrdered(takeUnordered());
     const std::lock_guard lock(mutex_);
     const std::string_view id = idOf(track);
     const auto found = std::lower_bound(byID_.begin(), byID_.end(), id,

@@ -23,6 +23,16 @@ public:
     // Any thread: the known song equal to `track` in every field, else `track` itself.
     Track reuse(Track track);
 
+    // The first reuse after a set orders the songs in two steps, apart so that a set can come
+    // between them: it takes the songs set (none once taken), then orders them outside the lock
+    // and keeps them, unless other songs were set meanwhile.
+    struct Taken {
+        Songs songs;
+        std::uint64_t generation = 0;
+    };
+    Taken takeUnordered();
+    void keepOrdered(Taken taken);
+
 private:
     std::mutex mutex_;
     Songs unordered_;

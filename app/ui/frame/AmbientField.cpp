@@ -362,15 +362,30 @@ void AmbientField::tick()
         repaint(changed);
 }
 
-QRect AmbientField::tileRect(int index) const
+QSize AmbientField::tileGrid(QSize size)
 {
-    return QRect(index % tileGrid_.width() * tileSide, index / tileGrid_.width() * tileSide, tileSide, tileSide) &
-           rect();
+    return {(size.width() + tileSide - 1) / tileSide, (size.height() + tileSide - 1) / tileSide};
+}
+
+QRect AmbientField::tileRect(int index, QSize grid, QSize size)
+{
+    return QRect(index % grid.width() * tileSide, index / grid.width() * tileSide, tileSide, tileSide) &
+           QRect(QPoint(), size);
+}
+
+std::vector<bool> AmbientField::staleTiles(const std::vector<double>& changes)
+{
+    std::vector<bool> stale(changes.size(), false);
+    if (std::none_of(changes.begin(), changes.end(), [](double change) { return change >= visibleStep; }))
+        return stale;
+    for (std::size_t index = 0; index < changes.size(); ++index)
+        stale[index] = changes[index] >= visibleStep / 2;
+    return stale;
 }
 
 QRegion AmbientField::takeStaleTiles(const Pose& now)
 {
-    const QSize grid((width() + tileSide - 1) / tileSide, (height() + tileSide - 1) / tileSide);
+    const QSize grid = tileGrid(size());
     if (grid != tileGrid_) {
         tileGrid_ = grid;
         tilePoses_.assign(static_cast<std::size_t>(grid.width() * grid.height()), fieldPose_);
@@ -391,17 +406,13 @@ QRegion AmbientField::takeStaleTiles(const Pose& now)
     if (bound < visibleStep)
         return {};
     std::vector<double> changes(tilePoses_.size());
-    double largest = 0;
-    for (std::size_t index = 0; index < tilePoses_.size(); ++index) {
-        changes[index] = measure(tilePoses_[index], now, reachOf(QRectF(tileRect(int(index)))));
-        largest = std::max(largest, changes[index]);
-    }
-    if (largest < visibleStep)
-        return {};
+    for (std::size_t index = 0; index < tilePoses_.size(); ++index)
+        changes[index] = measure(tilePoses_[index], now, reachOf(QRectF(tileRect(int(index), grid, size()))));
+    const std::vector<bool> due = staleTiles(changes);
     QRegion stale;
     for (std::size_t index = 0; index < tilePoses_.size(); ++index) {
-        if (changes[index] >= visibleStep / 2) {
-            stale += tileRect(int(index));
+        if (due[index]) {
+            stale += tileRect(int(index), grid, size());
             tilePoses_[index] = now;
         }
     }
@@ -419,9 +430,14 @@ bool AmbientField::movedAPixel(QPointF drawn, QPointF now, qreal devicePixelRati
     return std::max(std::abs(moved.x()), std::abs(moved.y())) >= 1;
 }
 
+QRect AmbientField::moteArea(QPointF centre, qreal side)
+{
+    return moteBox(centre, side).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
 QRect AmbientField::areaOf(const Mote& mote)
 {
-    return moteBox(mote.drawnPosition, mote.side).toAlignedRect().adjusted(-1, -1, 1, 1);
+    return moteArea(mote.drawnPosition, mote.side);
 }
 
 std::vector<QRect> AmbientField::advanceMotes(double seconds)

@@ -68,6 +68,17 @@ public:
     // The large layers are redrawn tile by tile, each once it has changed by a visible step, since
     // the glow breathes most in the middle and hardly at all near the edges.
     static constexpr int tileSide = 160;
+    // How many tiles across and down cover a view of `size`, and the tile at `index`, counted row
+    // by row, cut to the view.
+    static QSize tileGrid(QSize size);
+    static QRect tileRect(int index, QSize grid, QSize size);
+    // Which tiles to draw again, from how much each has changed since it was drawn: none until one
+    // has changed by a visible step, then every one that has come half way, so that tiles are
+    // redrawn together rather than each in a frame of its own.
+    static std::vector<bool> staleTiles(const std::vector<double>& changes);
+    // The pixels a mote drawn at `centre`, `side` wide, may change: what a frame repaints where it
+    // was and where it is.
+    static QRect moteArea(QPointF centre, qreal side);
 
     // Whether a mote drawn at `drawn` must be drawn again at `now`: once it has moved a whole device
     // pixel across or down. A smaller move changes its few pixels by a shade, and repainting it for
@@ -130,11 +141,8 @@ private:
     std::vector<QRect> advanceMotes(double seconds);
     static QRect areaOf(const Mote& mote);
     Pose currentPose() const;
-    // The tiles whose field has changed by a visible step since they were drawn, with those that
-    // have come half way, so tiles are redrawn together rather than each in a frame of its own;
-    // from now on they count as drawn at `now`.
+    // The tiles to draw again (see staleTiles); from now on they count as drawn at `now`.
     QRegion takeStaleTiles(const Pose& now);
-    QRect tileRect(int index) const;
     void buildSprites();
     void renderField();
     // Writes the field in `area` at full size, with the grain over it or not, into `out` from its

@@ -1,11 +1,15 @@
 #include "app/ui/frame/AmbientField.h"
+#include "app/ui/frame/AmbientRaster.h"
 #include "app/ui/frame/DisplayPreferences.h"
 #include "app/ui/frame/Theme.h"
 
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +96,81 @@ TEST(AmbientField, DrawsIntoItsWindowWhatItDrawsElsewhere)
                              .convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown, field.grab().toImage().convertToFormat(QImage::Format_RGB32));
     DisplayPreferences::overrideReduceMotion(std::nullopt);
+}
+
+// The tiles cover every pixel of the view once, whether or not its sides are whole tiles: a pixel
+// no tile holds would never be redrawn as the layers move, and a tile past the view's edges would
+// repaint what is not there.
+TEST(AmbientField, TheTilesCoverTheViewOnce)
+{
+    constexpr int side = AmbientField::tileSide;
+    for (const QSize size : {QSize(1, 1), QSize(side, side), QSize(side + 1, side - 1), QSize(820, 520),
+                             QSize(3 * side, 7 * side + 5), QSize(1920, 1200)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        const QSize grid = AmbientField::tileGrid(size);
+        QRegion covered;
+        qint64 area = 0;
+        for (int index = 0; index < grid.width() * grid.height(); ++index) {
+            const QRect tile = AmbientField::tileRect(index, grid, size);
+            EXPECT_FALSE(tile.isEmpty()) << index;
+            covered += tile;
+            area += qint64(tile.width()) * tile.height();
+        }
+        EXPECT_EQ(covered, QRegion(QRect(QPoint(), size)));
+        EXPECT_EQ(area, qint64(size.width()) * size.height());
+    }
+}
+
+// No tile is drawn again until one has changed by a visible step; then every tile that has come
+// half way is drawn with it.
+TEST(AmbientField, TilesAreDrawnAgainOnceOneHasChangedByAVisibleStep)
+{
+    constexpr double step = AmbientField::visibleStep;
+    const std::pair<std::vector<double>, std::vector<bool>> cases[] = {
+        {{step - 0.01, step / 2, 0}, {false, false, false}},
+        {{0, step, step / 2, step / 2 - 0.01}, {false, true, true, false}},
+        {{step / 2, 3 * step, step}, {true, true, true}},
+    };
+    for (const auto& [changes, stale] : cases) {
+        SCOPED_TRACE(testing::PrintToString(changes));
+        EXPECT_EQ(AmbientField::staleTiles(changes), stale);
+    }
+}
+
+// A frame repaints a mote's area where it was and where it is: every pixel the mote changes there,
+// drawn by hand into the window or by QPainter, lies in it, at any fraction of a pixel.
+TEST(AmbientField, AMotesAreaHoldsEveryPixelItDraws)
+{
+    QImage dot(8, 8, QImage::Format_ARGB32_Premultiplied);
+    dot.fill(Qt::white);
+    const QRect canvas(0, 0, 40, 40);
+    for (const qreal side : {0.8, 1.5, 4.0, 7.2}) {
+        for (const QPointF centre :
+             {QPointF(20, 20), QPointF(20.5, 19.5), QPointF(20.49, 20.51), QPointF(19.1, 20.9), QPointF(20.7, 20.3)}) {
+            SCOPED_TRACE(testing::Message() << centre.x() << "," << centre.y() << " side " << side);
+            const QRect area = AmbientField::moteArea(centre, side);
+            QRectF box(0, 0, side, side);
+            box.moveCenter(centre);
+            QImage byHand(canvas.size(), QImage::Format_RGB32);
+            byHand.fill(Qt::black);
+            AmbientRaster::drawScaled(dot, box, 1, canvas, byHand);
+            QImage painted(canvas.size(), QImage::Format_RGB32);
+            painted.fill(Qt::black);
+            QPainter painter(&painted);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(box, dot);
+            painter.end();
+            for (const QImage* image : {&byHand, &painted}) {
+                for (int y = 0; y < canvas.height(); ++y) {
+                    for (int x = 0; x < canvas.width(); ++x) {
+                        if (image->pixel(x, y) != qRgb(0, 0, 0)) {
+                            EXPECT_TRUE(area.contains(x, y)) << x << "," << y;
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 // A frame repaints only pieces of the view, cutting through motes: each piece must come out as the

@@ -74,6 +74,49 @@ TEST(AmbientRaster, ScalingUpAndTheGrainMatchWhatQPainterDraws)
     }
 }
 
+// An area that runs past the view's right edge, or starts left of it, is drawn only where the view
+// is: the columns beyond are left as they were, and nothing is read past the image's rows.
+TEST(AmbientRaster, AreasPastTheViewsEdgeDrawOnlyWhereTheViewIs)
+{
+    const QImage small = noise(QSize(5, 4), QImage::Format_RGB32, 255);
+    const QImage tile = noise(QSize(16, 16), QImage::Format_ARGB32_Premultiplied, 13);
+    const QSize full = small.size() * factor;
+    QImage across(full.width(), small.height(), QImage::Format_RGB32);
+    AmbientRaster::scaleAcross(small, factor, across);
+    QImage faded(across.size(), QImage::Format_RGB32);
+    AmbientRaster::fade(across, 255 - 13, faded);
+    const QRgb untouched = qRgb(1, 2, 3);
+    struct Case {
+        QRect area;
+        int shownColumns;
+    };
+    const Case cases[] = {
+        {QRect(full.width() - 6, 3, 10, 4), 6},
+        {QRect(full.width(), 0, 4, 2), 0},
+        {QRect(-2, 0, 4, 2), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.area.x() << "," << c.area.y() << " " << c.area.width());
+        for (const bool grain : {false, true}) {
+            QImage out(c.area.size(), QImage::Format_RGB32);
+            out.fill(untouched);
+            QImage whole(c.area.size(), QImage::Format_RGB32);
+            const QRect shown(c.area.topLeft(), QSize(c.shownColumns, c.area.height()));
+            if (grain) {
+                AmbientRaster::scaleDownUnder(faded, tile, factor, c.area, out);
+                AmbientRaster::scaleDownUnder(faded, tile, factor, shown, whole);
+            } else {
+                AmbientRaster::scaleDown(across, factor, c.area, out);
+                AmbientRaster::scaleDown(across, factor, shown, whole);
+            }
+            for (int y = 0; y < c.area.height(); ++y)
+                for (int x = 0; x < c.area.width(); ++x)
+                    EXPECT_EQ(out.pixel(x, y), x < c.shownColumns ? whole.pixel(x, y) : untouched)
+                        << x << "," << y << (grain ? " with grain" : "");
+        }
+    }
+}
+
 // The grain laid over motes already drawn comes out as QPainter's fill with it, from the area's own
 // offset into the grain's tiling.
 TEST(AmbientRaster, TheGrainOverAPictureMatchesQPaintersFill)
