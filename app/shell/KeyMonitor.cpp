@@ -7,6 +7,19 @@
 
 namespace qf {
 
+namespace {
+
+// Whether the control keeps the key from the shortcuts, as it is asked before any shortcut runs.
+bool claims(const QWidget& control, const QKeyEvent& key)
+{
+    QKeyEvent override(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.text());
+    override.ignore();
+    QCoreApplication::sendEvent(const_cast<QWidget*>(&control), &override);
+    return override.isAccepted();
+}
+
+} // namespace
+
 KeyMonitor::KeyMonitor(std::function<void(AppCommand)> perform, QObject* parent)
     : QObject(parent), perform_(std::move(perform))
 {}
@@ -38,12 +51,23 @@ std::vector<AppCommand> KeyMonitor::commandsFor(Qt::KeyboardModifiers modifiers,
 bool KeyMonitor::eventFilter(QObject* watched, QEvent* event)
 {
     // A key press reaches the filter once per widget it travels through; act only on its first stop.
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
+    const bool override = event->type() == QEvent::ShortcutOverride;
+    if ((event->type() != QEvent::KeyPress && !override) || !watched->isWidgetType()) {
         return false;
     }
-    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* key = static_cast<QKeyEvent*>(event);
     const QWidget* focus = QApplication::focusWidget();
     if (focus != nullptr && watched != focus) {
+        return false;
+    }
+    if (override) {
+        // Space on a focused button presses it: claiming the key keeps the "Play / Pause" menu
+        // shortcut from taking it first.
+        const bool plainSpace = key->key() == Qt::Key_Space && !(key->modifiers() & ~Qt::KeypadModifier);
+        if (plainSpace && qobject_cast<const QAbstractButton*>(focus) != nullptr && focus->isEnabled()) {
+            key->accept();
+            return true;
+        }
         return false;
     }
     // Text fields and editors take input methods; that is what marks them as places to type.
@@ -57,7 +81,9 @@ bool KeyMonitor::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
-    const auto commands = commandsFor(key->modifiers(), key->text(), textField, button != nullptr);
+    // A control that claims space from shortcuts (a button, a grid's chosen tile) takes it here too.
+    const bool spaceClaimed = focus != nullptr && key->key() == Qt::Key_Space && claims(*focus, *key);
+    const auto commands = commandsFor(key->modifiers(), key->text(), textField, button != nullptr || spaceClaimed);
     if (commands.empty() || !perform_) {
         return false;
     }

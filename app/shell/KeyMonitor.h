@@ -13,7 +13,8 @@ namespace qf {
 // The application-wide single-key shortcuts: space plays or pauses, "/" opens search, q opens Now
 // Playing. Keys typed into a text field, and keys with Control, Alt or Meta, pass through; so does
 // space on a focused button, which presses it, as Return or Enter does. Installed on the
-// application, it sees key presses that no menu shortcut took. Main thread only.
+// application, it sees key presses that no menu shortcut took, and claims space from the menu's
+// shortcut while a button has the focus. Main thread only.
 class KeyMonitor : public QObject {
     Q_OBJECT
 

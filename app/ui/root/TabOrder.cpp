@@ -10,17 +10,39 @@ namespace qf {
 
 namespace {
 
+// A widget's children as they read: line by line from the top, each line from the left, whatever
+// order they were made in. A child belongs to the line of the first one whose height its middle
+// lies in; children in one place (layers) keep the order they were made in.
+std::vector<QWidget*> readingOrder(const QWidget& widget)
+{
+    std::vector<QWidget*> children;
+    for (QObject* child : widget.children()) {
+        auto* childWidget = qobject_cast<QWidget*>(child);
+        if (childWidget && !childWidget->isWindow() && !childWidget->isHidden())
+            children.push_back(childWidget);
+    }
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+    auto line = children.begin();
+    while (line != children.end()) {
+        const QRect first = (*line)->geometry();
+        const auto end = std::find_if(line, children.end(), [&first](const QWidget* child) {
+            return child->geometry().center().y() > first.bottom();
+        });
+        std::stable_sort(line, end, [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+        line = end;
+    }
+    return children;
+}
+
 void collect(QWidget& widget, std::vector<QWidget*>& found)
 {
     if (widget.isHidden() || !widget.isEnabled())
         return;
     if (widget.focusPolicy() & Qt::TabFocus)
         found.push_back(&widget);
-    for (QObject* child : widget.children()) {
-        auto* childWidget = qobject_cast<QWidget*>(child);
-        if (childWidget && !childWidget->isWindow())
-            collect(*childWidget, found);
-    }
+    for (QWidget* child : readingOrder(widget))
+        collect(*child, found);
 }
 
 // A control inside scrolled lists or pages is scrolled into view, by each of them, as it takes the focus.

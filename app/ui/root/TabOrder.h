@@ -8,7 +8,9 @@ namespace qf {
 
 // The order Tab and Shift+Tab follow through a window's areas (the sidebar, the screen, the
 // transport bar), whatever order their controls were made in: area by area, and inside an area
-// as the controls are nested and placed, so controls a screen adds later still come in their place.
+// as the controls are nested and as they read, line by line from the top and each line from the
+// left, so controls a screen adds later still come in their place. A list of tiles is one stop:
+// only its current tile takes Tab, and arrow keys move within it.
 struct TabOrder {
     // The shown, enabled controls that Tab reaches inside an area, the area included.
     static std::vector<QWidget*> controls(QWidget& area);

@@ -2,13 +2,51 @@
 
 #include "app/ui/frame/Theme.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 namespace qf {
 
+namespace {
+
+// A button, selectable when it is one of a set of tabs; pressing it clicks it.
+class AccessibleCaption : public QAccessibleWidget {
+public:
+    explicit AccessibleCaption(CaptionButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = button()->isSelectable();
+        state.selected = button()->isSelected();
+        return state;
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    CaptionButton* button() const { return static_cast<CaptionButton*>(widget()); }
+};
+
+QAccessibleInterface* accessibleCaption(const QString&, QObject* object)
+{
+    if (auto* button = qobject_cast<CaptionButton*>(object))
+        return new AccessibleCaption(button);
+    return nullptr;
+}
+
+} // namespace
+
 CaptionButton::CaptionButton(const QString& text, qreal size, QWidget* parent)
     : QAbstractButton(parent), color_(Theme::muted())
 {
+    [[maybe_unused]] static const bool accessible = (QAccessible::installFactory(accessibleCaption), true);
     setText(text.toUpper());
     setFont(Theme::Fonts::mono(size, QFont::Normal, size * 0.12));
     setCursor(Qt::PointingHandCursor);
@@ -22,6 +60,18 @@ void CaptionButton::setColor(const QColor& color)
         return;
     color_ = color;
     update();
+}
+
+void CaptionButton::setSelected(bool selected)
+{
+    selectable_ = true;
+    if (selected == selected_)
+        return;
+    selected_ = selected;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 QSize CaptionButton::sizeHint() const

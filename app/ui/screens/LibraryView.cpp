@@ -47,7 +47,6 @@ LibraryView::LibraryView(UiStore& store, LibraryTab tab, QWidget* parent)
         auto* button = new CaptionButton(raw, 11, this);
         button->setObjectName(QStringLiteral("library-tab-") + raw);
         button->setAccessibleName(raw.left(1).toUpper() + raw.mid(1));
-        button->setCheckable(true);
         connect(button, &CaptionButton::clicked, this,
                 [this, each] { store_.send(Action::Navigate{Route::Library{each}}); });
         tabRow->addWidget(button, 0, Qt::AlignBottom);
@@ -97,7 +96,7 @@ void LibraryView::refresh()
     for (const LibraryTab each : allLibraryTabs) {
         CaptionButton& button = tabButton(each);
         button.setColor(each == tab_ ? Theme::accent() : Theme::muted());
-        button.setChecked(each == tab_);
+        button.setSelected(each == tab_);
     }
     if (songs_)
         songs_->refresh();

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -45,6 +46,7 @@ void TileRow::setItems(const std::vector<Collection>& items)
         delete item;
     }
     made_ = 0;
+    current_ = 0;
     horizontalScrollBar()->setValue(0);
     makeTilesInView();
     updateGeometry();
@@ -70,9 +72,61 @@ void TileRow::makeTilesInView()
     const int shown = widthToFill();
     const int end = horizontalScrollBar()->value() + shown - tiles_->contentsMargins().left();
     const auto inView = static_cast<std::size_t>(std::max(0.0, std::ceil(end / (side_ + spacing_)))) + 1;
-    const std::size_t wanted = std::min(items_.size(), inView);
-    for (; made_ < wanted; ++made_)
-        tiles_->insertWidget(static_cast<int>(made_), new Tile(items_[made_], store_, side_, strip_), 0, alignment_);
+    makeTiles(inView);
+}
+
+void TileRow::makeTiles(std::size_t count)
+{
+    const std::size_t wanted = std::min(items_.size(), count);
+    for (; made_ < wanted; ++made_) {
+        auto* tile = new Tile(items_[made_], store_, side_, strip_);
+        tile->setFocusPolicy(made_ == current_ ? Qt::TabFocus : Qt::NoFocus);
+        tile->installEventFilter(this);
+        tiles_->insertWidget(static_cast<int>(made_), tile, 0, alignment_);
+        // At once rather than on the layout's next pass, so an arrow key can move the focus to it.
+        tile->show();
+    }
+}
+
+QWidget* TileRow::tileAt(std::size_t index) const
+{
+    QLayoutItem* item = index < made_ ? tiles_->itemAt(static_cast<int>(index)) : nullptr;
+    return item ? item->widget() : nullptr;
+}
+
+void TileRow::makeCurrent(std::size_t index)
+{
+    if (QWidget* old = tileAt(current_))
+        old->setFocusPolicy(Qt::NoFocus);
+    current_ = index;
+    if (QWidget* tile = tileAt(current_))
+        tile->setFocusPolicy(Qt::TabFocus);
+}
+
+bool TileRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        const int index = tiles_->indexOf(static_cast<QWidget*>(watched));
+        if (index >= 0)
+            makeCurrent(static_cast<std::size_t>(index));
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool left = key->key() == Qt::Key_Left;
+    if ((!left && key->key() != Qt::Key_Right) || key->modifiers() != Qt::NoModifier)
+        return false;
+    if ((left && current_ == 0) || (!left && current_ + 1 >= items_.size()))
+        return true;
+    const std::size_t next = left ? current_ - 1 : current_ + 1;
+    makeTiles(next + 1);
+    if (QWidget* tile = tileAt(next)) {
+        makeCurrent(next);
+        ensureWidgetVisible(tile, 0, 0);
+        tile->setFocus(Qt::TabFocusReason);
+    }
+    return true;
 }
 
 void TileRow::setInset(int inset)

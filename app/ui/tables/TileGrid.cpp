@@ -9,6 +9,7 @@
 #include "core/TextFolding.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -97,12 +98,11 @@ void TileGrid::open(int index)
 
 void TileGrid::typeSelect(const QString& characters)
 {
-    const auto now = clock_();
-    if (lastKey_ && now - *lastKey_ < typingPause)
+    if (typing())
         typed_ += characters;
     else
         typed_ = characters;
-    lastKey_ = now;
+    lastKey_ = clock_();
 
     if (foldedTitles_.size() != items_.size()) {
         foldedTitles_.clear();
@@ -382,10 +382,35 @@ void TileGrid::showEvent(QShowEvent* event)
     setFocus(Qt::OtherFocusReason);
 }
 
+bool TileGrid::typing() const
+{
+    return lastKey_ && clock_() - *lastKey_ < typingPause;
+}
+
+bool TileGrid::takesSpace() const
+{
+    return selected_ || typing();
+}
+
+bool TileGrid::event(QEvent* event)
+{
+    // Claimed space reaches keyPressEvent instead of the "Play / Pause" menu shortcut.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && !(key->modifiers() & ~Qt::KeypadModifier) && takesSpace()) {
+            key->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void TileGrid::keyPressEvent(QKeyEvent* event)
 {
     const bool commands = hasCommandModifier(event->modifiers());
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !commands) {
+    const bool press =
+        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || (event->key() == Qt::Key_Space && !typing());
+    if (press && !commands) {
         if (selected_) {
             open(*selected_);
             event->accept();

@@ -36,7 +36,7 @@ class UiStore;
 // as a picture; a slot keeps its cover while the artwork stays the same and stops its cover's load
 // once it shows another tile. Covers of tiles that a fling only carries past are not loaded: they
 // load once the scroll slows down, unless the loader's memory already has them. A click or
-// Return on the type-selected tile opens a collection, typing selects the first tile whose title
+// Return or space on the chosen tile opens a collection, typing selects the first tile whose title
 // begins with the typed text, the context menu plays or shuffles an album or playlist.
 class TileGrid : public QAbstractScrollArea {
     Q_OBJECT
@@ -80,6 +80,7 @@ public:
     static inline int paintedBlankWhileCached = 0;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -112,6 +113,10 @@ private:
     void relayout();
     // Selects a tile (outside the items, nothing) and scrolls it to the top, or just into view.
     void select(int index, bool toTop);
+    // Whether a key now would extend the typed text rather than start it anew.
+    bool typing() const;
+    // Space presses the chosen tile, unless it goes into typed text; with no tile it is not the grid's.
+    bool takesSpace() const;
     // The tile an arrow key moves the selection to, if the key is one and a tile is there.
     std::optional<int> arrowTarget(int key) const;
     void placeSlots();

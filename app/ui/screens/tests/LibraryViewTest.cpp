@@ -9,6 +9,7 @@
 #include "app/ui/tables/TileGrid.h"
 #include "app/ui/testing/RecordingStore.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -72,8 +73,23 @@ TEST(LibraryView, TabsNavigateAndTheSongTableStagesAShuffleEachTimeItShows)
     ASSERT_NE(library.grid(), nullptr);
     EXPECT_EQ(library.grid()->items(), store.current.library->albums);
     EXPECT_EQ(albums.color(), Theme::accent());
-    EXPECT_TRUE(albums.isChecked());
-    EXPECT_FALSE(library.tabButton(LibraryTab::songs).isChecked());
+    // Announced as buttons, the current one selected: no check box, nothing to toggle.
+    for (const LibraryTab tab : {LibraryTab::albums, LibraryTab::songs}) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&library.tabButton(tab));
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->role(), QAccessible::Button);
+        EXPECT_FALSE(element->state().checkable);
+        EXPECT_FALSE(element->state().checked);
+        EXPECT_TRUE(element->state().selectable);
+        EXPECT_EQ(element->state().selected, tab == LibraryTab::albums);
+        ASSERT_NE(element->actionInterface(), nullptr);
+        EXPECT_FALSE(element->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    }
+    QAccessible::queryAccessibleInterface(&library.tabButton(LibraryTab::artists))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(store.sent.size(), 2u);
+    EXPECT_EQ(std::get<Action::Navigate>(store.sent[1].value).route, Route(Route::Library{LibraryTab::artists}));
 
     library.setTab(LibraryTab::songs);
     QCoreApplication::processEvents();
