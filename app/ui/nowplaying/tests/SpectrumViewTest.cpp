@@ -31,6 +31,25 @@ void fillWithTones(VisTap& tap, double sampleRate = 44100)
     tap.push(AudioBuffer{planes, 1, int(samples.size()), sampleRate});
 }
 
+// A view playing the tones, on a clock that each tick moves on by a sixtieth of a second.
+struct PlayingTones {
+    PlayingTones()
+    {
+        fillWithTones(tap);
+        view.resize(228, 48);
+        view.setPlaying(true);
+    }
+    void tick()
+    {
+        now += 1.0 / 60;
+        view.tick();
+    }
+
+    VisTap tap;
+    double now = 100;
+    SpectrumView view{tap, [this] { return now; }};
+};
+
 QImage painted(SpectrumView& view)
 {
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
@@ -59,16 +78,11 @@ TEST(SpectrumView, LagIsThreeTwentiethsOfASecondOfSamples)
 
 TEST(SpectrumView, PaintsBarsAndPeaksWhereTheAnalyserPutsThem)
 {
-    VisTap tap;
-    fillWithTones(tap);
-    double now = 100;
-    SpectrumView view(tap, [&now] { return now; });
-    view.resize(228, 48);
+    PlayingTones tones;
+    SpectrumView& view = tones.view;
     EXPECT_TRUE(painted(view).isNull() == false);
-    view.setPlaying(true);
     for (int i = 0; i < 10; ++i) {
-        now += 1.0 / 60;
-        view.tick();
+        tones.tick();
     }
     ASSERT_TRUE(view.bars());
     const QImage image = painted(view);
@@ -100,12 +114,8 @@ TEST(SpectrumView, PaintsBarsAndPeaksWhereTheAnalyserPutsThem)
 // after every tick stays the same as one painted whole, while bars rise, fall and rest.
 TEST(SpectrumView, ATickRepaintsOnlyWhatItsBarsChanged)
 {
-    VisTap tap;
-    fillWithTones(tap);
-    double now = 100;
-    SpectrumView view(tap, [&now] { return now; });
-    view.resize(228, 48);
-    view.setPlaying(true);
+    PlayingTones tones;
+    SpectrumView& view = tones.view;
     QImage kept(view.size(), QImage::Format_ARGB32_Premultiplied);
     kept.fill(Qt::black);
     int partial = 0;
@@ -114,9 +124,8 @@ TEST(SpectrumView, ATickRepaintsOnlyWhatItsBarsChanged)
         if (tick == 30) {
             view.setPlaying(false);
         }
-        now += 1.0 / 60;
         const std::optional<SpectrumAnalyser::Bars> before = view.bars();
-        view.tick();
+        tones.tick();
         const QRegion changed = SpectrumView::changedArea(view.size(), before, *view.bars());
         QImage part(view.size(), QImage::Format_ARGB32_Premultiplied);
         part.fill(Qt::black);
