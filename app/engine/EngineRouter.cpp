@@ -86,6 +86,12 @@ QCoro::Task<EngineReport> EngineRouter::perform(EngineCommand command)
         EngineCommand::LoadCollection collectionCase = std::move(*collection);
         co_return co_await loadCollection(std::move(collectionCase));
     }
+    if (const auto* repeat = std::get_if<EngineCommand::SetRepeat>(&command.value)) {
+        // Both engines hold the mode, so the run that a hand-over or the first load starts plays
+        // under it too.
+        musicKit_->setRepeat(repeat->mode);
+        local_->setRepeat(repeat->mode);
+    }
     if (active_ == nullptr) {
         co_return report();
     }

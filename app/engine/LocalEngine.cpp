@@ -114,7 +114,7 @@ void LocalEngine::execute(const EngineCommand& command)
                 advance();
             } else {
                 static_assert(std::is_same_v<Case, EngineCommand::SetRepeat>);
-                // This engine does not repeat.
+                setRepeat(c.mode);
             }
         },
         command.value);
@@ -174,9 +174,17 @@ void LocalEngine::segmentFinished(std::uint64_t token)
     if (token != scheduleToken_ || status_ != PlaybackStatus::playing) {
         return;
     }
-    const std::optional<Track> next = queue_.empty() ? std::nullopt : std::optional<Track>(queue_.front());
+    // Under repeat one the file plays again from its start; otherwise the queue moves on.
+    const bool again = repeat_ == RepeatMode::one && current_;
+    const std::optional<Track> next =
+        again ? current_ : (queue_.empty() ? std::nullopt : std::optional<Track>(queue_.front()));
     try {
-        advance();
+        if (again) {
+            open(*current_, 0);
+            start();
+        } else {
+            advance();
+        }
     } catch (const std::exception& error) {
         player_->pause();
         status_ = PlaybackStatus::stopped;

@@ -3,6 +3,7 @@
 #include "app/engine/PlaybackEngine.h"
 #include "app/engine/VisTap.h"
 #include "core/PlaybackStatus.h"
+#include "core/RepeatMode.h"
 #include "core/Track.h"
 #include "platform/audio/AudioPlayer.h"
 
@@ -18,8 +19,8 @@ class AudioOutput;
 
 // Plays runs of local audio files through the audio layer and its ten-band equalizer, keeping
 // its own queue of the tracks after the current one. Every buffer that leaves the equalizer goes
-// to the sample tap. A file played out to its end moves the queue on and is reported through
-// onSpontaneousChange. Main thread only.
+// to the sample tap. A file played out to its end moves the queue on, or under repeat one plays
+// again, and is reported through onSpontaneousChange. Main thread only.
 class LocalEngine : public PlaybackEngine {
 public:
     static constexpr std::array<float, EqualizerUnit::bandCount> bands = EqualizerUnit::frequencies;
@@ -37,6 +38,9 @@ public:
     // the preamp. Values are clamped to ±maxGain, and one that is not a number counts as 0.
     // Takes effect at once, also while playing.
     void setEQ(const std::vector<float>& gains, float preamp);
+    // Under repeat one a file played out to its end plays again from its start instead of
+    // moving the queue on; the other modes move on. Next still moves on.
+    void setRepeat(RepeatMode mode) { repeat_ = mode; }
 
 private:
     void execute(const EngineCommand& command);
@@ -51,6 +55,7 @@ private:
     std::vector<Track> queue_;
     std::optional<Track> current_;
     PlaybackStatus status_ = PlaybackStatus::stopped;
+    RepeatMode repeat_ = RepeatMode::off;
     std::uint64_t scheduleToken_ = 0;
     // Expires with the engine, so a command that waited for the decoder module finds out.
     std::shared_ptr<void> lifetime_ = std::make_shared<int>(0);

@@ -209,7 +209,7 @@ QCoro::Task<> MusicKitEngine::execute(EngineCommand command, std::optional<std::
     } else if (auto* seek = std::get_if<EngineCommand::Seek>(&command.value)) {
         player_.setPlaybackTime(seek->seconds);
     } else if (auto* repeat = std::get_if<EngineCommand::SetRepeat>(&command.value)) {
-        player_.state().setRepeatMode(playerRepeat(repeat->mode));
+        setRepeat(repeat->mode);
     } else if (auto* sync = std::get_if<EngineCommand::SyncUpNext>(&command.value)) {
         std::vector<Track> tracks = std::move(sync->tracks);
         co_await syncUpNext(std::move(tracks));
@@ -357,6 +357,11 @@ QCoro::Task<> MusicKitEngine::bounded(QCoro::Task<> operation)
     }
 }
 
+void MusicKitEngine::setRepeat(RepeatMode mode)
+{
+    player_.state().setRepeatMode(playerRepeat(mode));
+}
+
 EngineReport MusicKitEngine::report() const
 {
     EngineReport result;
@@ -390,6 +395,12 @@ void MusicKitEngine::observe()
     connect(&player_.state(), &MusicPlayerState::changed, this, restart);
     connect(&player_.queue(), &MusicPlayerQueue::changed, this, restart);
     connect(&player_, &ApplicationMusicPlayer::playbackDurationChanged, this, restart);
+    // An entry that starts over is reported although its song and status stay: the time shown
+    // would otherwise stand at its end.
+    connect(&player_, &ApplicationMusicPlayer::startedOver, this, [this, restart] {
+        startedOver_ = true;
+        restart();
+    });
     connect(&player_, &ApplicationMusicPlayer::failed, this, [this](const ApplicationMusicPlayer::Failure& failure) {
         ++failures_;
         if (onFailure) {
@@ -404,8 +415,9 @@ void MusicKitEngine::emitIfChanged()
     const auto refOf = [](const EngineReport& report) {
         return report.current ? std::optional<ItemRef>(report.current->ref()) : std::nullopt;
     };
-    if (lastReported_ && lastReported_->status == fresh.status && refOf(*lastReported_) == refOf(fresh) &&
-        lastReported_->length == fresh.length) {
+    const bool startedOver = std::exchange(startedOver_, false);
+    if (!startedOver && lastReported_ && lastReported_->status == fresh.status &&
+        refOf(*lastReported_) == refOf(fresh) && lastReported_->length == fresh.length) {
         return;
     }
     lastReported_ = fresh;

@@ -74,6 +74,9 @@ public:
     QCoro::Task<EngineReport> perform(EngineCommand command) override;
     EngineReport report() const override;
     bool isAudible() const override { return player_.isAudible(); }
+    // Sets the player's repeat mode at once, as the command does, touching nothing else: no
+    // staging is dropped.
+    void setRepeat(RepeatMode mode);
 
     // Resolves and prepares the current track and the first tracks after it in the player without
     // playing, so that a following load of the same track only starts playback. Never fails.
@@ -120,6 +123,8 @@ private:
     // Raised by every player notification: only the check armed by the newest one runs.
     std::uint64_t notifications_ = 0;
     bool observing_ = false;
+    // The current entry started over since the last check: the next check reports.
+    bool startedOver_ = false;
     mutable std::unordered_map<QString, Track> known_;
     std::optional<EngineReport> lastReported_;
     // The running queue extension's cancellation flag; setting it stops the extension at its next check.

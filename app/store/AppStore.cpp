@@ -416,6 +416,14 @@ QCoro::Task<EngineReport> AppStore::perform(EngineCommand command)
 {
     const PlaybackState playback = state_.playback;
     AppStoreEngine& router = engine();
+    const bool loads = std::holds_alternative<EngineCommand::Load>(command.value) ||
+                       std::holds_alternative<EngineCommand::LoadCollection>(command.value) ||
+                       std::holds_alternative<EngineCommand::Resume>(command.value);
+    if (loads && !router.hasActiveEngine() && playback.repeatMode != RepeatMode::off) {
+        // A repeat mode restored at launch reaches the engines before their first track.
+        EngineCommand repeat = EngineCommand::SetRepeat{playback.repeatMode};
+        co_await router.perform(std::move(repeat));
+    }
     if (std::holds_alternative<EngineCommand::Resume>(command.value) && !router.report().current && playback.current) {
         // After a restored launch no engine holds the track yet: load the restored queue and go
         // to where the user left off.

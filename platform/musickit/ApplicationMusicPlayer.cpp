@@ -402,10 +402,14 @@ void ApplicationMusicPlayer::entryEnded(double date)
     std::size_t index = *queue_.current_;
     if (state_.repeatMode() == Repeat::one) {
         moveTo(0, date);
+        emit startedOver();
     } else if (index + 1 < queue_.entries_.size()) {
         enterEntry(index + 1, date);
     } else if (state_.repeatMode() == Repeat::all) {
         enterEntry(0, date);
+        if (index == 0) {
+            emit startedOver();
+        }
     } else {
         runOut();
     }

@@ -129,6 +129,9 @@ signals:
     void failed(const ApplicationMusicPlayer::Failure& failure);
     // playbackDuration() changed without a change of the entry: the preview opened.
     void playbackDurationChanged();
+    // The current entry ended and began again from its start by itself (repeat one, or repeat all
+    // round a queue of one entry): its entry and status are as before, only its time went back.
+    void startedOver();
 
 private:
     friend class MusicPlayerState;

@@ -115,6 +115,21 @@ TEST_F(EngineRouterTest, CommandsBeforeAnyLoadReportStoppedAndChangeNothing)
     EXPECT_TRUE(player->queue().entries().empty());
 }
 
+// The mode reaches both engines, also before the first load: the run that plays next repeats
+// whichever engine takes it.
+TEST_F(EngineRouterTest, TheRepeatModeReachesBothEnginesBeforeAnyLoad)
+{
+    perform(Command::SetRepeat{RepeatMode::one});
+    EXPECT_EQ(player->state().repeatMode(), MusicPlayerState::RepeatMode::one);
+    const Track a = local("a");
+    const Track b = catalogTrack("2", 2);
+    perform(Command::Load{a, {b}, true});
+    ASSERT_TRUE(renderUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports.back().current, a);
+    EXPECT_EQ(reports.back().status, PlaybackStatus::playing);
+    EXPECT_EQ(router->later(), std::vector<Track>{b});
+}
+
 TEST_F(EngineRouterTest, AMixedQueuePlaysThroughHandingOverBothWays)
 {
     const Track a = local("a");

@@ -175,18 +175,41 @@ TEST_F(LocalEngineTest, SeekPreviousAndNextMoveWithinTheQueueKeepingPlayOrPause)
     EXPECT_EQ(output->configureCount(), 1);
 }
 
-TEST_F(LocalEngineTest, SyncUpNextReplacesTheQueueAndSetRepeatChangesNothing)
+TEST_F(LocalEngineTest, SyncUpNextReplacesTheQueue)
 {
     const Track a = track(files.make("a.wav", Tone{0.3, 440, 44100, 2, {}}), "A", 0.3);
     const Track b = track(files.make("b.wav", Tone{0.3, 440, 44100, 2, {}}), "B", 0.3);
     const Track c = track(files.make("c.wav", Tone{0.3, 440, 44100, 2, {}}), "C", 0.3);
     perform(Command::Load{a, {b}, true});
     perform(Command::SyncUpNext{{c}});
+    ASSERT_TRUE(renderUntil([&] { return !spontaneous.empty(); }));
+    EXPECT_EQ(spontaneous[0].current, c);
+}
+
+// Under repeat one a file that ends by itself plays again from its start, heard each time and
+// reported each time; Next still moves on, and repeat off lets the queue move on again.
+TEST_F(LocalEngineTest, RepeatOnePlaysTheFileAgainEachTimeItEnds)
+{
+    const Track a = track(files.make("a.wav", Tone{0.3, 440, 44100, 2, {}}), "A", 0.3);
+    const Track b = track(files.make("b.wav", Tone{0.3, 660, 44100, 2, {}}), "B", 0.3);
+    perform(Command::Load{a, {b}, true});
     const EngineReport repeated = perform(Command::SetRepeat{RepeatMode::one});
     EXPECT_EQ(repeated.current, a);
     EXPECT_EQ(repeated.status, PlaybackStatus::playing);
-    ASSERT_TRUE(renderUntil([&] { return !spontaneous.empty(); }));
-    EXPECT_EQ(spontaneous[0].current, c);
+    for (std::size_t round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(renderUntil([&] { return spontaneous.size() == round; }));
+        EXPECT_EQ(spontaneous.back().current, a);
+        EXPECT_EQ(spontaneous.back().status, PlaybackStatus::playing);
+        EXPECT_LT(spontaneous.back().elapsed, 0.05);
+        EXPECT_GT(rmsOfPlayedBuffers(4), 0.05);
+    }
+
+    EXPECT_EQ(perform(Command::Next{}).current, b);
+    perform(Command::SetRepeat{RepeatMode::off});
+    ASSERT_TRUE(renderUntil([&] { return spontaneous.size() == 4; }));
+    EXPECT_EQ(spontaneous.back().current, std::nullopt);
+    EXPECT_EQ(spontaneous.back().status, PlaybackStatus::stopped);
 }
 
 TEST_F(LocalEngineTest, ACompletionOfAReplacedSegmentDoesNothing)

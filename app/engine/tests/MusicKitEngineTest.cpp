@@ -272,6 +272,30 @@ TEST_F(MusicKitEngineTest, APauseAndResumeOfTheSameTrackAreReported)
     EXPECT_EQ(spontaneous[1].current, catalogTrack("1", 20));
 }
 
+// A track that ends and starts over keeps its song and status, yet is reported each time, so the
+// time shown goes back to its start instead of standing at the end.
+TEST_F(MusicKitEngineTest, ATrackThatStartsOverByItselfIsReportedEachTime)
+{
+    const struct {
+        RepeatMode mode;
+        std::vector<Track> upNext;
+    } cases[] = {{RepeatMode::one, {catalogTrack("2", 2)}}, {RepeatMode::all, {}}};
+    for (const auto& example : cases) {
+        SCOPED_TRACE(static_cast<int>(example.mode));
+        perform(Command::Load{catalogTrack("1", 2), example.upNext, true});
+        perform(Command::SetRepeat{example.mode});
+        spontaneous.clear();
+        for (std::size_t round = 1; round <= 2; ++round) {
+            clock->advance(2);
+            ASSERT_TRUE(spinUntil([&] { return spontaneous.size() == round; }));
+            EXPECT_EQ(spontaneous.back().current, catalogTrack("1", 2));
+            EXPECT_EQ(spontaneous.back().status, PlaybackStatus::playing);
+            EXPECT_EQ(spontaneous.back().elapsed, 0);
+        }
+        perform(Command::SetRepeat{RepeatMode::off});
+    }
+}
+
 TEST_F(MusicKitEngineTest, TheStagedFastPathServesOnlyTheStagedSongAndTakesTheNewUpNext)
 {
     stage(catalogTrack("1"), catalogTracks(2, 3));

@@ -156,6 +156,26 @@ INSTANTIATE_TEST_SUITE_P(
                       ResumeCase{1.0, false, {"load 2 play"}}, ResumeCase{1.05, false, {"load 2 play", "seek 1.05"}},
                       ResumeCase{5.0, false, {"load 2 play", "seek 5.00"}}, ResumeCase{42.5, true, {"resume"}}));
 
+// The engines start without a repeat mode of their own: a restored one reaches them before the
+// restored queue loads.
+TEST(AppStoreEngineChain, ARestoredRepeatModeReachesTheEngineBeforeItsFirstLoad)
+{
+    StoreRig rig;
+    Snapshot snapshot;
+    snapshot.account = "am-us";
+    snapshot.savedAt = rig.now;
+    snapshot.nowPlaying = song("a");
+    snapshot.repeatMode = RepeatMode::one;
+    rig.store->send(Action::Restored{snapshot});
+    rig.store->startAfterFirstFrame();
+    rig.store->send(Action::TogglePlayPause{});
+    ASSERT_TRUE(waitUntil([&] { return !rig.engine->log.empty() && rig.engine->log.back() == "end 2"; }));
+    ASSERT_EQ(rig.engine->performed.size(), 2U);
+    const EngineCommand told{EngineCommand::SetRepeat{RepeatMode::one}};
+    EXPECT_EQ(rig.engine->performed[0], told);
+    EXPECT_EQ(kindOf(rig.engine->performed[1]), "load 0 play");
+}
+
 TEST(AppStoreSearch, ASearchWaitsFiftyMillisecondsAndOnlyTheLastOfABurstGoesOut)
 {
     StoreRig rig(true);

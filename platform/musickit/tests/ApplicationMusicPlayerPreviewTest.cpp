@@ -191,6 +191,38 @@ TEST_F(ApplicationMusicPlayerPreviewTest, PausingAndSeekingMoveThePreview)
     ASSERT_TRUE(renderUntil([&] { return !player.queue().currentEntry().has_value(); }));
 }
 
+// An entry that ends under repeat one plays again from its start, heard each time; under repeat
+// all the queue of previews wraps round to its first entry.
+TEST_F(ApplicationMusicPlayerPreviewTest, RepeatPlaysPreviewsAgainAudibly)
+{
+    const QUrl tone = server.url("/previews/tone.wav");
+    const struct {
+        MusicPlayerState::RepeatMode mode;
+        std::vector<QString> heard;
+    } cases[] = {
+        {MusicPlayerState::RepeatMode::one, {"a", "a", "a"}},
+        {MusicPlayerState::RepeatMode::all, {"a", "b", "a"}},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(static_cast<int>(example.mode));
+        player.state().setRepeatMode(example.mode);
+        player.setQueue({song("a", 30, tone), song("b", 30, tone)});
+        await(player.play());
+        for (std::size_t round = 0; round < example.heard.size(); ++round) {
+            SCOPED_TRACE(round);
+            loudest = 0;
+            // Heard from its start: past the middle of the preview, loud, and the entry expected.
+            ASSERT_TRUE(renderUntil([&] { return player.isAudible() && player.playbackTime() >= 0.3; }));
+            EXPECT_EQ(currentId(player), example.heard[round]);
+            EXPECT_GT(loudest, 0.3f);
+            EXPECT_EQ(player.state().playbackStatus(), MusicPlayerState::PlaybackStatus::playing);
+            // On to the end of the preview, where the entry repeats or the queue moves on.
+            ASSERT_TRUE(renderUntil([&] { return player.playbackTime() < 0.2; }));
+        }
+        EXPECT_TRUE(failures.empty());
+    }
+}
+
 TEST_F(ApplicationMusicPlayerPreviewTest, AnEntryWhosePreviewCannotPlayFailsNamingWhyAndTheQueueMovesOn)
 {
     const struct {
