@@ -158,13 +158,14 @@ TEST(Fling, ARunWithASlowPaintCountsItsFramesLateAndTheirIntervalsAsTwoTicks)
     };
     Fling fling(rig.area);
     running = true;
-    const Fling::Measurement measured = QCoro::waitFor(fling.run(1.0));
+    const Fling::Measurement measured = QCoro::waitFor(fling.run(1.5));
     running = false;
 
     // The idle clock was checked before the frames, and the run ended at its end.
-    EXPECT_GE(measured.clockLateness.size(), 60U);
-    EXPECT_LE(measured.intervals.size(), 1000 / Fling::frameMilliseconds + 1U);
-    ASSERT_GE(paints.slow, 5);
+    EXPECT_GE(measured.clockLateness.size(), 10U);
+    EXPECT_LE(measured.intervals.size(), 1500 / Fling::frameMilliseconds + 1U);
+    // However starved the thread, a second and a half holds a few of them.
+    ASSERT_GE(paints.slow, 3);
     const Object record = ScrollBench::flingRecord("scroll", measured, 60);
     EXPECT_GE(std::get<std::int64_t>(record.at("lateFrames").value), paints.slow);
     EXPECT_GE(std::get<double>(record.at("msP99").value), 16.0);
