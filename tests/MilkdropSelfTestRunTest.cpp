@@ -207,8 +207,8 @@ template <typename Visit> void forEachChild(pid_t parent, Visit visit) noexcept
 }
 
 // Ends the process if it is a MilkDrop child. The process is held by a descriptor before its
-// arguments are read, so a process that has ended meanwhile (its number perhaps taken by
-// another) is never signalled, and one that cannot be read is skipped.
+// arguments are read, so the process signalled is the one whose arguments were read, never
+// another that took its number once it ended; one that cannot be read is skipped.
 void endIfMilkdropChild(pid_t process) noexcept
 {
     // Called through syscall(): this C library's header declares these two without C linkage.
