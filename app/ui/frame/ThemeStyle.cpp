@@ -3,6 +3,7 @@
 #include "app/ui/frame/SymbolIconEngine.h"
 #include "app/ui/frame/Theme.h"
 
+#include <QAbstractButton>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -130,7 +131,9 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 {
     switch (element) {
     case PE_FrameFocusRect:
-        Theme::paintFocusRing(*painter, QRectF(option->rect), 4);
+        // A button's ring goes round the whole button, in its padding, never through its text.
+        Theme::paintFocusRing(
+            *painter, qobject_cast<const QAbstractButton*>(widget) ? QRectF(widget->rect()) : QRectF(option->rect), 4);
         return;
     case PE_PanelMenu:
         painter->fillRect(option->rect, Theme::raised());

@@ -38,7 +38,8 @@ constexpr qreal bloomStartScale = 0.94;
 constexpr int queueWidth = 300;
 constexpr int contentMargin = 24;
 constexpr int contentSpacing = 24;
-// The artwork never shrinks below this, however small the window.
+// The artwork never shrinks below this; where even this leaves the controls below it no room
+// (the equalizer open in the smallest window), it steps aside.
 constexpr int smallestArtwork = 64;
 
 QPushButton* textButton(const QString& text, QWidget* parent)
@@ -48,7 +49,7 @@ QPushButton* textButton(const QString& text, QWidget* parent)
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(Theme::Fonts::mono(10, QFont::Normal, 1.2));
     button->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0; }")
+        QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 3px 6px; }")
             .arg(Theme::muted().name()));
     return button;
 }
@@ -220,7 +221,6 @@ void NowPlayingView::apply(const Shown& shown)
     eqButton_->setText(shown.showEQ ? QStringLiteral("HIDE EQ") : QStringLiteral("EQ"));
     if (local && shown.showEQ && !equalizer_) {
         equalizer_ = new EqualizerView(Equalizer::shared(), localVisual_);
-        equalizer_->setFixedWidth(300);
         localColumn_->addWidget(equalizer_, 0, Qt::AlignHCenter);
     }
     if (equalizer_)
@@ -263,6 +263,7 @@ void NowPlayingView::fitArtwork()
     const int others = 2 * contentMargin + gaps + titles_->sizeHint().height() + visualHeight(localVisual_) +
                        visualHeight(ambientNote_);
     const int fitting = std::min(content_->width() - 2 * contentMargin, content_->height() - others);
+    artworkHolder_->setVisible(fitting >= smallestArtwork);
     const int side = std::max(std::min(int(artworkSide_), fitting), smallestArtwork);
     if (side != shownSide_ || artworkHolder_->width() != side) {
         shownSide_ = side;

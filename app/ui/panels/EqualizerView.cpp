@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qf {
 
 namespace {
@@ -57,7 +59,7 @@ EqualizerView::EqualizerView(Equalizer& eq, QWidget* parent)
     reset->setCursor(Qt::PointingHandCursor);
     reset->setFont(Theme::Fonts::mono(10));
     reset->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; padding: 0 2px; background: transparent; }")
+        QStringLiteral("QPushButton { color: %1; border: none; padding: 3px 6px; background: transparent; }")
             .arg(Theme::muted().name()));
     header->addWidget(reset);
     stack->addLayout(header);
@@ -98,6 +100,12 @@ EqualizerView::EqualizerView(Equalizer& eq, QWidget* parent)
     });
     connect(&eq_, &Equalizer::changed, this, &EqualizerView::refresh);
     refresh();
+}
+
+QSize EqualizerView::sizeHint() const
+{
+    const QSize laidOut = QWidget::sizeHint();
+    return {std::max(laidOut.width(), preferredWidth), laidOut.height()};
 }
 
 qreal EqualizerView::bandsOpacity() const

@@ -22,7 +22,12 @@ public:
     static constexpr std::array<const char*, 10> bandLabels{"60", "170", "310", "600", "1K",
                                                             "3K", "6K",  "12K", "14K", "16K"};
 
+    // As wide as the panel is meant to be where there is room; narrower only where there is not.
+    static constexpr int preferredWidth = 300;
+
     explicit EqualizerView(Equalizer& eq, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
 
     ToggleSwitch& onSwitch() const { return *onSwitch_; }
     BandSlider& preampSlider() const { return *preamp_; }

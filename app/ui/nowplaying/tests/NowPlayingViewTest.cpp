@@ -9,6 +9,7 @@
 #include "app/ui/frame/ElidedLabel.h"
 #include "app/ui/frame/IconButton.h"
 #include "app/ui/frame/MonoLabel.h"
+#include "app/ui/frame/Theme.h"
 #include "app/ui/nowplaying/CubicBezier.h"
 #include "app/ui/nowplaying/QueueView.h"
 #include "app/ui/nowplaying/SpectrumView.h"
@@ -17,8 +18,10 @@
 #include "app/ui/testing/RecordingStore.h"
 #include "core/RandomEngine.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -141,6 +144,54 @@ TEST(NowPlayingView, HidingTheEqualizerOrLeavingLocalFilesGivesTheLargeArtwork)
     view.refresh();
     EXPECT_EQ(view.artworkSide(), 220);
     EXPECT_TRUE(view.equalizer()->isVisible());
+}
+
+// The part of a picture that differs from its top-left pixel, the background.
+QRect drawnPart(const QImage& picture)
+{
+    QRect drawn;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) != picture.pixel(0, 0))
+                drawn |= QRect(x, y, 1, 1);
+    return drawn;
+}
+
+TEST(NowPlayingView, TheFocusRingOfTheTextButtonsGoesRoundTheirLettersNotThroughThem)
+{
+    const QPalette previous = QApplication::palette();
+    Theme::applyToApplication(*qApp);
+    {
+        RecordingStore store;
+        store.current = playing(localSong());
+        NowPlayingView view(store);
+        view.resize(900, 700);
+        view.show();
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        view.equalizerButton().click();
+        for (QPushButton* button : {&view.equalizerButton(), &view.milkdropButton()}) {
+            view.setFocus();
+            const QImage plain = button->grab().toImage();
+            button->setFocus(Qt::TabFocusReason);
+            const QImage focused = button->grab().toImage();
+            const QRect letters = drawnPart(plain);
+            ASSERT_FALSE(letters.isEmpty()) << button->text().toStdString();
+            QRect ring;
+            for (int y = 0; y < focused.height(); ++y)
+                for (int x = 0; x < focused.width(); ++x)
+                    if (focused.pixel(x, y) != plain.pixel(x, y))
+                        ring |= QRect(x, y, 1, 1);
+            ASSERT_FALSE(ring.isEmpty()) << "no focus ring on " << button->text().toStdString();
+            // Every ring pixel lies outside the letters' box, and the ring goes all round it.
+            for (int y = letters.top(); y <= letters.bottom(); ++y)
+                for (int x = letters.left(); x <= letters.right(); ++x)
+                    ASSERT_EQ(focused.pixel(x, y), plain.pixel(x, y)) << button->text().toStdString();
+            EXPECT_TRUE(ring.contains(letters)) << button->text().toStdString();
+        }
+    }
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(previous);
 }
 
 TEST(NowPlayingView, MilkdropButtonTogglesTheInstalledControllerWithTheAppStore)

@@ -1,0 +1,149 @@
+#include "app/ui/root/RootView.h"
+#include "app/ui/testing/RecordingStore.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+Track song(const std::string& title)
+{
+    return Track(ItemRef::library("i." + title), title, "Artist of " + title, "Album of " + title, 200);
+}
+
+Track localSong()
+{
+    return Track(ItemRef::local(Url::fromLocalPath("/music/a.flac")), "Local Song", "Local Artist", "Album", 200);
+}
+
+Collection album(const std::string& title)
+{
+    return Collection(ItemRef::library("l." + title), ItemKind::album, title, "Artist of " + title);
+}
+
+std::vector<Collection> albums(const std::string& prefix, int count)
+{
+    std::vector<Collection> made;
+    for (int index = 0; index < count; ++index)
+        made.push_back(album(prefix + " " + std::to_string(index)));
+    return made;
+}
+
+bool insideScrolledContent(const QWidget& widget, const QWidget& root)
+{
+    for (const QWidget* parent = widget.parentWidget(); parent && parent != &root; parent = parent->parentWidget()) {
+        if (parent->objectName() == QLatin1String("qt_scrollarea_viewport"))
+            return true;
+    }
+    return false;
+}
+
+// What keeps a shown control from being used: too small for what it shows, or outside the window.
+std::vector<std::string> unusable(QWidget& root)
+{
+    std::vector<std::string> problems;
+    for (QWidget* widget : root.findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QAbstractSlider*>(widget) ||
+                             qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractItemView*>(widget);
+        if (!control || !widget->isVisible() || widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        const auto* button = qobject_cast<QAbstractButton*>(widget);
+        const QString name = !widget->accessibleName().isEmpty() ? widget->accessibleName()
+                             : button                            ? button->text()
+                                                                 : widget->objectName();
+        const QSize needs = button ? widget->sizeHint() : widget->minimumSizeHint();
+        // What shows of it: scrolled content may be cut at its scroll area's edge, nothing else may.
+        QRect shown(widget->mapTo(&root, QPoint()), widget->size());
+        if (!insideScrolledContent(*widget, root)) {
+            for (const QWidget* parent = widget->parentWidget(); parent && parent != &root;
+                 parent = parent->parentWidget())
+                shown &= QRect(parent->mapTo(&root, QPoint()), parent->size());
+        }
+        if (shown.width() < needs.width() || shown.height() < needs.height())
+            problems.push_back(name.toStdString() + " shows " + std::to_string(shown.width()) + "x" +
+                               std::to_string(shown.height()) + ", needs " + std::to_string(needs.width()) + "x" +
+                               std::to_string(needs.height()));
+        // Nor may anything beside it lie over it.
+        for (const QObject* sibling : widget->parentWidget()->children()) {
+            const auto* other = qobject_cast<const QWidget*>(sibling);
+            if (other && other != widget && other->isVisible() && other->geometry().intersects(widget->geometry()))
+                problems.push_back(name.toStdString() + " lies under or over " +
+                                   (other->objectName().isEmpty() ? std::string(other->metaObject()->className())
+                                                                  : other->objectName().toStdString()));
+        }
+        const QRect placed(widget->mapTo(&root, QPoint()), widget->size());
+        if (!insideScrolledContent(*widget, root) && !root.rect().contains(placed))
+            problems.push_back(name.toStdString() + " lies outside the window");
+    }
+    return problems;
+}
+
+// Every screen, and the now-playing page with its equalizer open, in the smallest window: each
+// control shows whole, and nothing lies over it. Set QUILLFERN_PICTURES to a folder to keep the pictures to look at.
+TEST(SmallWindow, EveryScreenKeepsEveryControlUsable)
+{
+    RecordingStore store;
+    store.current.auth = AuthStatus::authorized;
+    store.current.libraryLoaded = true;
+    store.current.library = Library{{song("Amber"), song("Birch"), localSong()}, albums("Album", 9), {}, {}};
+    store.current.home.recentlyPlayed = albums("Recent", 12);
+    store.current.home.recommendations = albums("For you", 12);
+    store.current.search.query = "a";
+    store.current.search.suggestions = {"amber", "alder", "ash"};
+    store.current.search.library = {song("Amber")};
+    store.current.search.libraryCollections = albums("Found", 3);
+    store.current.search.catalogSongs = {song("Alder")};
+    store.current.search.catalogCollections = albums("Catalog", 3);
+    store.current.playback.current = localSong();
+    store.current.playback.status = PlaybackStatus::playing;
+    // The smallest main window, whose menu bar takes its share of the height.
+    QMainWindow window;
+    for (const char* menu : {"Quillfern", "Edit", "Go", "Controls", "Help", "Window"})
+        window.menuBar()->addMenu(QString::fromLatin1(menu));
+    auto* shown = new RootView(store, &window);
+    RootView& root = *shown;
+    window.setCentralWidget(shown);
+    window.resize(820, 520);
+    window.show();
+
+    const struct {
+        const char* name;
+        Route route;
+    } screens[] = {
+        {"home", Route{Route::Home{}}},
+        {"library", Route{Route::Library{LibraryTab::songs}}},
+        {"albums", Route{Route::Library{LibraryTab::albums}}},
+        {"search", Route{Route::Search{}}},
+        {"collection", Route{Route::Collection{album("Album 0")}}},
+        {"now-playing", Route{Route::NowPlaying{}}},
+        {"equalizer", Route{Route::NowPlaying{}}},
+    };
+    for (const auto& screen : screens) {
+        store.current.route = screen.route;
+        root.refresh();
+        if (std::string_view(screen.name) == "equalizer") {
+            auto* eq = root.findChild<QAbstractButton*>(QStringLiteral("eq"));
+            ASSERT_NE(eq, nullptr);
+            eq->click();
+            root.refresh();
+        }
+        QTest::qWait(50);
+        for (const std::string& problem : unusable(root))
+            ADD_FAILURE() << screen.name << ": " << problem;
+        if (const QByteArray keep = qgetenv("QUILLFERN_PICTURES"); !keep.isEmpty())
+            window.grab().save(QDir(QString::fromLocal8Bit(keep)).filePath(QString::fromLatin1(screen.name) + ".png"));
+    }
+}
+
+} // namespace
+} // namespace qf
