@@ -1,5 +1,7 @@
 #include "app/data/ArtworkLoader.h"
 
+#include "platform/network/BoundedReply.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QNetworkReply>
@@ -127,21 +129,19 @@ void ArtworkLoader::download(const QUrl& url, int maxPixels, const std::shared_p
     }
     QNetworkRequest request(url);
     request.setTransferTimeout(downloadTimeoutMs);
-    QNetworkReply* reply = network_.get(request);
+    // The body is taken as it arrives, at most maximumDownloadBytes of it.
+    auto body = std::make_shared<BoundedReply>(network_.get(request), maximumDownloadBytes);
+    QNetworkReply* reply = body->reply();
     fetch->reply = reply;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > maximumDownloadBytes) {
-            reply->abort();
-        }
-    });
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [this, reply, finish = fetch->finish, maxPixels, givenUp = fetch->givenUp] {
-                         reply->deleteLater();
-                         if (reply->error() != QNetworkReply::NoError || *givenUp) {
+                     [this, reply, body, finish = fetch->finish, maxPixels, givenUp = fetch->givenUp]() mutable {
+                         // The reply goes once this handler ends.
+                         const std::shared_ptr<BoundedReply> ended = std::exchange(body, nullptr);
+                         if (reply->error() != QNetworkReply::NoError || ended->isTooLarge() || *givenUp) {
                              finish(std::nullopt);
                              return;
                          }
-                         QByteArray data = reply->readAll();
+                         QByteArray data = ended->takeBody();
                          decoders_.start([data = std::move(data), finish, maxPixels, givenUp] {
                              finish(*givenUp ? std::nullopt : decode(data, maxPixels));
                          });

@@ -1,5 +1,7 @@
 #include "app/shell/PendingReports.h"
 
+#include "platform/network/BoundedReply.h"
+
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +16,9 @@
 
 namespace qf {
 namespace {
+
+// Only the status of the endpoint's answer counts; its body is not kept past this.
+constexpr qint64 largestAnswer = 64 * 1024;
 
 std::optional<std::int64_t> number(std::string_view text)
 {
@@ -137,10 +142,11 @@ QCoro::Task<int> PendingReports::send(std::filesystem::path folder, std::string 
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setTransferTimeout(10000);
-        const std::unique_ptr<QNetworkReply> reply(
-            network.post(request, QByteArray::fromStdString(json(*report, token))));
+        const BoundedReply answer(network.post(request, QByteArray::fromStdString(json(*report, token))),
+                                  largestAnswer);
+        QNetworkReply* reply = answer.reply();
         // Named before the await, as every temporary with a destructor: GCC 12 destroys those twice.
-        auto awaitedReply = qCoro(reply.get());
+        auto awaitedReply = qCoro(reply);
         co_await awaitedReply.waitForFinished();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status == 0) {

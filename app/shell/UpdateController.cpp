@@ -1,10 +1,14 @@
 #include "app/shell/UpdateController.h"
 
 #include "app/shell/BuildConfig.h"
+#include "platform/network/BoundedReply.h"
 
 #include <QMessageBox>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+
+#include <memory>
+#include <utility>
 
 namespace qf {
 namespace {
@@ -59,21 +63,21 @@ void UpdateController::check(bool userAsked)
     QNetworkRequest request(feed_);
     request.setTransferTimeout(15000);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = network_.get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > maximumFeedBytes) {
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, userAsked] {
-        reply->deleteLater();
+    auto body = std::make_shared<BoundedReply>(network_.get(request), maximumFeedBytes);
+    QNetworkReply* reply = body->reply();
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body, userAsked]() mutable {
+        // The reply goes once this handler ends.
+        const std::shared_ptr<BoundedReply> ended = std::exchange(body, nullptr);
         if (reply->error() != QNetworkReply::NoError) {
             if (userAsked) {
-                present_({Outcome::Kind::failed, {}, reply->errorString()});
+                present_(
+                    {Outcome::Kind::failed,
+                     {},
+                     ended->isTooLarge() ? QStringLiteral("The update feed is too large.") : reply->errorString()});
             }
             return;
         }
-        if (const std::optional<UpdateFeed::Release> release = UpdateFeed::update(reply->readAll(), runningVersion_)) {
+        if (const std::optional<UpdateFeed::Release> release = UpdateFeed::update(ended->takeBody(), runningVersion_)) {
             present_({Outcome::Kind::available, *release, {}});
         } else if (userAsked) {
             present_({Outcome::Kind::upToDate, {}, {}});

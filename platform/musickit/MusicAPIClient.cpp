@@ -3,6 +3,7 @@
 #include "platform/musickit/MusicAuthorization.h"
 #include "platform/musickit/MusicKitError.h"
 #include "platform/musickit/MusicTokens.h"
+#include "platform/network/BoundedReply.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
@@ -19,8 +20,6 @@ namespace {
 
 constexpr int notFound = 404;
 constexpr int tooManyRequests = 429;
-// The most of a reply's body Qt holds before it is taken.
-constexpr qint64 readChunkBytes = 1024 * 1024;
 
 QString statusText(int status)
 {
@@ -48,14 +47,6 @@ std::optional<std::chrono::milliseconds> retryDelay(const QByteArray& value, con
     }
     return std::chrono::milliseconds(std::max<qint64>(0, now.msecsTo(date)));
 }
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const
-    {
-        reply->disconnect();
-        reply->deleteLater();
-    }
-};
 
 } // namespace
 
@@ -226,32 +217,17 @@ QCoro::Task<MusicAPIClient::Attempt> MusicAPIClient::transfer(QNetworkRequest re
     Manager& manager = *std::min_element(managers_.begin(), managers_.end(),
                                          [](const Manager& a, const Manager& b) { return a.inFlight < b.inFlight; });
     ++manager.inFlight;
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager.network->sendCustomRequest(request, method, body));
+    // The body is taken as it arrives and counted, so that the cap holds whether or not the reply
+    // states its length.
+    BoundedReply reply(manager.network->sendCustomRequest(request, method, body), limits_.maximumReplyBytes);
+    QNetworkReply* raw = reply.reply();
     bool timedOut = false;
-    bool tooLarge = false;
-    QNetworkReply* raw = reply.get();
     // The transfer timeout only catches a silent server; the timer also ends one that drips.
     QTimer deadline;
     deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, raw, [raw, &timedOut] {
+    QObject::connect(&deadline, &QTimer::timeout, raw, [&reply, &timedOut] {
         timedOut = true;
-        raw->abort();
-    });
-    // The body is taken as it arrives and counted, so that the cap holds whether or not the reply
-    // states its length; Qt's buffer holds no more than one read's worth meanwhile.
-    const qint64 maximumBytes = limits_.maximumReplyBytes;
-    QByteArray data;
-    raw->setReadBufferSize(std::min<qint64>(maximumBytes + 1, readChunkBytes));
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, &tooLarge, &data, maximumBytes] {
-        if (tooLarge) {
-            return;
-        }
-        data += raw->read(maximumBytes + 1 - data.size());
-        if (data.size() > maximumBytes) {
-            tooLarge = true;
-            data.clear();
-            raw->abort();
-        }
+        reply.abort();
     });
     deadline.start(limits_.timeout);
     if (!raw->isFinished()) {
@@ -260,7 +236,7 @@ QCoro::Task<MusicAPIClient::Attempt> MusicAPIClient::transfer(QNetworkRequest re
     deadline.stop();
     --manager.inFlight;
 
-    if (tooLarge) {
+    if (reply.isTooLarge()) {
         throw MusicKitError::malformed(QStringLiteral("it is too large"));
     }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -282,8 +258,8 @@ QCoro::Task<MusicAPIClient::Attempt> MusicAPIClient::transfer(QNetworkRequest re
         // The status arrived but the body broke off.
         throw MusicKitError(MusicKitError::Kind::network, QStringLiteral("The connection to Apple Music broke off."));
     }
-    data += raw->read(maximumBytes + 1 - data.size());
-    if (data.size() > maximumBytes) {
+    QByteArray data = reply.takeBody();
+    if (reply.isTooLarge()) {
         throw MusicKitError::malformed(QStringLiteral("it is too large"));
     }
     std::optional<std::chrono::milliseconds> retryAfter;

@@ -1,5 +1,7 @@
 #include "platform/musickit/PreviewDownload.h"
 
+#include "platform/network/BoundedReply.h"
+
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -25,18 +27,17 @@ PreviewDownload::PreviewDownload(QNetworkAccessManager& network, const QUrl& url
     QNetworkRequest request(url);
     request.setTransferTimeout(timeLimitMs);
     request.setMaximumRedirectsAllowed(3);
-    reply_ = network.get(request);
-    connect(reply_, &QNetworkReply::readyRead, this, &PreviewDownload::receive);
-    connect(reply_, &QNetworkReply::finished, this, &PreviewDownload::complete);
+    reply_ = std::make_unique<BoundedReply>(network.get(request), maximumBytes,
+                                            [this](const QByteArray& chunk) { return save(chunk); });
+    connect(reply_->reply(), &QNetworkReply::finished, this, &PreviewDownload::complete);
     deadline_.start(timeLimitMs);
 }
 
 PreviewDownload::~PreviewDownload()
 {
     if (reply_) {
-        reply_->disconnect(this);
-        reply_->abort();
-        reply_->deleteLater();
+        // A download still under way ends with this object, which it must not tell.
+        QObject::disconnect(reply_->reply(), nullptr, this, nullptr);
     }
 }
 
@@ -45,17 +46,13 @@ QString PreviewDownload::filePath() const
     return succeeded_ ? file_->fileName() : QString();
 }
 
-void PreviewDownload::receive()
+bool PreviewDownload::save(const QByteArray& chunk)
 {
-    if (done_ || !reply_) {
-        return;
+    if (file_->write(chunk) != chunk.size()) {
+        failure_ = "its preview could not be saved: " + file_->errorString();
+        return false;
     }
-    QByteArray bytes = reply_->readAll();
-    if (file_->size() + bytes.size() > maximumBytes) {
-        fail("its preview is larger than a preview can be");
-    } else if (file_->write(bytes) != bytes.size()) {
-        fail("its preview could not be saved: " + file_->errorString());
-    }
+    return true;
 }
 
 void PreviewDownload::complete()
@@ -63,17 +60,22 @@ void PreviewDownload::complete()
     if (done_ || !reply_) {
         return;
     }
-    receive();
-    if (done_) {
+    if (reply_->isTooLarge()) {
+        fail("its preview is larger than a preview can be");
         return;
     }
-    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!failure_.isEmpty()) {
+        fail(failure_);
+        return;
+    }
+    QNetworkReply* reply = reply_->reply();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 0 && (status < 200 || status > 299)) {
         fail(QString("the preview download was refused (HTTP %1)").arg(status));
         return;
     }
-    if (reply_->error() != QNetworkReply::NoError) {
-        fail("the preview could not be downloaded: " + reply_->errorString());
+    if (reply->error() != QNetworkReply::NoError) {
+        fail("the preview could not be downloaded: " + reply->errorString());
         return;
     }
     if (!file_->flush()) {
@@ -87,8 +89,7 @@ void PreviewDownload::complete()
     done_ = true;
     succeeded_ = true;
     deadline_.stop();
-    reply_->deleteLater();
-    reply_.clear();
+    reply_.reset();
     emit finished();
 }
 
@@ -100,12 +101,8 @@ void PreviewDownload::fail(const QString& reason)
     done_ = true;
     failure_ = reason;
     deadline_.stop();
-    if (reply_) {
-        reply_->disconnect(this);
-        reply_->abort();
-        reply_->deleteLater();
-        reply_.clear();
-    }
+    // Ends a download still under way; its connection closes with it.
+    reply_.reset();
     file_->close();
     emit finished();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
@@ -9,9 +8,10 @@
 #include <memory>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace qf {
+
+class BoundedReply;
 
 // Fetches one song preview into a temporary file that only this user can read. Only http and
 // https are fetched, the body is limited in size and the whole download in time; any problem
@@ -36,12 +36,12 @@ signals:
     void finished();
 
 private:
-    void receive();
+    bool save(const QByteArray& chunk);
     void complete();
     void fail(const QString& reason);
 
-    QPointer<QNetworkReply> reply_;
     std::unique_ptr<QTemporaryFile> file_;
+    std::unique_ptr<BoundedReply> reply_;
     QTimer deadline_;
     bool succeeded_ = false;
     QString failure_;

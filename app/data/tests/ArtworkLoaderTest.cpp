@@ -1,5 +1,7 @@
 #include "app/data/ArtworkLoader.h"
 
+#include "tests/support/EndlessServer.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -205,6 +207,12 @@ TEST(ArtworkLoader, FailuresYieldNoImageAndAreTriedAgain)
 
     EXPECT_FALSE(QCoro::waitFor(loader.image(server.url("/huge.bmp"), 300)));
     EXPECT_FALSE(QCoro::waitFor(loader.image(QUrl("http://127.0.0.1:1/refused.png"), 300)));
+
+    // An image that never ends is refused past the cap, and its connection closes.
+    test::EndlessServer endless;
+    EXPECT_FALSE(QCoro::waitFor(loader.image(QUrl(endless.url("/endless.png")), 300)));
+    ASSERT_TRUE(endless.waitForEnd());
+    EXPECT_TRUE(endless.closedByClient());
 }
 
 TEST(ArtworkLoader, OnlyWebAddressesAreFetched)

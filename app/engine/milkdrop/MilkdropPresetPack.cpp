@@ -1,6 +1,7 @@
 #include "app/engine/milkdrop/MilkdropPresetPack.h"
 
 #include "core/AtomicFile.h"
+#include "platform/network/BoundedReply.h"
 
 #include <QFuture>
 #include <QNetworkAccessManager>
@@ -150,22 +151,12 @@ QCoro::Task<std::optional<std::string>> MilkdropPresetPack::download(QNetworkAcc
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(inactivityLimitMs);
-    QNetworkReply* reply = network.get(request);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* finished) {
-        finished->disconnect();
-        finished->deleteLater();
-    });
-    bool tooLarge = false;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &tooLarge](qint64 received, qint64 total) {
-        if (received > maximumDownloadBytes || total > maximumDownloadBytes) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
+    BoundedReply body(network.get(request), maximumDownloadBytes);
+    QNetworkReply* reply = body.reply();
     // Named before the await, as every temporary with a destructor: GCC 12 destroys those twice.
     auto awaitedReply = qCoro(reply);
     co_await awaitedReply.waitForFinished();
-    if (tooLarge) {
+    if (body.isTooLarge()) {
         co_return "the pack is larger than " + megabytes(maximumDownloadBytes);
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -175,8 +166,11 @@ QCoro::Task<std::optional<std::string>> MilkdropPresetPack::download(QNetworkAcc
     if (reply->error() != QNetworkReply::NoError) {
         co_return reply->errorString().toStdString();
     }
-    const QByteArray body = reply->readAll();
-    co_return co_await unpackInBackground(SkinArchive::Bytes(body.begin(), body.end()), std::move(folder));
+    const QByteArray pack = body.takeBody();
+    if (body.isTooLarge()) {
+        co_return "the pack is larger than " + megabytes(maximumDownloadBytes);
+    }
+    co_return co_await unpackInBackground(SkinArchive::Bytes(pack.begin(), pack.end()), std::move(folder));
 }
 
 } // namespace qf

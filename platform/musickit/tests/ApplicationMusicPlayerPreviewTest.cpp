@@ -5,6 +5,7 @@
 #include "platform/musickit/ManualPlayerClock.h"
 #include "platform/musickit/PreviewDownload.h"
 #include "tests/support/Await.h"
+#include "tests/support/EndlessServer.h"
 
 #include <QSignalSpy>
 
@@ -225,10 +226,12 @@ TEST_F(ApplicationMusicPlayerPreviewTest, RepeatPlaysPreviewsAgainAudibly)
 
 TEST_F(ApplicationMusicPlayerPreviewTest, AnEntryWhosePreviewCannotPlayFailsNamingWhyAndTheQueueMovesOn)
 {
+    test::EndlessServer endless;
     const struct {
         QUrl preview;
         QString reason;
     } cases[] = {
+        {QUrl(endless.url("/previews/endless.wav")), "its preview is larger than a preview can be"},
         {server.url("/previews/missing.wav"), "the preview download was refused (HTTP 404)"},
         {server.url("/previews/huge.wav"), "its preview is larger than a preview can be"},
         {server.url("/previews/noise.wav"), "its preview is not audio that can be decoded"},
@@ -253,6 +256,10 @@ TEST_F(ApplicationMusicPlayerPreviewTest, AnEntryWhosePreviewCannotPlayFailsNami
         EXPECT_GT(loudest, 0.3f);
     }
     EXPECT_EQ(clock->now(), 0);
+    // The endless preview's connection closed when it was refused.
+    ASSERT_TRUE(endless.waitForEnd());
+    EXPECT_TRUE(endless.closedByClient());
+    EXPECT_LT(endless.bytesSent(), std::uint64_t{4} * PreviewDownload::maximumBytes);
 }
 
 TEST_F(ApplicationMusicPlayerPreviewTest, ARunOfFailuresPausesOnItsLastEntryAndPlayTriesItAgain)

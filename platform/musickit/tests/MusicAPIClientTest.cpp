@@ -5,6 +5,7 @@
 #include "platform/musickit/MusicTokens.h"
 #include "platform/musickit/tests/LoopbackServer.h"
 #include "tests/support/Await.h"
+#include "tests/support/EndlessServer.h"
 
 #include <QThread>
 
@@ -295,28 +296,29 @@ TEST_F(MusicAPIClientTest, UnreachableAndSlowServersFail)
 TEST_F(MusicAPIClientTest, ARepliesBodyIsCountedAsItArrivesWhateverItsHeadersSay)
 {
     // No length, and it never ends: too much of it, or too slowly.
-    const auto endless = [](std::chrono::milliseconds pause) {
-        return [pause](const httplib::Request&, httplib::Response& response) {
-            response.set_chunked_content_provider(LoopbackServer::jsonType, [pause](size_t, httplib::DataSink& sink) {
-                std::this_thread::sleep_for(pause);
-                const std::string chunk(64 * 1024, ' ');
-                return sink.write(chunk.data(), chunk.size());
-            });
-        };
-    };
-    server.server().Get("/v1/me/storefront", endless(std::chrono::milliseconds(0)));
+    // Refused past the cap, its connection closes at once instead of being read on until quit.
+    test::EndlessServer tooMuch;
     MusicAPIClient::Limits limits;
     limits.maximumReplyBytes = 256 * 1024;
     // Only a cap that fails lets it run this long.
     limits.timeout = std::chrono::minutes(3);
-    MusicAPIClient capped(server.baseURL(), limits);
+    MusicAPIClient capped(QUrl(tooMuch.url(QString())), limits);
     EXPECT_EQ(failureKind([&] { await(capped.fetchStorefront()); }), MusicKitError::Kind::malformed);
+    ASSERT_TRUE(tooMuch.waitForEnd());
+    EXPECT_TRUE(tooMuch.closedByClient());
+    EXPECT_LT(tooMuch.bytesSent(), std::uint64_t{64} * 1024 * 1024);
 
-    LoopbackServer dripping;
-    dripping.server().Get("/v1/me/storefront", endless(std::chrono::milliseconds(20)));
+    LoopbackServer slow;
+    slow.server().Get("/v1/me/storefront", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider(LoopbackServer::jsonType, [](size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const std::string chunk(64 * 1024, ' ');
+            return sink.write(chunk.data(), chunk.size());
+        });
+    });
     limits.maximumReplyBytes = 1024 * 1024 * 1024;
     limits.timeout = std::chrono::milliseconds(300);
-    MusicAPIClient impatient(dripping.baseURL(), limits);
+    MusicAPIClient impatient(slow.baseURL(), limits);
     EXPECT_EQ(failureKind([&] { await(impatient.fetchStorefront()); }), MusicKitError::Kind::timeout);
 }
 

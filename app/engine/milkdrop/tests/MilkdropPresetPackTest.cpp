@@ -3,6 +3,7 @@
 #include "core/tests/TestZip.h"
 #include "platform/musickit/tests/LoopbackServer.h"
 #include "tests/support/Await.h"
+#include "tests/support/EndlessServer.h"
 
 #include <QNetworkAccessManager>
 
@@ -146,6 +147,12 @@ TEST_F(PresetDownload, NamesWhatWentWrong)
         closed = gone.baseURL().resolved(QUrl("/pack.zip"));
     }
     EXPECT_EQ(download(closed), "Connection refused");
+
+    // A pack that never ends is refused past the cap, and its connection closes.
+    test::EndlessServer endless;
+    EXPECT_EQ(download(QUrl(endless.url("/endless.zip"))), "the pack is larger than 128 MB");
+    ASSERT_TRUE(endless.waitForEnd());
+    EXPECT_TRUE(endless.closedByClient());
 
     std::filesystem::remove_all(presets);
     std::ofstream(presets) << "a file where the folder belongs";

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+namespace qf::test {
+
+// A loopback HTTP server for one test that answers its first request with a 200 whose body has no
+// length and never ends: it sends as fast as the client takes it until the client closes the
+// connection or `bound` has passed, whichever comes first, and then stops by itself.
+class EndlessServer {
+public:
+    explicit EndlessServer(std::chrono::milliseconds bound = std::chrono::seconds(20));
+    ~EndlessServer();
+    EndlessServer(const EndlessServer&) = delete;
+    EndlessServer& operator=(const EndlessServer&) = delete;
+
+    // "http://127.0.0.1:<port>" with the given path.
+    QString url(const QString& path = QStringLiteral("/")) const;
+
+    // Whether the server has stopped sending, and why.
+    bool ended() const { return ended_; }
+    bool closedByClient() const { return closedByClient_; }
+    std::uint64_t bytesSent() const { return bytesSent_; }
+    // Runs the event loop until the server has stopped sending or `patience` has passed; whether
+    // it stopped.
+    bool waitForEnd(std::chrono::milliseconds patience = std::chrono::seconds(15)) const;
+
+private:
+    void serve(std::chrono::steady_clock::time_point deadline);
+
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> ended_{false};
+    std::atomic<bool> closedByClient_{false};
+    std::atomic<std::uint64_t> bytesSent_{0};
+    std::thread thread_;
+};
+
+} // namespace qf::test
