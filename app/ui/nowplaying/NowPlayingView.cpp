@@ -2,7 +2,7 @@
 
 #include "app/engine/Equalizer.h"
 #include "app/engine/milkdrop/MilkdropToggle.h"
-#include "app/ui/frame/AmbientField.h"
+#include "app/ui/ambient/AmbientField.h"
 #include "app/ui/frame/AppUiStore.h"
 #include "app/ui/frame/ArtworkView.h"
 #include "app/ui/frame/DisplayPreferences.h"

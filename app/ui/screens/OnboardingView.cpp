@@ -1,6 +1,6 @@
 #include "app/ui/screens/OnboardingView.h"
 
-#include "app/ui/frame/AmbientField.h"
+#include "app/ui/ambient/AmbientField.h"
 #include "app/ui/frame/PaintCache.h"
 #include "app/ui/frame/PillButton.h"
 #include "app/ui/frame/Theme.h"

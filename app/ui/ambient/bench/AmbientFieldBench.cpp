@@ -1,7 +1,7 @@
 // One frame of the ambient background at the main window's size, with its layers already built,
 // and the first frame that builds them.
-#include "app/ui/frame/AmbientField.h"
-#include "app/ui/frame/AmbientRaster.h"
+#include "app/ui/ambient/AmbientField.h"
+#include "app/ui/ambient/AmbientRaster.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -1,5 +1,5 @@
-#include "app/ui/frame/AmbientField.h"
-#include "app/ui/frame/AmbientRaster.h"
+#include "app/ui/ambient/AmbientField.h"
+#include "app/ui/ambient/AmbientRaster.h"
 #include "app/ui/frame/DisplayPreferences.h"
 #include "app/ui/frame/Theme.h"
 

@@ -1,4 +1,4 @@
-#include "app/ui/frame/AmbientRaster.h"
+#include "app/ui/ambient/AmbientRaster.h"
 
 #include <QPainter>
 #include <QRadialGradient>
