@@ -28,7 +28,6 @@ public:
     const Bars& bars() const { return bars_; }
     const std::array<float, WinampVis::bars>& falloff() const { return falloff_; }
     const std::array<int, WinampVis::bars>& peaks() const { return peaks_; }
-    const std::array<float, WinampVis::bars>& peakSpeed() const { return peakSpeed_; }
     std::optional<double> lastStep() const { return lastStep_; }
 
     // 12 bands per octave from FFT magnitudes, Catmull-Rom interpolated at the band edges; the

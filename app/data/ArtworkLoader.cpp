@@ -16,6 +16,19 @@
 
 namespace qf {
 
+std::optional<QUrl> ArtworkLoader::url(const ArtworkRef& artwork, int pixels)
+{
+    const std::optional<Url> address = artwork.url(pixels);
+    if (!address) {
+        return std::nullopt;
+    }
+    QUrl url(QString::fromStdString(address->relative()), QUrl::StrictMode);
+    if (!url.isValid()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
 ArtworkLoader& ArtworkLoader::shared()
 {
     static ArtworkLoader* instance = new ArtworkLoader();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ArtworkRef.h"
+
 #include <QCache>
 #include <QFuture>
 #include <QHash>
@@ -33,6 +35,10 @@ public:
     static constexpr int decodeThreads = 2;
 
     static ArtworkLoader& shared();
+
+    // The address of the artwork's image at `pixels` on its longer side, when its template makes a
+    // valid one.
+    static std::optional<QUrl> url(const ArtworkRef& artwork, int pixels);
 
     ArtworkLoader();
     ~ArtworkLoader();

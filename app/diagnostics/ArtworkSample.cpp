@@ -1,5 +1,7 @@
 #include "app/diagnostics/ArtworkSample.h"
 
+#include "app/data/ArtworkLoader.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QTextBoundaryFinder>
@@ -24,11 +26,8 @@ std::vector<QUrl> ArtworkSample::storedUrls(const std::vector<Collection>& album
         if (!artwork) {
             continue;
         }
-        if (const std::optional<Url> url = artwork->url(side)) {
-            const QUrl parsed(QString::fromStdString(url->relative()), QUrl::StrictMode);
-            if (parsed.isValid() && !parsed.isRelative()) {
-                urls.push_back(parsed);
-            }
+        if (const std::optional<QUrl> url = ArtworkLoader::url(*artwork, side); url && !url->isRelative()) {
+            urls.push_back(*url);
         }
     }
     return urls;

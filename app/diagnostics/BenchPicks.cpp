@@ -1,5 +1,6 @@
 #include "app/diagnostics/BenchPicks.h"
 
+#include "app/data/ArtworkLoader.h"
 #include "app/diagnostics/ArtworkSample.h"
 
 #include <QTextBoundaryFinder>
@@ -54,11 +55,9 @@ std::vector<QUrl> BenchPicks::coverUrls(const std::vector<Collection>& albums)
         if (!album.artwork()) {
             continue;
         }
-        if (const std::optional<Url> url = album.artwork()->url(ArtworkSample::side)) {
-            const QUrl parsed(QString::fromStdString(url->relative()), QUrl::StrictMode);
-            if (parsed.isValid() && !parsed.isRelative()) {
-                urls.push_back(parsed);
-            }
+        if (const std::optional<QUrl> url = ArtworkLoader::url(*album.artwork(), ArtworkSample::side);
+            url && !url->isRelative()) {
+            urls.push_back(*url);
         }
     }
     return urls;

@@ -67,7 +67,6 @@ public:
     void stop();
 
     bool isPlaying() const;
-    bool hasFile() const { return location_.has_value(); }
     double position() const;
     // Frames of the current segment that the output has taken; 0 after every open() and seek().
     std::uint64_t framesPlayed() const;

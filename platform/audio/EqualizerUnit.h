@@ -20,7 +20,6 @@ public:
     void setGlobalGain(float decibels);
     void setSampleRate(double sampleRate);
     float gain(int band) const { return gains_[band].load(std::memory_order_relaxed); }
-    float globalGain() const { return globalGain_.load(std::memory_order_relaxed); }
 
     // Audio thread only: filters the planes in place.
     void process(float* const* planes, int channels, int frames) noexcept;

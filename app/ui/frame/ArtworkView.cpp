@@ -122,13 +122,7 @@ std::optional<QUrl> ArtworkView::url() const
     const std::optional<int> pixels = pixelSide(side_);
     if (!artwork_ || !pixels)
         return std::nullopt;
-    const std::optional<Url> address = artwork_->url(*pixels);
-    if (!address)
-        return std::nullopt;
-    QUrl url(QString::fromStdString(address->relative()), QUrl::StrictMode);
-    if (!url.isValid())
-        return std::nullopt;
-    return url;
+    return ArtworkLoader::url(*artwork_, *pixels);
 }
 
 void ArtworkView::showEvent(QShowEvent* event)

@@ -45,7 +45,6 @@ public:
 
     // Draws the theme's focus ring over the cover, for a control whose face the cover is.
     void setFocusRing(bool shown);
-    bool showsFocusRing() const { return focusRing_; }
 
     QSize sizeHint() const override;
 

@@ -45,7 +45,6 @@ public:
     void refresh();
 
     bool isBloomed() const { return bloomed_; }
-    bool showsEqualizer() const { return showEQ_; }
     // Where the bloom stands: the artwork's scale and opacity.
     qreal artworkScale() const;
     qreal artworkOpacity() const;

@@ -301,13 +301,7 @@ std::optional<QUrl> TileGrid::coverUrl(const Collection& item) const
 {
     if (!item.artwork())
         return std::nullopt;
-    const std::optional<Url> address = item.artwork()->url(coverPixels);
-    if (!address)
-        return std::nullopt;
-    QUrl url(QString::fromStdString(address->relative()), QUrl::StrictMode);
-    if (!url.isValid())
-        return std::nullopt;
-    return url;
+    return ArtworkLoader::url(*item.artwork(), coverPixels);
 }
 
 QCoro::Task<> TileGrid::loadCover(QPointer<TileGrid> grid, std::size_t slot, std::uint64_t token, QUrl url,

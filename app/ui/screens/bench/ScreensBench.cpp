@@ -42,10 +42,9 @@ Library largeLibrary(const std::string& coverTemplate)
 void cacheFirstCovers(const Library& library, int count)
 {
     for (int i = 0; i < count; ++i) {
-        const std::optional<Url> url =
-            library.albums[static_cast<std::size_t>(i)].artwork()->url(TileGrid::coverPixels);
-        QCoro::waitFor(
-            ArtworkLoader::shared().image(QUrl(QString::fromStdString(url->relative())), TileGrid::coverPixels));
+        const std::optional<QUrl> url =
+            ArtworkLoader::url(*library.albums[static_cast<std::size_t>(i)].artwork(), TileGrid::coverPixels);
+        QCoro::waitFor(ArtworkLoader::shared().image(*url, TileGrid::coverPixels));
     }
 }
 
