@@ -1,6 +1,7 @@
 #include "platform/mpris/MprisNowPlayingCenter.h"
 
 #include "platform/mpris/MprisAdaptors.h"
+#include "platform/mpris/MprisPropertiesAdaptor.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -42,6 +43,7 @@ MprisNowPlayingCenter::MprisNowPlayingCenter(QDBusConnection connection, QString
     }
     new MprisRootAdaptor(this, this);
     new MprisPlayerAdaptor(this, this);
+    new MprisPropertiesAdaptor(this);
     metadata_ = {{"mpris:trackid", QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/TrackList/NoTrack"))}};
     sinceInfo_.start();
 }

@@ -3,6 +3,7 @@
 #include "platform/mpris/NowPlayingCenter.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QElapsedTimer>
 #include <QObject>
@@ -18,7 +19,7 @@ namespace qf {
 // The now-playing centre on the session bus, as an MPRIS 2 player
 // ("org.mpris.MediaPlayer2.quillfern", object /org/mpris/MediaPlayer2). Nothing is on the bus
 // until the first command handler is set.
-class MprisNowPlayingCenter : public QObject, public NowPlayingCenter {
+class MprisNowPlayingCenter : public QObject, public NowPlayingCenter, protected QDBusContext {
     Q_OBJECT
 
 public:

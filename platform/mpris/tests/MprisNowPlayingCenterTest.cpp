@@ -310,6 +310,80 @@ TEST_F(MprisBusTest, RateVolumeLoopStatusAndShuffleCanBeSet)
     EXPECT_EQ(received[3].shuffle, false);
 }
 
+// A value of another type than the property's is refused and changes nothing, whatever it would
+// convert to: the text "no" or the integer 7 would turn Shuffle on, the text "0.1" set Volume.
+TEST_F(MprisBusTest, EveryWritablePropertyRefusesAValueOfTheWrongType)
+{
+    MprisNowPlayingCenter center(QDBusConnection::sessionBus(), artwork.path());
+    std::vector<RemoteCommandEvent> received;
+    for (RemoteCommand command :
+         {RemoteCommand::pause, RemoteCommand::changeRepeatMode, RemoteCommand::changeShuffleMode}) {
+        center.setHandler(command, [&](const RemoteCommandEvent& event) { received.push_back(event); });
+    }
+    std::vector<double> volumes;
+    center.setApplicationHandlers({[] {}, [] {}, [&](double volume) { volumes.push_back(volume); }});
+    const QString name = center.serviceName();
+    ASSERT_FALSE(name.isEmpty());
+    center.setNowPlayingInfo(sampleInfo());
+    center.setPlaybackModes(NowPlayingRepeatMode::one, false);
+    const auto set = [&](const QString& property, const QVariant& value) {
+        return call(
+            name, "org.freedesktop.DBus.Properties", "Set",
+            {QStringLiteral("org.mpris.MediaPlayer2.Player"), property, QVariant::fromValue(QDBusVariant(value))});
+    };
+
+    const QVariantList wrongValues = {QStringLiteral("no"),
+                                      QStringLiteral("nonsense"),
+                                      QStringLiteral("0.1"),
+                                      QStringLiteral("Playlist"),
+                                      QVariant::fromValue(qint32{7}),
+                                      QVariant::fromValue(qint32{0}),
+                                      QVariant::fromValue(qint64{0}),
+                                      QVariant::fromValue(quint8{1}),
+                                      true,
+                                      0.0,
+                                      QStringList{QStringLiteral("Track")}};
+    const QMetaObject& adaptor = MprisPlayerAdaptor::staticMetaObject;
+    int writable = 0;
+    for (int index = adaptor.propertyOffset(); index < adaptor.propertyCount(); ++index) {
+        const QMetaProperty property = adaptor.property(index);
+        if (!property.isWritable()) {
+            continue;
+        }
+        ++writable;
+        const QString propertyName = QString::fromLatin1(property.name());
+        const QVariant before = this->property(name, propertyName);
+        for (const QVariant& value : wrongValues) {
+            if (value.metaType() == property.metaType()) {
+                continue;
+            }
+            const QDBusMessage reply = set(propertyName, value);
+            EXPECT_EQ(reply.errorName(), "org.freedesktop.DBus.Error.InvalidArgs")
+                << propertyName.toStdString() << " = " << value.toString().toStdString() << " (" << value.typeName()
+                << ")";
+        }
+        EXPECT_EQ(this->property(name, propertyName), before) << propertyName.toStdString();
+    }
+    EXPECT_EQ(writable, 4);
+    EXPECT_TRUE(received.empty());
+    EXPECT_TRUE(volumes.empty());
+
+    // The right type still goes through; a read-only property and an unknown one are refused.
+    EXPECT_NE(set("Shuffle", true).type(), QDBusMessage::ErrorMessage);
+    EXPECT_NE(set("Volume", 0.1).type(), QDBusMessage::ErrorMessage);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].shuffle, true);
+    EXPECT_EQ(volumes, std::vector<double>{0.1});
+    EXPECT_EQ(set("PlaybackStatus", QStringLiteral("Playing")).errorName(),
+              "org.freedesktop.DBus.Error.PropertyReadOnly");
+    EXPECT_EQ(set("Loudness", 0.5).errorName(), "org.freedesktop.DBus.Error.UnknownProperty");
+
+    // The bus still describes the properties interface once.
+    const QString xml = call(name, "org.freedesktop.DBus.Introspectable", "Introspect").arguments().value(0).toString();
+    EXPECT_EQ(xml.count(QStringLiteral("<interface name=\"org.freedesktop.DBus.Properties\">")), 1)
+        << xml.toStdString();
+}
+
 TEST_F(MprisBusTest, TheApplicationIsNamedRaisedQuitAndSetsItsVolume)
 {
     MprisNowPlayingCenter center(QDBusConnection::sessionBus(), artwork.path());
