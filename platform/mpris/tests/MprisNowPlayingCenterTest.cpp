@@ -82,6 +82,11 @@ protected:
                                         {QStringLiteral("org.mpris.MediaPlayer2.Player"), name});
         return reply.arguments().value(0).value<QDBusVariant>().variant();
     }
+    QDBusMessage setProperty(const QString& service, const QString& name, const QVariant& value)
+    {
+        return call(service, "org.freedesktop.DBus.Properties", "Set",
+                    {QStringLiteral("org.mpris.MediaPlayer2.Player"), name, QVariant::fromValue(QDBusVariant(value))});
+    }
 
     std::unique_ptr<QDBusConnection> client;
     QTemporaryDir artwork;
@@ -286,9 +291,7 @@ TEST_F(MprisBusTest, RateVolumeLoopStatusAndShuffleCanBeSet)
     EXPECT_TRUE(property(name, "Shuffle").toBool());
 
     const auto set = [&](const QString& property, const QVariant& value) {
-        const QDBusMessage reply =
-            call(name, "org.freedesktop.DBus.Properties", "Set",
-                 {QStringLiteral("org.mpris.MediaPlayer2.Player"), property, QVariant::fromValue(QDBusVariant(value))});
+        const QDBusMessage reply = setProperty(name, property, value);
         EXPECT_NE(reply.type(), QDBusMessage::ErrorMessage)
             << property.toStdString() << ": " << reply.errorMessage().toStdString();
     };
@@ -420,9 +423,7 @@ TEST_F(MprisBusTest, TheApplicationIsNamedRaisedQuitAndSetsItsVolume)
                                 SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
     EXPECT_DOUBLE_EQ(property(name, "Volume").toDouble(), 1.0);
     for (const double volume : {0.25, -3.0, 7.0, 0.5}) {
-        call(name, "org.freedesktop.DBus.Properties", "Set",
-             {QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Volume"),
-              QVariant::fromValue(QDBusVariant(volume))});
+        setProperty(name, QStringLiteral("Volume"), volume);
     }
     EXPECT_DOUBLE_EQ(property(name, "Volume").toDouble(), 0.5);
     EXPECT_EQ(volumes, (std::vector<double>{0.25, 0.0, 1.0, 0.5}));
