@@ -329,11 +329,7 @@ TEST_F(MprisBusTest, EveryWritablePropertyRefusesAValueOfTheWrongType)
     ASSERT_FALSE(name.isEmpty());
     center.setNowPlayingInfo(sampleInfo());
     center.setPlaybackModes(NowPlayingRepeatMode::one, false);
-    const auto set = [&](const QString& property, const QVariant& value) {
-        return call(
-            name, "org.freedesktop.DBus.Properties", "Set",
-            {QStringLiteral("org.mpris.MediaPlayer2.Player"), property, QVariant::fromValue(QDBusVariant(value))});
-    };
+    const auto set = [&](const QString& property, const QVariant& value) { return setProperty(name, property, value); };
 
     const QVariantList wrongValues = {QStringLiteral("no"),
                                       QStringLiteral("nonsense"),
