@@ -1,5 +1,7 @@
 #include "core/AccountReducer.h"
 
+#include "core/QueryText.h"
+
 namespace qf {
 
 std::string AccountReducer::libraryFailureText(const std::string& reason)
@@ -94,6 +96,18 @@ std::vector<Effect> AccountReducer::operator()(const Action::Retry&)
     if (state_.homeLoad.failure && !state_.homeLoad.running) {
         state_.homeLoad.running = true;
         effects.emplace_back(Effect::LoadHome{});
+    }
+    // The page in view tries again what failed on it.
+    if (const auto* page = std::get_if<Route::Collection>(&state_.route.value)) {
+        if (state_.collectionFailures.erase(page->collection.ref()) > 0) {
+            effects.emplace_back(Effect::LoadCollection{page->collection});
+        }
+    }
+    SearchState& search = state_.search;
+    if (std::holds_alternative<Route::Search>(state_.route.value) && search.catalogFailure) {
+        search.catalogFailure.reset();
+        search.catalogPending = true;
+        effects.emplace_back(Effect::SearchCatalog{std::string(QueryText::trimmed(search.query))});
     }
     return effects;
 }

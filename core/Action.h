@@ -51,10 +51,12 @@ struct Action {
     struct HomeLoaded {
         qf::Home home;
     };
-    // An empty list after a failed load.
+    // The tracks of a collection, or why they could not be loaded.
     struct CollectionLoaded {
         ItemRef ref;
         std::vector<Track> tracks;
+        // Set when the load failed; the list is empty then and stands for nothing.
+        std::optional<std::string> failure = std::nullopt;
     };
     struct SearchChanged {
         std::string text;
@@ -63,6 +65,8 @@ struct Action {
         std::string query;
         std::vector<Track> songs;
         std::vector<Collection> collections;
+        // Set when the search failed; the lists are empty then and stand for nothing.
+        std::optional<std::string> failure = std::nullopt;
     };
     struct CatalogSuggestions {
         std::string query;

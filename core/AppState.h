@@ -47,6 +47,9 @@ struct AppState {
     SearchState search;
     // An absent key means not loaded; a present list, even an empty one, counts as loaded.
     Shared<CollectionTracks> collectionTracks;
+    // Why the tracks of a collection could not be loaded, by its reference, until a load is tried
+    // again: the page says so with Retry instead of showing an empty list as if it were one.
+    std::unordered_map<ItemRef, std::string> collectionFailures;
     PlaybackState playback;
     std::optional<std::string> notice;
     // Created here and not yet returned by a library load.

@@ -68,6 +68,8 @@ std::vector<Effect> LibraryReducer::operator()(const Action::Navigate& action)
     state_.route = action.route;
     if (const auto* page = std::get_if<Route::Collection>(&action.route.value)) {
         if (!state_.collectionTracks->contains(page->collection.ref())) {
+            // A page whose load failed tries again when it opens again.
+            state_.collectionFailures.erase(page->collection.ref());
             return {Effect::LoadCollection{page->collection}};
         }
     }
@@ -76,9 +78,16 @@ std::vector<Effect> LibraryReducer::operator()(const Action::Navigate& action)
 
 std::vector<Effect> LibraryReducer::operator()(const Action::Back&)
 {
-    if (!state_.backStack.empty()) {
-        state_.route = std::move(state_.backStack.back());
-        state_.backStack.pop_back();
+    if (state_.backStack.empty()) {
+        return {};
+    }
+    state_.route = std::move(state_.backStack.back());
+    state_.backStack.pop_back();
+    // Going back to a page whose load failed tries it again, as opening it does.
+    if (const auto* page = std::get_if<Route::Collection>(&state_.route.value)) {
+        if (state_.collectionFailures.erase(page->collection.ref()) > 0) {
+            return {Effect::LoadCollection{page->collection}};
+        }
     }
     return {};
 }
@@ -127,6 +136,12 @@ std::vector<Effect> LibraryReducer::operator()(const Action::HomeLoaded& action)
 
 std::vector<Effect> LibraryReducer::operator()(Action::CollectionLoaded&& action)
 {
+    // A failure is kept apart from an empty collection, so its page can say so and try again.
+    if (action.failure) {
+        state_.collectionFailures.insert_or_assign(action.ref, *action.failure);
+        return {};
+    }
+    state_.collectionFailures.erase(action.ref);
     state_.collectionTracks.edit().insert_or_assign(action.ref, std::move(action.tracks));
     return {};
 }
@@ -135,6 +150,7 @@ std::vector<Effect> LibraryReducer::operator()(const Action::SearchChanged& acti
 {
     SearchState& search = state_.search;
     search.query = action.text;
+    search.catalogFailure.reset();
     refreshLibrarySearch();
     const std::string_view trimmed = QueryText::trimmed(action.text);
     if (!trimmed.empty()) {
@@ -163,6 +179,8 @@ std::vector<Effect> LibraryReducer::operator()(const Action::CatalogResults& act
     search.catalogSongs = action.songs;
     search.catalogCollections = action.collections;
     search.catalogPending = false;
+    // A failed search matched nothing only in appearance: it is shown as a failure.
+    search.catalogFailure = action.failure;
     return {};
 }
 

@@ -11,6 +11,7 @@ std::size_t std::hash<qf::SearchState>::operator()(const qf::SearchState& search
     Hashing::combine(seed, Hashing::of(search.catalogSongs));
     Hashing::combine(seed, Hashing::of(search.catalogCollections));
     Hashing::combine(seed, Hashing::of(search.catalogPending));
+    Hashing::combine(seed, Hashing::of(search.catalogFailure));
     Hashing::combine(seed, Hashing::of(search.suggestions));
     return seed;
 }

@@ -4,6 +4,7 @@
 #include "core/Track.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct SearchState {
     std::vector<Collection> catalogCollections;
     // A catalog search for the current query was asked for and no catalog list for it has arrived.
     bool catalogPending = false;
+    // Why the catalog search for the current query failed; the catalog lists are empty then.
+    std::optional<std::string> catalogFailure;
     std::vector<std::string> suggestions;
 
     bool operator==(const SearchState&) const = default;

@@ -155,13 +155,15 @@ void AppStore::run(Effect effect)
                 launch([collection = value.collection](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {
                     std::shared_ptr<AppStoreService> service = self->service_;
                     std::vector<Track> tracks;
+                    std::optional<std::string> failure;
                     try {
                         tracks = co_await service->tracks(collection);
-                    } catch (const std::exception&) {
+                    } catch (const std::exception& error) {
                         tracks.clear();
+                        failure = describe(error);
                     }
                     if (self) {
-                        self->send(Action::CollectionLoaded{collection.ref(), std::move(tracks)});
+                        self->send(Action::CollectionLoaded{collection.ref(), std::move(tracks), std::move(failure)});
                     }
                 });
             } else if constexpr (std::is_same_v<Case, Effect::SearchCatalog>) {
@@ -235,15 +237,18 @@ void AppStore::searchCatalog(std::string query)
             [query](QPointer<AppStore> store, TaskHandle) -> QCoro::Task<> { co_await store->suggest(query); });
         std::shared_ptr<AppStoreService> service = self->service_;
         AppStoreService::CatalogResults results;
+        std::optional<std::string> failure;
         try {
             results = co_await service->searchCatalog(query);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             results = {};
+            failure = describe(error);
         }
         if (handle.isCancelled() || !self) {
             co_return;
         }
-        self->send(Action::CatalogResults{query, std::move(results.songs), std::move(results.collections)});
+        self->send(Action::CatalogResults{query, std::move(results.songs), std::move(results.collections),
+                                          std::move(failure)});
     });
 }
 

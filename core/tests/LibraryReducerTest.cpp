@@ -105,6 +105,62 @@ TEST_F(LibraryReducerTest, LongListsRestoredLaterFillTheLibraryUnlessALoadCameFi
     EXPECT_THAT(titles(loaded.library->songs), ElementsAre("fresh"));
 }
 
+// A failed load is kept apart from an empty collection: its page can say so, and opening it again,
+// going back to it or Retry on it tries again.
+TEST_F(LibraryReducerTest, AFailedCollectionLoadIsKeptApartAndTriedAgain)
+{
+    const Collection mix = playlist("p1", "Mix");
+    state.auth = AuthStatus::authorized;
+    const std::vector<Effect> load{Effect::LoadCollection{mix}};
+    reduce(Action::Navigate{Route::Collection{mix}});
+    reduce(Action::CollectionLoaded{mix.ref(), {}, "The network connection was lost."});
+    EXPECT_FALSE(state.collectionTracks->contains(mix.ref()));
+    EXPECT_EQ(state.collectionFailures.at(mix.ref()), "The network connection was lost.");
+
+    EXPECT_EQ(reduce(Action::Retry{}), load);
+    EXPECT_FALSE(state.collectionFailures.contains(mix.ref()));
+
+    reduce(Action::CollectionLoaded{mix.ref(), {}, "Once more."});
+    reduce(Action::Navigate{Route::Home{}});
+    EXPECT_EQ(reduce(Action::Back{}), load);
+    reduce(Action::CollectionLoaded{mix.ref(), {}, "And again."});
+    reduce(Action::Navigate{Route::Home{}});
+    EXPECT_EQ(reduce(Action::Navigate{Route::Collection{mix}}), load);
+    EXPECT_FALSE(state.collectionFailures.contains(mix.ref()));
+
+    reduce(Action::CollectionLoaded{mix.ref(), tracks({"x"})});
+    EXPECT_FALSE(state.collectionFailures.contains(mix.ref()));
+    reduce(Action::Navigate{Route::Home{}});
+    EXPECT_THAT(reduce(Action::Back{}), IsEmpty());
+    EXPECT_THAT(reduce(Action::Retry{}), IsEmpty());
+}
+
+// A failed catalog search is no answer of nothing found: it is shown as a failure until the next
+// keystroke or Retry searches again.
+TEST_F(LibraryReducerTest, AFailedCatalogSearchIsKeptApartAndTriedAgain)
+{
+    state.auth = AuthStatus::authorized;
+    reduce(Action::Navigate{Route::Search{}});
+    reduce(Action::SearchChanged{"moon "});
+    reduce(Action::CatalogResults{"moon", tracks({"a"}), {}});
+    reduce(Action::SearchChanged{"moons"});
+    reduce(Action::CatalogResults{"moons", {}, {}, "The request timed out."});
+    EXPECT_EQ(state.search.catalogFailure, "The request timed out.");
+    EXPECT_THAT(state.search.catalogSongs, IsEmpty());
+    EXPECT_FALSE(state.search.catalogPending);
+
+    EXPECT_EQ(reduce(Action::Retry{}), std::vector<Effect>{Effect::SearchCatalog{"moons"}});
+    EXPECT_EQ(state.search.catalogFailure, std::nullopt);
+    EXPECT_TRUE(state.search.catalogPending);
+    reduce(Action::CatalogResults{"moons", {}, {}, "The request timed out."});
+
+    EXPECT_EQ(reduce(Action::SearchChanged{"moonst"}), std::vector<Effect>{Effect::SearchCatalog{"moonst"}});
+    EXPECT_EQ(state.search.catalogFailure, std::nullopt);
+    reduce(Action::CatalogResults{"moonst", {}, {}});
+    EXPECT_EQ(state.search.catalogFailure, std::nullopt);
+    EXPECT_THAT(reduce(Action::Retry{}), IsEmpty());
+}
+
 TEST_F(LibraryReducerTest, NavigationKeepsABackStackAndLoadsUnknownCollections)
 {
     const Collection mix = playlist("p1", "Mix");
@@ -114,7 +170,7 @@ TEST_F(LibraryReducerTest, NavigationKeepsABackStackAndLoadsUnknownCollections)
     EXPECT_EQ(reduce(Action::Navigate{Route::Collection{mix}}), std::vector<Effect>{Effect::LoadCollection{mix}});
     reduce(Action::CollectionLoaded{mix.ref(), {}});
     reduce(Action::Navigate{Route::Library{LibraryTab::albums}});
-    // A list stored empty after a failed load counts as loaded.
+    // A collection that turned out empty counts as loaded.
     EXPECT_THAT(reduce(Action::Navigate{Route::Collection{mix}}), IsEmpty());
     EXPECT_EQ(state.backStack.size(), 3u);
 

@@ -11,22 +11,35 @@ AccountMessage::Way retryWay(const LoadStatus& load)
     return load.running ? AccountMessage::Way::retrying : AccountMessage::Way::retry;
 }
 
-} // namespace
-
-std::optional<AccountMessage> AccountMessage::forLibrary(const AppState& state)
+// A sign-in under way or no access to Apple Music; none while authorized or not yet known.
+std::optional<AccountMessage> forAccess(const AppState& state)
 {
     if (state.signInAddress) {
-        return AccountMessage{continueInBrowser, Way::cancelSignIn, state.signInAddress};
+        return AccountMessage{AccountMessage::continueInBrowser, AccountMessage::Way::cancelSignIn,
+                              state.signInAddress};
     }
     switch (state.auth) {
     case AuthStatus::notDetermined:
     case AuthStatus::denied:
     case AuthStatus::restricted:
-        return AccountMessage{state.authReason.value_or("Apple Music is not connected."), Way::connect, std::nullopt};
+        return AccountMessage{state.authReason.value_or("Apple Music is not connected."), AccountMessage::Way::connect,
+                              std::nullopt};
     case AuthStatus::unknown:
-        return std::nullopt;
     case AuthStatus::authorized:
         break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<AccountMessage> AccountMessage::forLibrary(const AppState& state)
+{
+    if (std::optional<AccountMessage> access = forAccess(state)) {
+        return access;
+    }
+    if (state.auth != AuthStatus::authorized) {
+        return std::nullopt;
     }
     if (const std::optional<std::string>& failure = state.libraryLoad.failure) {
         return AccountMessage{AccountReducer::libraryFailureText(*failure), retryWay(state.libraryLoad), std::nullopt};
@@ -44,6 +57,32 @@ std::optional<AccountMessage> AccountMessage::forHome(const AppState& state)
     if (state.homeLoad.failure && home.recentlyPlayed.empty() && home.recommendations.empty()) {
         return AccountMessage{"Home could not be loaded: " + *state.homeLoad.failure, retryWay(state.homeLoad),
                               std::nullopt};
+    }
+    return std::nullopt;
+}
+
+std::optional<AccountMessage> AccountMessage::forCollection(const AppState& state, const ItemRef& collection)
+{
+    if (state.collectionTracks->contains(collection)) {
+        return std::nullopt;
+    }
+    if (std::optional<AccountMessage> access = forAccess(state)) {
+        return access;
+    }
+    const auto failure = state.collectionFailures.find(collection);
+    if (failure == state.collectionFailures.end()) {
+        return std::nullopt;
+    }
+    return AccountMessage{"The songs could not be loaded: " + failure->second, Way::retry, std::nullopt};
+}
+
+std::optional<AccountMessage> AccountMessage::forSearch(const AppState& state)
+{
+    if (std::optional<AccountMessage> message = forLibrary(state)) {
+        return message;
+    }
+    if (const std::optional<std::string>& failure = state.search.catalogFailure) {
+        return AccountMessage{"Apple Music could not be searched: " + *failure, Way::retry, std::nullopt};
     }
     return std::nullopt;
 }

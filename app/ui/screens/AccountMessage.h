@@ -8,8 +8,8 @@
 namespace qf {
 
 // What a screen says in place when the account cannot give it what it shows: a browser sign-in
-// that runs, no access to Apple Music, a library or Home that could not be loaded; and the way
-// on that goes with it.
+// that runs, no access to Apple Music, a library, Home, a collection's songs or a search that
+// could not be loaded; and the way on that goes with it.
 struct AccountMessage {
     enum class Way { retry, retrying, connect, cancelSignIn };
 
@@ -24,6 +24,11 @@ struct AccountMessage {
     static std::optional<AccountMessage> forLibrary(const AppState& state);
     // For Home: the library's message, else a failed Home load that left nothing to show.
     static std::optional<AccountMessage> forHome(const AppState& state);
+    // For a collection's page whose tracks are not in: no access to Apple Music, else a failed
+    // load of the tracks.
+    static std::optional<AccountMessage> forCollection(const AppState& state, const ItemRef& collection);
+    // For the search screen: the library's message, else a failed catalog search.
+    static std::optional<AccountMessage> forSearch(const AppState& state);
 
     static constexpr const char* continueInBrowser = "Continue in your browser…";
 };

@@ -6,10 +6,12 @@
 #include "app/ui/frame/ScreenTitle.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/frame/UiStore.h"
+#include "app/ui/screens/AccountNotice.h"
 #include "app/ui/screens/SkeletonRows.h"
 #include "app/ui/tables/SongTable.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -49,16 +51,48 @@ CollectionView::CollectionView(UiStore& store, Collection collection, QWidget* p
     header->addWidget(new ArtworkView(collection_.artwork(), 160, false, this), 0, Qt::AlignBottom);
     header->addLayout(details, 1);
 
+    empty_ = new QLabel(QStringLiteral("This %1 is empty.").arg(QString::fromUtf8(rawValue(collection_.kind()))), this);
+    empty_->setObjectName(QStringLiteral("collection-empty"));
+    empty_->setFont(Theme::Fonts::system(14));
+    empty_->setContentsMargins(24, 0, 24, 0);
+    QPalette palette = empty_->palette();
+    palette.setColor(QPalette::WindowText, Theme::muted());
+    empty_->setPalette(palette);
+    empty_->hide();
+
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(24);
     column_->addLayout(header);
+    column_->addWidget(empty_);
     refresh();
 }
 
 void CollectionView::refresh()
 {
+    const std::optional<AccountMessage> message = AccountMessage::forCollection(store_.state(), collection_.ref());
+    if (message && !notice_) {
+        notice_ = new AccountNotice(store_, this);
+        column_->insertWidget(1, notice_);
+    }
+    if (notice_) {
+        notice_->setMessage(message);
+    }
     const AppState::CollectionTracks& cached = *store_.state().collectionTracks;
     const auto tracks = cached.find(collection_.ref());
+    const bool empty = tracks != cached.end() && tracks->second.empty();
+    empty_->setVisible(empty);
+    // An empty collection has nothing to play.
+    for (PillButton* button : {play_, shuffle_}) {
+        if (button) {
+            button->setEnabled(!empty);
+        }
+    }
+    if (message) {
+        // What failed is said in place of the rows that would have shown the songs.
+        delete skeleton_;
+        skeleton_ = nullptr;
+        return;
+    }
     if (tracks == cached.end()) {
         if (!skeleton_) {
             delete table_;

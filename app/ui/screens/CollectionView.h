@@ -4,17 +4,20 @@
 
 #include <QWidget>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace qf {
 
+class AccountNotice;
 class PillButton;
 class SkeletonRows;
 class SongTable;
 class UiStore;
 
 // The page of one album, artist, playlist or station: cover, kind, title and, except for artists,
-// "Play" (also Ctrl+Return) and "Shuffle"; then its tracks, or skeleton rows until they arrive.
+// "Play" (also Ctrl+Return) and "Shuffle"; then its tracks, skeleton rows until they arrive, why
+// they could not be loaded with its way on, or that it is empty.
 class CollectionView : public QWidget {
     Q_OBJECT
 
@@ -30,6 +33,11 @@ public:
     // The track list once loaded, else null.
     SongTable* table() const { return table_; }
     SkeletonRows* skeleton() const { return skeleton_; }
+    // Says why the songs are not there, with its way on; null until something failed, then
+    // hidden while nothing does.
+    AccountNotice* notice() const { return notice_; }
+    // Shown once the collection turned out to hold no songs.
+    QLabel* emptyText() const { return empty_; }
 
 private:
     UiStore& store_;
@@ -39,6 +47,8 @@ private:
     PillButton* shuffle_ = nullptr;
     SongTable* table_ = nullptr;
     SkeletonRows* skeleton_ = nullptr;
+    AccountNotice* notice_ = nullptr;
+    QLabel* empty_ = nullptr;
 };
 
 } // namespace qf

@@ -19,8 +19,11 @@ constexpr int tileRowHeight = 140;
 
 } // namespace
 
-QString SearchSection::caption(const QString& title, std::size_t songs, bool pending)
+QString SearchSection::caption(const QString& title, std::size_t songs, bool pending, bool failed)
 {
+    if (failed) {
+        return title + QStringLiteral(" \u00b7 not searched");
+    }
     return title + (pending ? QStringLiteral(" \u00b7 searching")
                             : QStringLiteral(" \u00b7 ") + QString::number(static_cast<qulonglong>(songs)));
 }
@@ -52,9 +55,10 @@ QSize SearchSection::minimumSizeHint() const
     return {content.width(), std::max(minimumPaneHeight, content.height())};
 }
 
-void SearchSection::refresh(const std::vector<Track>& songs, const std::vector<Collection>& collections, bool pending)
+void SearchSection::refresh(const std::vector<Track>& songs, const std::vector<Collection>& collections, bool pending,
+                            bool failed)
 {
-    caption_->setCaption(caption(title_, songs.size(), pending));
+    caption_->setCaption(caption(title_, songs.size(), pending, failed));
     tiles_->setItems(collections);
     tiles_->setVisible(!collections.empty());
     table_->refresh(songs, std::nullopt);

@@ -26,11 +26,13 @@ public:
     SearchSection(const QString& title, UiStore& store, QWidget* parent = nullptr);
 
     // "<title> · searching" while pending, else "<title> · <songs>".
-    static QString caption(const QString& title, std::size_t songs, bool pending);
+    // A search that failed shows no count: it found nothing only in appearance.
+    static QString caption(const QString& title, std::size_t songs, bool pending, bool failed = false);
 
     QSize minimumSizeHint() const override;
 
-    void refresh(const std::vector<Track>& songs, const std::vector<Collection>& collections, bool pending);
+    void refresh(const std::vector<Track>& songs, const std::vector<Collection>& collections, bool pending,
+                 bool failed = false);
 
     const MonoLabel& captionLabel() const { return *caption_; }
     const TileRow& tiles() const { return *tiles_; }

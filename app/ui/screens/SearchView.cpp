@@ -88,7 +88,7 @@ SearchView::SearchView(UiStore& store, QWidget* parent)
 
 void SearchView::refresh()
 {
-    accountNotice_->setMessage(AccountMessage::forLibrary(store_.state()));
+    accountNotice_->setMessage(AccountMessage::forSearch(store_.state()));
     const SearchState& search = store_.state().search;
     const QString query = QString::fromStdString(search.query);
     // Set only when it differs, so typing keeps the cursor where it is.
@@ -99,7 +99,8 @@ void SearchView::refresh()
         return;
     showSuggestions(search.suggestions);
     library_->refresh(search.library, search.libraryCollections, false);
-    catalog_->refresh(search.catalogSongs, search.catalogCollections, search.catalogPending);
+    catalog_->refresh(search.catalogSongs, search.catalogCollections, search.catalogPending,
+                      search.catalogFailure.has_value());
 }
 
 void SearchView::showSuggestions(const std::vector<std::string>& suggestions)

@@ -1,11 +1,13 @@
 #include "app/ui/screens/CollectionView.h"
 #include "app/ui/frame/PillButton.h"
 #include "app/ui/frame/Theme.h"
+#include "app/ui/screens/AccountNotice.h"
 #include "app/ui/screens/SkeletonRows.h"
 #include "app/ui/screens/tests/ScreenFixtures.h"
 #include "app/ui/tables/SongTable.h"
 #include "app/ui/testing/RecordingStore.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -43,6 +45,49 @@ TEST(CollectionView, SkeletonUntilTheTracksArriveThenTheTableWithoutAnAlbumColum
     CollectionView playlistPage(store, playlist);
     ASSERT_NE(playlistPage.table(), nullptr);
     EXPECT_EQ(playlistPage.table()->songs().columnCount(), page.table()->songs().columnCount() + 1);
+}
+
+// A page whose songs could not be loaded says why in place of them, with Retry, or Connect once
+// Apple Music no longer accepts the sign-in; a page that holds no songs says it is empty.
+TEST(CollectionView, AFailedLoadSaysWhyWithItsWayOnAndAnEmptyPageSaysSo)
+{
+    RecordingStore store;
+    store.current.auth = AuthStatus::authorized;
+    const Collection mix = test::collection("Late", ItemKind::playlist);
+    CollectionView page(store, mix);
+    EXPECT_EQ(page.notice(), nullptr);
+
+    store.current.collectionFailures[mix.ref()] = "The network connection was lost.";
+    page.refresh();
+    EXPECT_EQ(page.skeleton(), nullptr);
+    ASSERT_NE(page.notice(), nullptr);
+    EXPECT_FALSE(page.notice()->isHidden());
+    EXPECT_EQ(page.notice()->text().text(),
+              QStringLiteral("The songs could not be loaded: The network connection was lost."));
+    EXPECT_EQ(page.notice()->button().text(), QStringLiteral("Retry"));
+    page.notice()->button().click();
+    ASSERT_FALSE(store.sent.empty());
+    EXPECT_TRUE(std::holds_alternative<Action::Retry>(store.sent.back().value));
+
+    store.current.auth = AuthStatus::notDetermined;
+    store.current.authReason = "Apple Music no longer accepts your sign-in.";
+    page.refresh();
+    EXPECT_EQ(page.notice()->text().text(), QStringLiteral("Apple Music no longer accepts your sign-in."));
+    EXPECT_EQ(page.notice()->button().text(), QStringLiteral("Connect Apple Music"));
+
+    store.current.auth = AuthStatus::authorized;
+    store.current.collectionFailures.clear();
+    page.refresh();
+    EXPECT_TRUE(page.notice()->isHidden());
+    ASSERT_NE(page.skeleton(), nullptr);
+    EXPECT_TRUE(page.emptyText()->isHidden());
+
+    store.current.collectionTracks.edit()[mix.ref()] = {};
+    page.refresh();
+    EXPECT_FALSE(page.emptyText()->isHidden());
+    EXPECT_EQ(page.emptyText()->text(), QStringLiteral("This playlist is empty."));
+    EXPECT_FALSE(page.playButton()->isEnabled());
+    EXPECT_FALSE(page.shuffleButton()->isEnabled());
 }
 
 TEST(SkeletonRows, TwelveRowsWhoseBarWidthsRepeatEveryFourRows)

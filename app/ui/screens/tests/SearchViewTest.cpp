@@ -1,5 +1,7 @@
 #include "app/ui/screens/SearchView.h"
 #include "app/ui/frame/MonoLabel.h"
+#include "app/ui/frame/PillButton.h"
+#include "app/ui/screens/AccountNotice.h"
 #include "app/ui/screens/CaptionButton.h"
 #include "app/ui/screens/SearchSection.h"
 #include "app/ui/screens/TileRow.h"
@@ -7,6 +9,7 @@
 #include "app/ui/tables/SongTable.h"
 #include "app/ui/testing/RecordingStore.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -81,6 +84,24 @@ TEST(SearchView, CaptionsTellTheCatalogSearchAndTheSongCounts)
     EXPECT_GE(view.catalogSection().minimumSizeHint().height(),
               view.catalogSection().captionLabel().sizeHint().height() + tileRowAndGaps);
     EXPECT_GE(view.librarySection().minimumSizeHint().height(), SearchSection::minimumPaneHeight);
+}
+
+// A failed catalog search shows no count of nothing found: it says that it failed and why, with Retry.
+TEST(SearchView, AFailedCatalogSearchSaysSoWithRetry)
+{
+    RecordingStore store;
+    store.current.auth = AuthStatus::authorized;
+    SearchView view(store);
+    SearchState search;
+    search.query = "blue";
+    search.catalogFailure = "The request timed out.";
+    setSearch(store, view, search);
+    EXPECT_EQ(view.catalogSection().captionLabel().text(), QStringLiteral("APPLE MUSIC \u00b7 NOT SEARCHED"));
+    EXPECT_EQ(view.accountNotice().text().text(),
+              QStringLiteral("Apple Music could not be searched: The request timed out."));
+    EXPECT_EQ(view.accountNotice().button().text(), QStringLiteral("Retry"));
+    view.accountNotice().button().click();
+    EXPECT_TRUE(std::holds_alternative<Action::Retry>(store.sent.back().value));
 }
 
 TEST(SearchView, EveryEditIsSentAndTheStoresTextNeverMovesTheCursor)
