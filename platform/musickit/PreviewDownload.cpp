@@ -69,6 +69,13 @@ void PreviewDownload::complete()
         return;
     }
     QNetworkReply* reply = reply_->reply();
+    // A connection that failed, also one a redirect led to, is named as such: the status then
+    // belongs to the redirect, not to an answer.
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
+        fail("the preview could not be downloaded: " + reply->errorString());
+        return;
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 0 && (status < 200 || status > 299)) {
         fail(QString("the preview download was refused (HTTP %1)").arg(status));

@@ -63,6 +63,9 @@ TEST(CommandLine, HelpListsTheOptionsAndEverySelfTest)
     for (const std::string& name : SelfTest::names()) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
     }
+    for (const std::string mode : {"cpu-onboarding", "cpu-home", "cpu-paused", "cpu-playing", "cpu-spectrum"}) {
+        EXPECT_NE(help.find(mode), std::string::npos) << mode;
+    }
     EXPECT_EQ(CommandLine::versionText().rfind("Quillfern ", 0), 0u);
 }
 

@@ -65,6 +65,10 @@ public:
         server_.Get("/previews/noise.wav", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("this is not audio", "audio/wav");
         });
+        // Port 1 on the loopback interface: nothing listens there, so the connection is refused.
+        server_.Get("/previews/moved.wav", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("http://127.0.0.1:1/previews/tone.wav");
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
@@ -235,6 +239,7 @@ TEST_F(ApplicationMusicPlayerPreviewTest, AnEntryWhosePreviewCannotPlayFailsNami
         {server.url("/previews/missing.wav"), "the preview download was refused (HTTP 404)"},
         {server.url("/previews/huge.wav"), "its preview is larger than a preview can be"},
         {server.url("/previews/noise.wav"), "its preview is not audio that can be decoded"},
+        {server.url("/previews/moved.wav"), "the preview could not be downloaded: Connection refused"},
         {QUrl("file:///etc/hostname"), "its preview address cannot be fetched"},
         {QUrl("ftp://127.0.0.1/tone.wav"), "its preview address cannot be fetched"},
     };
@@ -286,6 +291,33 @@ TEST_F(ApplicationMusicPlayerPreviewTest, ARunOfFailuresPausesOnItsLastEntryAndP
     EXPECT_EQ(failures[3].title, "c");
     EXPECT_EQ(failures[4].title, "d");
     EXPECT_FALSE(failures[4].stoppedPlaying);
+}
+
+// Only failures in a row count: an entry heard in between, or a new queue, starts the count again.
+TEST_F(ApplicationMusicPlayerPreviewTest, OnlyFailuresInARowPausePlayback)
+{
+    const QUrl missing = server.url("/previews/missing.wav");
+    const QUrl tone = server.url("/previews/tone.wav");
+    player.setQueue({song("a", 3, missing), song("b", 3, missing), song("c", 3, tone), song("d", 3, missing),
+                     song("e", 3, missing), song("f", 3, tone)});
+    await(player.play());
+    ASSERT_TRUE(renderUntil([&] { return currentId(player) == "f" && player.isAudible(); }));
+    ASSERT_EQ(failures.size(), 4u);
+    for (const auto& failure : failures) {
+        EXPECT_FALSE(failure.stoppedPlaying) << failure.title.toStdString();
+    }
+    EXPECT_EQ(player.state().playbackStatus(), MusicPlayerState::PlaybackStatus::playing);
+
+    // Two failures end a queue; the new queue's first failure is the first of its own run.
+    failures.clear();
+    player.setQueue({song("a", 3, missing), song("b", 3, missing)});
+    await(player.play());
+    ASSERT_TRUE(renderUntil([&] { return !player.queue().currentEntry().has_value(); }));
+    player.setQueue({song("c", 3, missing), song("d", 3, tone)});
+    await(player.play());
+    ASSERT_TRUE(renderUntil([&] { return currentId(player) == "d" && player.isAudible(); }));
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_FALSE(failures[2].stoppedPlaying);
 }
 
 TEST_F(ApplicationMusicPlayerPreviewTest, AStagedEntryThatCannotPlayFailsOnlyOncePlayed)
