@@ -1,5 +1,6 @@
 #include "app/ui/frame/Hairline.h"
 
+#include "app/ui/frame/ShortBands.h"
 #include "app/ui/frame/Theme.h"
 
 #include <QPainter>
@@ -19,7 +20,9 @@ Hairline::Hairline(Qt::Orientation orientation, QWidget* parent) : QWidget(paren
 
 void Hairline::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), Theme::hairline());
+    // The colour is translucent: one fill down a tall vertical line would start Qt's helper threads.
+    QPainter painter(this);
+    ShortBands::fill(painter, rect(), Theme::hairline());
 }
 
 } // namespace qf
