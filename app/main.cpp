@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -81,7 +82,7 @@ int main(int argc, char** argv)
         qf::ErrorTracking::sendPendingReports();
     }
     // Fonts need the application object, so the warm-up starts right after it.
-    qf::FontWarmUp::start();
+    const std::jthread fontWarmUp = qf::FontWarmUp::start();
     qf::Theme::applyToApplication(application);
 
     qf::AppDelegate delegate(QCoreApplication::arguments(), preload, launch);

@@ -5,13 +5,11 @@
 #include <QImage>
 #include <QPainter>
 
-#include <thread>
-
 namespace qf {
 
-void FontWarmUp::start()
+std::jthread FontWarmUp::start()
 {
-    std::thread([] {
+    return std::jthread([] {
         QImage image(8, 8, QImage::Format_Grayscale8);
         if (image.isNull()) {
             return;
@@ -25,7 +23,7 @@ void FontWarmUp::start()
         painter.drawText(0, 8, QStringLiteral("Home"));
         painter.setFont(Theme::Fonts::mono(11));
         painter.drawText(0, 8, QStringLiteral("LIBRARY"));
-    }).detach();
+    });
 }
 
 } // namespace qf

@@ -164,6 +164,9 @@ QuillfernRun::Outcome QuillfernRun::untilLine(const QStringList& arguments, cons
     app.setProcessEnvironment(runEnvironment);
     endsWithTest(app);
     app.start(QStringLiteral(QF_QUILLFERN_BINARY), arguments);
+    if (!app.waitForStarted(10000)) {
+        outcome.log = "Could not start " QF_QUILLFERN_BINARY ": " + app.errorString().toUtf8();
+    }
     const QDeadlineTimer timer(deadline);
     while (outcome.line.isEmpty() && !timer.hasExpired() && app.state() != QProcess::NotRunning) {
         app.waitForReadyRead(static_cast<int>(std::min<qint64>(timer.remainingTime(), 1000)));
