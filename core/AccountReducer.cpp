@@ -14,6 +14,7 @@ std::vector<Effect> AccountReducer::operator()(const Action::AuthChanged& action
     const AuthStatus previous = state_.auth;
     state_.auth = action.status;
     state_.signInAddress.reset();
+    state_.signInNotice.reset();
     if (action.status == AuthStatus::authorized) {
         state_.authReason.reset();
         state_.libraryLoad.running = true;
@@ -51,6 +52,7 @@ std::vector<Effect> AccountReducer::operator()(const Action::ConnectTapped&)
 std::vector<Effect> AccountReducer::operator()(const Action::SignInStarted& action)
 {
     state_.signInAddress = action.address;
+    state_.signInNotice = action.notice;
     return {};
 }
 

@@ -153,9 +153,12 @@ struct Action {
     struct HomeLoadFailed {
         std::string reason;
     };
-    // A browser sign-in started; its page is at this address.
+    // A browser sign-in started, its page at this address; sent again when its notice changes.
     struct SignInStarted {
         std::string address;
+        // What the user should know of the sign-in: someone else was turned away, or no browser
+        // could be opened safely.
+        std::optional<std::string> notice;
     };
     struct ConnectTapped {};
     struct Back {};

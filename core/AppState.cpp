@@ -8,6 +8,7 @@ std::size_t std::hash<qf::AppState>::operator()(const qf::AppState& state) const
     std::size_t seed = Hashing::of(state.auth);
     Hashing::combine(seed, Hashing::of(state.authReason));
     Hashing::combine(seed, Hashing::of(state.signInAddress));
+    Hashing::combine(seed, Hashing::of(state.signInNotice));
     Hashing::combine(seed, Hashing::of(state.route));
     Hashing::combine(seed, Hashing::of(state.backStack));
     Hashing::combine(seed, Hashing::of(*state.library));

@@ -31,8 +31,10 @@ struct AppState {
     // Why there is no access, as the user reads it: no developer token, how the sign-in ended, or
     // that Apple Music no longer accepts it. None while authorized.
     std::optional<std::string> authReason;
-    // While a browser sign-in runs: the address of its page, for opening by hand.
+    // While a browser sign-in runs: the address of its page, for opening by hand, and what the
+    // user should know of it.
     std::optional<std::string> signInAddress;
+    std::optional<std::string> signInNotice;
     Route route = Route::Home{};
     std::vector<Route> backStack; // most recent last
     Shared<Library> library;      // songs in songSort order; playlists include provisional ones

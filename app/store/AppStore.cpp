@@ -278,12 +278,12 @@ void AppStore::requestAuthorization()
 {
     launch([](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {
         std::shared_ptr<AppStoreService> service = self->service_;
-        std::function<void(std::string)> signInStarted = [self](std::string address) {
+        AppStoreService::SignInChanged signInChanged = [self](std::string address, std::optional<std::string> notice) {
             if (self) {
-                self->send(Action::SignInStarted{std::move(address)});
+                self->send(Action::SignInStarted{std::move(address), std::move(notice)});
             }
         };
-        QCoro::Task<AuthStatus> request = service->requestAuthorization(std::move(signInStarted));
+        QCoro::Task<AuthStatus> request = service->requestAuthorization(std::move(signInChanged));
         const AuthStatus status = authStatusOrDenied(co_await std::move(request));
         if (!self) {
             co_return;

@@ -34,8 +34,10 @@ public:
     virtual ~AppStoreService() = default;
 
     virtual AuthStatus currentAuthorization() = 0;
-    // signInStarted gets the address of the browser sign-in's page once it runs.
-    virtual QCoro::Task<AuthStatus> requestAuthorization(std::function<void(std::string address)> signInStarted) = 0;
+    // signInChanged gets the address of the browser sign-in's page once it runs, and hears again
+    // with the sign-in's notice whenever that changes.
+    using SignInChanged = std::function<void(std::string address, std::optional<std::string> notice)>;
+    virtual QCoro::Task<AuthStatus> requestAuthorization(SignInChanged signInChanged) = 0;
     // Ends a browser sign-in that runs; its request answers at once.
     virtual void cancelAuthorization() = 0;
     // Forgets the stored music-user token; the developer token stays.

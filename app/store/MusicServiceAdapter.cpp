@@ -27,13 +27,13 @@ AuthStatus MusicServiceAdapter::currentAuthorization()
     return mapped(MusicAuthorization::currentStatus());
 }
 
-QCoro::Task<AuthStatus>
-MusicServiceAdapter::requestAuthorization(std::function<void(std::string address)> signInStarted)
+QCoro::Task<AuthStatus> MusicServiceAdapter::requestAuthorization(SignInChanged signInChanged)
 {
     std::function<void(const MusicAuthorization::SignInProgress&)> started =
-        [signInStarted = std::move(signInStarted)](const MusicAuthorization::SignInProgress& progress) {
-            if (signInStarted) {
-                signInStarted(progress.pageUrl.toString().toStdString());
+        [signInChanged = std::move(signInChanged)](const MusicAuthorization::SignInProgress& progress) {
+            if (signInChanged) {
+                signInChanged(progress.pageUrl.toString().toStdString(),
+                              progress.notice.isEmpty() ? std::nullopt : std::optional(progress.notice.toStdString()));
             }
         };
     // Named before it is awaited: GCC 12 destroys temporaries inside a co_await expression twice.

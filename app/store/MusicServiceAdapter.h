@@ -15,7 +15,7 @@ public:
     const std::shared_ptr<MusicService>& service() const { return service_; }
 
     AuthStatus currentAuthorization() override;
-    QCoro::Task<AuthStatus> requestAuthorization(std::function<void(std::string address)> signInStarted) override;
+    QCoro::Task<AuthStatus> requestAuthorization(SignInChanged signInChanged) override;
     void cancelAuthorization() override;
     void disconnect() override;
     void observeAuthorization(std::function<void()> changed) override;

@@ -69,11 +69,16 @@ TEST_F(AccountReducerTest, ABrowserSignInShowsItsAddressUntilItEndsAndCanBeCance
 {
     EXPECT_THAT(reduce(Action::CancelSignIn{}), IsEmpty()) << "no sign-in runs";
     reduce(Action::AuthChanged{AuthStatus::notDetermined});
-    EXPECT_THAT(reduce(Action::SignInStarted{"http://127.0.0.1:4000/s/"}), IsEmpty());
+    EXPECT_THAT(reduce(Action::SignInStarted{"http://127.0.0.1:4000/s/", std::nullopt}), IsEmpty());
     EXPECT_EQ(state.signInAddress, "http://127.0.0.1:4000/s/");
+    EXPECT_FALSE(state.signInNotice);
+    // Someone else was turned away meanwhile.
+    EXPECT_THAT(reduce(Action::SignInStarted{"http://127.0.0.1:4000/s/", "Someone else was turned away."}), IsEmpty());
+    EXPECT_EQ(state.signInNotice, "Someone else was turned away.");
     EXPECT_EQ(reduce(Action::CancelSignIn{}), std::vector<Effect>{Effect::CancelSignIn{}});
     reduce(Action::AuthChanged{AuthStatus::denied, "The sign-in was cancelled."});
     EXPECT_FALSE(state.signInAddress);
+    EXPECT_FALSE(state.signInNotice);
 }
 
 // A failed load stays in view until one succeeds, is announced once while it repeats, and a retry

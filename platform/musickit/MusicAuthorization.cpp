@@ -105,7 +105,7 @@ QString openBrowser(MusicSignInServer& server, const MusicAuthorization::SignIn&
         handOff = std::make_shared<MusicSignInHandOff>(server.pageUrl(), MusicSignInHandOff::defaultFolders());
     } catch (const MusicSignInHandOff::Error& error) {
         return QStringLiteral("Quillfern opened no browser for the sign-in, because its page could not be kept "
-                              "where only you can read it: %1. Open the address below in your browser.")
+                              "where only you can read it: %1.")
             .arg(QString::fromStdString(error.what()));
     }
     const auto remove = [handOff] { handOff->remove(); };

@@ -66,7 +66,7 @@ public:
     bool failWrites = false;
 
     AuthStatus currentAuthorization() override { return status; }
-    QCoro::Task<AuthStatus> requestAuthorization(std::function<void(std::string)>) override { co_return status; }
+    QCoro::Task<AuthStatus> requestAuthorization(SignInChanged) override { co_return status; }
     void cancelAuthorization() override {}
     void disconnect() override { status = AuthStatus::notDetermined; }
     void observeAuthorization(std::function<void()> changed) override { authorizationObserver = std::move(changed); }

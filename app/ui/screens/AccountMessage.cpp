@@ -15,8 +15,8 @@ AccountMessage::Way retryWay(const LoadStatus& load)
 std::optional<AccountMessage> forAccess(const AppState& state)
 {
     if (state.signInAddress) {
-        return AccountMessage{AccountMessage::continueInBrowser, AccountMessage::Way::cancelSignIn,
-                              state.signInAddress};
+        return AccountMessage{state.signInNotice.value_or(AccountMessage::continueInBrowser),
+                              AccountMessage::Way::cancelSignIn, state.signInAddress};
     }
     switch (state.auth) {
     case AuthStatus::notDetermined:

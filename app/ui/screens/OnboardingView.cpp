@@ -96,15 +96,17 @@ void OnboardingView::resizeEvent(QResizeEvent* event)
 void OnboardingView::refresh()
 {
     const AppState& state = store_.state();
-    const Shown shown{state.auth, state.authReason, state.signInAddress};
+    const Shown shown{state.auth, state.authReason, state.signInAddress, state.signInNotice};
     if (shown == shown_)
         return;
     shown_ = shown;
     const bool signingIn = shown.signInAddress.has_value();
     if (signingIn) {
-        setWrappedText(*hint_, QString::fromUtf8(AccountMessage::continueInBrowser) +
-                                   QStringLiteral(" Sign in with Apple there and Quillfern connects by itself. If no "
-                                                  "browser window appeared, open this address:"));
+        const QString situation =
+            shown.signInNotice ? QString::fromStdString(*shown.signInNotice)
+                               : QString::fromUtf8(AccountMessage::continueInBrowser) +
+                                     QStringLiteral(" Sign in with Apple there and Quillfern connects by itself.");
+        setWrappedText(*hint_, situation + QStringLiteral(" If no browser window appeared, open this address:"));
         setWrappedText(*address_, QString::fromStdString(*shown.signInAddress));
     }
     // A first run has nothing to explain yet; a refusal always says something.

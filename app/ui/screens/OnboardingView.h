@@ -45,6 +45,7 @@ private:
         AuthStatus auth = AuthStatus::unknown;
         std::optional<std::string> reason;
         std::optional<std::string> signInAddress;
+        std::optional<std::string> signInNotice;
         bool operator==(const Shown&) const = default;
     };
 

@@ -196,7 +196,6 @@ TEST_F(MusicAuthorizationTest, WithoutAPrivateFolderNoBrowserIsOpenedAndTheWindo
                                         "kept where only you can read it: others may enter " +
                                         runtime.path()))
         << shown.notice.toStdString();
-    EXPECT_TRUE(shown.notice.endsWith("Open the address below in your browser.")) << shown.notice.toStdString();
     EXPECT_TRUE(QDir(runtime.path()).entryList(QDir::Files).isEmpty());
     const QString secret = shown.pageUrl.path().section('/', 1, 1);
     ASSERT_FALSE(secret.isEmpty());

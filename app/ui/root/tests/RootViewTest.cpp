@@ -115,6 +115,14 @@ TEST(RootView, OnboardingFollowsABrowserSignInAndCancelsIt)
     EXPECT_TRUE(onboarding.connectButton().isHidden());
     EXPECT_FALSE(onboarding.cancelButton().isHidden());
     EXPECT_LE(onboarding.cancelButton().geometry().bottom(), onboarding.height());
+    // What the user should know of the sign-in takes the hint's place, above the address.
+    store.current.signInNotice = "Quillfern opened no browser for the sign-in.";
+    root.refresh();
+    EXPECT_EQ(onboarding.hint().text(), QStringLiteral("Quillfern opened no browser for the sign-in. If no browser "
+                                                       "window appeared, open this address:"));
+    EXPECT_FALSE(onboarding.address().isHidden());
+    store.current.signInNotice.reset();
+    root.refresh();
 
     onboarding.cancelButton().click();
     QTest::keyClick(&onboarding, Qt::Key_Return);

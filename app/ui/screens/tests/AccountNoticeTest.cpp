@@ -66,8 +66,15 @@ TEST(AccountNotice, LibraryAndSearchShowAFailedLoadAccessAndASignInInPlace)
         EXPECT_EQ(notice->button().text(), QStringLiteral("Cancel"));
         notice->button().click();
         EXPECT_TRUE(std::holds_alternative<Action::CancelSignIn>(store.sent.back().value));
+        store.current.signInNotice = "Someone else on this computer tried to reach the sign-in and was turned away.";
+        refresh();
+        EXPECT_EQ(notice->text().text(),
+                  QStringLiteral("Someone else on this computer tried to reach the sign-in and was turned away. If no "
+                                 "browser window appeared, open this address:"));
+        EXPECT_EQ(notice->address().text(), QStringLiteral("http://127.0.0.1:40123/c2VjcmV0/"));
 
         store.current.signInAddress.reset();
+        store.current.signInNotice.reset();
         store.current.authReason = "The sign-in was cancelled, so Apple Music was not connected.";
         refresh();
         EXPECT_EQ(notice->text().text(),
