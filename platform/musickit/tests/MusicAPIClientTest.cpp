@@ -4,9 +4,14 @@
 #include "platform/musickit/MusicLibraryRequest.h"
 #include "platform/musickit/MusicTokens.h"
 #include "platform/musickit/tests/LoopbackServer.h"
+#include "platform/musickit/tests/OwnTokensFolder.h"
 #include "tests/support/Await.h"
 #include "tests/support/EndlessServer.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -269,6 +274,62 @@ TEST_F(MusicAPIClientTest, BadAnswersAreTypedErrors)
             if (answer.status != 200) {
                 EXPECT_EQ(error.status(), answer.status);
             }
+        }
+    }
+}
+
+// Apple Music refusing the user's requests while it takes the developer token means the sign-in
+// was withdrawn: the music-user token leaves the tokens file and is not sent again. Any other
+// failure, or a refusal of the developer token too, keeps the sign-in.
+TEST_F(MusicAPIClientTest, OnlyARefusalOfTheUsersTokenWithdrawsTheSignIn)
+{
+    QTemporaryDir config;
+    test::useOwnTokensFolder(config);
+    struct Case {
+        const char* path;
+        int status;
+        int developerProbeStatus;
+        bool withdrawn;
+    };
+    const Case cases[] = {
+        {"/v1/me/library/songs", 401, 200, true},  {"/v1/me/library/songs", 403, 200, true},
+        {"/v1/me/library/songs", 401, 401, false}, {"/v1/me/library/songs", 403, 403, false},
+        {"/v1/me/library/songs", 500, 200, false}, {"/v1/me/library/songs", 404, 200, false},
+        {"/v1/me/library/songs", 400, 200, false}, {"/v1/me/library/songs", 429, 200, false},
+        {"/v1/catalog/us/songs", 401, 200, false},
+    };
+    for (const Case& refusal : cases) {
+        const std::string what = std::string(refusal.path) + " " + std::to_string(refusal.status) + ", developer " +
+                                 std::to_string(refusal.developerProbeStatus);
+        {
+            QFile file(MusicTokens::filePath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(R"({"developerToken": "tok-dev", "musicUserToken": "tok-user"})");
+            file.close();
+            ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        }
+        ASSERT_EQ(MusicTokens::reload(), (MusicTokens{"tok-dev", "tok-user"}));
+        LoopbackServer refusing;
+        refusing.server().Get(refusal.path, [&](const httplib::Request&, httplib::Response& response) {
+            response.status = refusal.status;
+            response.set_content(R"({"errors": []})", LoopbackServer::jsonType);
+        });
+        refusing.server().Get("/v1/storefronts/us", [&](const httplib::Request&, httplib::Response& response) {
+            response.status = refusal.developerProbeStatus;
+            response.set_content(R"({"data": [{"id": "us"}]})", LoopbackServer::jsonType);
+        });
+        MusicAPIClient toRefusing(refusing.baseURL());
+        EXPECT_THROW(await(toRefusing.getObject(toRefusing.url(refusal.path))), MusicKitError) << what;
+        QFile file(MusicTokens::filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+        EXPECT_EQ(stored.value("developerToken").toString(), "tok-dev") << what;
+        if (refusal.withdrawn) {
+            EXPECT_FALSE(stored.contains("musicUserToken")) << what;
+            EXPECT_EQ(MusicTokens::current(), std::nullopt) << what;
+        } else {
+            EXPECT_EQ(stored.value("musicUserToken").toString(), "tok-user") << what;
+            EXPECT_EQ(MusicTokens::current(), (MusicTokens{"tok-dev", "tok-user"})) << what;
         }
     }
 }

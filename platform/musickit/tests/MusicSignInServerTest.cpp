@@ -14,9 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <vector>
+
+#include <sys/socket.h>
 
 namespace qf {
 namespace {
@@ -56,6 +60,15 @@ public:
     }
 
     bool isConnected() const { return socket.state() == QAbstractSocket::ConnectedState; }
+
+    // Whether the server has closed or reset the connection by now, asked of the system at once.
+    bool cutOff()
+    {
+        char next = 0;
+        const qintptr descriptor = socket.socketDescriptor();
+        return descriptor < 0 || ::recv(static_cast<int>(descriptor), &next, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 ||
+               (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
 
 private:
     template <typename Signal> void wait(Signal signal)
@@ -285,6 +298,27 @@ TEST_F(MusicSignInServerTest, AnIdleConnectionIsDroppedLongBeforeASlowRequest)
     // Dropped a second after it opened; the slow request has ten.
     EXPECT_EQ(idle.send({}), QByteArray());
     EXPECT_TRUE(slow.isConnected());
+}
+
+// A flood of connections that send nothing holds no more than its share of slots, losing the
+// oldest first; the request under way keeps its own and completes.
+TEST_F(MusicSignInServerTest, AFloodOfSilentConnectionsLosesItsOldestAndSparesARequestUnderWay)
+{
+    RawConnection started(port());
+    started.write("GET /" + secret() + "/ HTTP/1.1\r\n");
+    // Answered only once the server has read the request line before it.
+    EXPECT_EQ(statusOf(RawConnection(port()).send("GET /elsewhere HTTP/1.1\r\n\r\n")), 404);
+    std::vector<std::unique_ptr<RawConnection>> silent;
+    for (int index = 0; index < 2 * MusicSignInServer::maximumConnections; ++index) {
+        silent.push_back(std::make_unique<RawConnection>(port()));
+    }
+    EXPECT_EQ(statusOf(RawConnection(port()).send("GET /elsewhere HTTP/1.1\r\n\r\n")), 404);
+    const auto held =
+        std::count_if(silent.begin(), silent.end(), [](const auto& connection) { return !connection->cutOff(); });
+    // The last request took the slot of one more while the server read it.
+    EXPECT_LE(held, MusicSignInServer::maximumConnections - 1);
+    EXPECT_TRUE(silent.front()->cutOff());
+    EXPECT_EQ(statusOf(started.send("Host: x\r\n\r\n")), 200);
 }
 
 TEST_F(MusicSignInServerTest, ConnectionsPastTheCapAreRefused)

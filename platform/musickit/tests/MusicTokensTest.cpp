@@ -72,6 +72,28 @@ TEST_F(MusicTokensTest, UnsafeOrBrokenFilesAreRefusedWithANotice)
     EXPECT_FALSE(MusicTokens::refusalNotice().isEmpty());
 }
 
+// Another user's file is refused even where its modes keep everyone else out: that user could
+// change the tokens at will. Kept as it is when a sign-in would store a token.
+TEST_F(MusicTokensTest, AFileOfAnotherUserIsRefusedAndKept)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving a file to another user needs root";
+    }
+    const QByteArray content = R"({"developerToken": "secret-d", "musicUserToken": "secret-u"})";
+    writeFile(content, ownerOnly);
+    const QByteArray path = QFile::encodeName(MusicTokens::filePath());
+    ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
+    EXPECT_EQ(MusicTokens::reload(), std::nullopt);
+    EXPECT_TRUE(MusicTokens::fileRefused());
+    EXPECT_TRUE(MusicTokens::refusalNotice().contains("it belongs to another user."))
+        << MusicTokens::refusalNotice().toStdString();
+    EXPECT_TRUE(MusicTokens::availableDeveloperToken() != "secret-d");
+    EXPECT_THROW(MusicTokens::storeMusicUserToken("new-user-token"), MusicTokens::StoreError);
+    QFile file(MusicTokens::filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), content);
+}
+
 TEST_F(MusicTokensTest, AFifoInPlaceOfTheFileIsRefusedWithoutWaitingForAWriter)
 {
     const QByteArray path = QFile::encodeName(MusicTokens::filePath());
