@@ -27,6 +27,8 @@ public:
     {
         QStandardPaths::setTestModeEnabled(false);
         test::useOwnTokensFolder(config);
+        // The browser sign-in's forwarding page goes there.
+        qputenv("XDG_RUNTIME_DIR", config.path().toUtf8());
         QCoreApplication::setOrganizationName("tolvane");
         QCoreApplication::setApplicationName("QuillfernTests");
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path() + "/settings");
