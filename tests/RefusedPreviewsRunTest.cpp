@@ -23,16 +23,24 @@ QStringList failedChecks(const QJsonObject& result)
 TEST(RefusedPreviewsRun, PlayingSelfTestsFailAndTheClickBenchReportsAnError)
 {
     const FixtureServer server({QStringLiteral("--status"), QStringLiteral("/previews/=404")});
+    // Every check of these that says something plays judges by sound that reached the output.
     const struct {
         const char* selfTest;
-        const char* check;
-    } selfTests[] = {{"queue", "context plays"}, {"menubar", "song plays"}};
+        QStringList checks;
+    } selfTests[] = {
+        {"queue", {"context plays", "Next plays the top of Playing next"}},
+        {"menubar", {"song plays"}},
+        {"walk", {"a song plays", "Play plays again", "Next moves on", "the mini player opens, plays and closes"}},
+    };
     for (const auto& run : selfTests) {
         SCOPED_TRACE(run.selfTest);
         const QuillfernRun::Outcome outcome = QuillfernRun::selfTest(QString::fromLatin1(run.selfTest), server);
         ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
         EXPECT_FALSE(outcome.result.value(QLatin1String("pass")).toBool()) << outcome.explained();
-        EXPECT_TRUE(failedChecks(outcome.result).contains(QString::fromLatin1(run.check))) << outcome.explained();
+        const QStringList failed = failedChecks(outcome.result);
+        for (const QString& check : run.checks) {
+            EXPECT_TRUE(failed.contains(check)) << check.toStdString() << "\n" << outcome.explained();
+        }
     }
 
     const QuillfernRun::Outcome click = QuillfernRun::bench(QStringLiteral("click-catalog"), server);

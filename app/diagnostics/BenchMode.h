@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/diagnostics/ResultValue.h"
+#include "core/EngineReport.h"
 #include "core/Track.h"
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +32,10 @@ struct BenchMode {
     // The uptime at which a track's audio was first seen reaching the output under 0.5 s in,
     // looking every 5 ms; nothing after 20 s.
     static QCoro::Task<std::optional<double>> waitForAudio(AppStore& store);
+    // Whether sound was heard while the engine's report met `heard`: the engine plays, frames of
+    // its current track reached the output, and `heard` holds, looking every 5 ms; false after
+    // 20 s or once the views show playback paused or stopped.
+    static QCoro::Task<bool> waitForSound(AppStore& store, std::function<bool(const EngineReport&)> heard);
 
     // The benchmarks, each given the library's songs after the library wait (none for search) and
     // the mode; each returns its result.

@@ -51,4 +51,21 @@ QCoro::Task<std::optional<double>> BenchMode::waitForAudio(AppStore& store)
     co_return std::nullopt;
 }
 
+QCoro::Task<bool> BenchMode::waitForSound(AppStore& store, std::function<bool(const EngineReport&)> heard)
+{
+    const double start = RunLoopPass::uptime();
+    while (start + 20 > RunLoopPass::uptime()) {
+        const EngineReport report = store.engine().report();
+        if (report.status == PlaybackStatus::playing && store.engine().isAudible() && heard(report)) {
+            co_return true;
+        }
+        const PlaybackStatus shown = store.state().playback.status;
+        if (shown == PlaybackStatus::paused || shown == PlaybackStatus::stopped) {
+            co_return false;
+        }
+        co_await QCoro::sleepFor(5ms);
+    }
+    co_return false;
+}
+
 } // namespace qf

@@ -34,11 +34,14 @@ EngineRouter* router(AppStore& store)
     return dynamic_cast<EngineRouter*>(&store.engine());
 }
 
+// Heard, not the engine's word: sound of the song reached the output.
 QCoro::Task<bool> nowPlays(AppStore& store, std::string title)
 {
     // Named before the await: GCC 12 destroys a lambda temporary of an awaited call twice.
-    const auto plays = [&store, title] { return PlaybackVerdicts::plays(store.engine().report(), title); };
-    co_return co_await SelfTest::waitUntil(8, plays);
+    std::function<bool(const EngineReport&)> plays = [title](const EngineReport& report) {
+        return PlaybackVerdicts::plays(report, title);
+    };
+    co_return co_await BenchMode::waitForSound(store, std::move(plays));
 }
 
 int rowsOf(const QAbstractItemView& table)

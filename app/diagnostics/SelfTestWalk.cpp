@@ -22,6 +22,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Sound went on past where it stood: frames of the current track beyond `from` seconds into it
+// reached the output.
+QCoro::Task<bool> soundsOnFrom(AppStore& store, double from)
+{
+    std::function<bool(const EngineReport&)> past = [from](const EngineReport& report) {
+        return report.elapsed > from + 0.1;
+    };
+    co_return co_await BenchMode::waitForSound(store, std::move(past));
+}
+
 // A visible widget with that object name in any top-level window, or none.
 QWidget* visibleView(const QString& objectName)
 {
@@ -142,13 +152,15 @@ QCoro::Task<> SelfTest::walk(AppStore& store, std::vector<Track> songs, Checks& 
     store.send(Action::TogglePlayPause{});
     const auto paused = [&store] { return store.state().playback.status == PlaybackStatus::paused; };
     checks.check("Pause pauses", co_await waitUntil(8, paused));
+    // Each judged by what reached the output, not by the state's word.
     store.send(Action::TogglePlayPause{});
-    const auto playing = [&store] { return store.state().playback.status == PlaybackStatus::playing; };
-    checks.check("Play plays again", co_await waitUntil(8, playing));
+    checks.check("Play plays again", co_await soundsOnFrom(store, store.engine().report().elapsed));
     const std::optional<Track> current = store.state().playback.current;
     store.send(Action::Next{});
-    const auto moved = [&store, &current] { return store.state().playback.current != current; };
-    checks.check("Next moves on", co_await waitUntil(8, moved));
+    std::function<bool(const EngineReport&)> moved = [&current](const EngineReport& report) {
+        return report.current && (!current || report.current->ref() != current->ref());
+    };
+    checks.check("Next moves on", co_await BenchMode::waitForSound(store, std::move(moved)));
 
     MusicAPIClient client;
     if (mayWriteLibrary(client)) {
@@ -163,15 +175,21 @@ QCoro::Task<> SelfTest::walk(AppStore& store, std::vector<Track> songs, Checks& 
     }
 
     if (toggleMiniPlayer) {
+        // Paused first, so its button's press has to make playback heard again.
+        if (store.state().playback.isPlaying()) {
+            store.send(Action::TogglePlayPause{});
+        }
+        co_await waitUntil(8, paused);
         toggleMiniPlayer();
         const auto miniShown = [] { return visibleView(QStringLiteral("mini-play-pause")) != nullptr; };
         const bool shown = co_await waitUntil(8, miniShown);
+        const double pausedAt = store.engine().report().elapsed;
         const bool pressed = shown && click(QStringLiteral("mini-play-pause"));
-        co_await QCoro::sleepFor(500ms);
+        const bool played = pressed && co_await soundsOnFrom(store, pausedAt);
         toggleMiniPlayer();
         const auto miniGone = [] { return visibleView(QStringLiteral("mini-play-pause")) == nullptr; };
         const bool closed = co_await waitUntil(8, miniGone);
-        checks.check("the mini player opens, plays and closes", pressed && closed);
+        checks.check("the mini player opens, plays and closes", played && closed);
     }
 
     const std::array<QSize, 5> sizes{QSize(1180, 760), QSize(1000, 640), QSize(900, 600), QSize(820, 520),
