@@ -202,7 +202,7 @@ void AppDelegate::afterRestore()
         return;
     }
     ArtworkLoader::shared().resumeDownloads();
-    store_->startAfterFirstFrame();
+    store_->startAfterRestore();
     retryWhenLoadsMaySucceed();
     statusItem_ = std::make_unique<StatusItem>(
         *store_, [this](AppCommand command) { commands_->perform(command); }, [this] { toggleMainWindow(); });

@@ -30,17 +30,6 @@ std::string describe(const std::exception& error)
     return error.what();
 }
 
-// A write's failure as the text the user sees; none when it succeeded.
-QCoro::Task<std::optional<std::string>> failureOf(QCoro::Task<> write)
-{
-    try {
-        co_await std::move(write);
-    } catch (const std::exception& failure) {
-        co_return describe(failure);
-    }
-    co_return std::nullopt;
-}
-
 // The songs of `library`, shared with a library load instead of copied (see KnownSongs).
 KnownSongs::Songs songsOf(const Shared<Library>& library)
 {
@@ -120,107 +109,6 @@ TaskHandle AppStore::launch(std::function<QCoro::Task<>(QPointer<AppStore>, Task
             co_await body(self, std::move(handle));
         }
     });
-}
-
-void AppStore::run(Effect effect)
-{
-    std::visit(
-        [this](auto& value) {
-            using Case = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<Case, Effect::RequestAuthorization>) {
-                requestAuthorization();
-            } else if constexpr (std::is_same_v<Case, Effect::LoadLibrary>) {
-                launch([](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> { co_await self->loadLibrary(); });
-            } else if constexpr (std::is_same_v<Case, Effect::LoadHome>) {
-                launch([](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {
-                    std::shared_ptr<AppStoreService> service = self->service_;
-                    std::optional<HomeUpdate> update;
-                    std::string failure;
-                    try {
-                        update = co_await service->loadHome();
-                    } catch (const std::exception& error) {
-                        // Home keeps what it shows.
-                        failure = describe(error);
-                    }
-                    if (!self) {
-                        co_return;
-                    }
-                    if (update) {
-                        self->send(Action::HomeLoaded{std::move(*update).applied(self->state_.home)});
-                    } else {
-                        self->send(Action::HomeLoadFailed{failure});
-                    }
-                });
-            } else if constexpr (std::is_same_v<Case, Effect::LoadCollection>) {
-                launch([collection = value.collection](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {
-                    std::shared_ptr<AppStoreService> service = self->service_;
-                    std::vector<Track> tracks;
-                    std::optional<std::string> failure;
-                    try {
-                        tracks = co_await service->tracks(collection);
-                    } catch (const std::exception& error) {
-                        tracks.clear();
-                        failure = describe(error);
-                    }
-                    if (self) {
-                        self->send(Action::CollectionLoaded{collection.ref(), std::move(tracks), std::move(failure)});
-                    }
-                });
-            } else if constexpr (std::is_same_v<Case, Effect::SearchCatalog>) {
-                searchCatalog(value.query);
-            } else if constexpr (std::is_same_v<Case, Effect::Engine>) {
-                runEngine(value.command, value.generation);
-            } else if constexpr (std::is_same_v<Case, Effect::CreatePlaylist>) {
-                launch(
-                    [name = value.name, tracks = value.tracks](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {
-                        const ItemRef pending = Reducer::pendingPlaylistRef(name);
-                        std::shared_ptr<AppStoreService> service = self->service_;
-                        std::optional<Collection> playlist;
-                        std::optional<std::string> error;
-                        try {
-                            playlist = co_await service->createPlaylist(name, tracks);
-                        } catch (const std::exception& failure) {
-                            error = describe(failure);
-                        }
-                        if (!self) {
-                            co_return;
-                        }
-                        if (playlist) {
-                            self->send(Action::PlaylistCreated{pending, std::move(*playlist)});
-                        } else {
-                            self->send(Action::PlaylistWriteFinished{pending, error});
-                        }
-                    });
-            } else if constexpr (std::is_same_v<Case, Effect::AddToPlaylist>) {
-                launch([playlist = value.playlist, tracks = value.tracks](QPointer<AppStore> self,
-                                                                          TaskHandle) -> QCoro::Task<> {
-                    std::shared_ptr<AppStoreService> service = self->service_;
-                    QCoro::Task<> write = service->add(tracks, playlist);
-                    const std::optional<std::string> error = co_await failureOf(std::move(write));
-                    if (self) {
-                        self->send(Action::PlaylistWriteFinished{playlist.ref(), error});
-                    }
-                });
-            } else if constexpr (std::is_same_v<Case, Effect::Rate>) {
-                launch(
-                    [track = value.track, loved = value.loved](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {
-                        std::shared_ptr<AppStoreService> service = self->service_;
-                        QCoro::Task<> write = service->setLoved(loved, track);
-                        const std::optional<std::string> error = co_await failureOf(std::move(write));
-                        if (self) {
-                            self->send(Action::LoveFinished{track.ref(), loved, error});
-                        }
-                    });
-            } else if constexpr (std::is_same_v<Case, Effect::SaveSnapshot>) {
-                scheduleSave();
-            } else if constexpr (std::is_same_v<Case, Effect::CancelSignIn>) {
-                service_->cancelAuthorization();
-            } else if constexpr (std::is_same_v<Case, Effect::Disconnect>) {
-                service_->disconnect();
-                authorizationChanged(authStatusOrDenied(service_->currentAuthorization()));
-            }
-        },
-        effect.value);
 }
 
 void AppStore::searchCatalog(std::string query)
@@ -450,7 +338,7 @@ QCoro::Task<EngineReport> AppStore::perform(EngineCommand command)
     co_return co_await router.perform(std::move(command));
 }
 
-void AppStore::startAfterFirstFrame()
+void AppStore::startAfterRestore()
 {
     const QString stored = QSettings().value(lastAccountKey).toString();
     if (!stored.isEmpty() && isValidAccountKey(stored.toStdString())) {

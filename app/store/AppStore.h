@@ -63,7 +63,9 @@ public:
 
     // Engine command chain.
     AppStoreEngine& engine();
-    void startAfterFirstFrame();
+    // The rest of the start, once the songs restored from the snapshot are shown (or none were):
+    // the account, the now-playing publisher, the engine's hooks and the authorization.
+    void startAfterRestore();
     std::int64_t lastCompletedGeneration() const { return lastCompletedGeneration_; }
 
     // Snapshots and accounts.
@@ -109,6 +111,19 @@ signals:
 private:
     double now() const { return clock_(); }
     void run(Effect effect);
+    // One for each kind of effect (AppStoreEffects.cpp).
+    void runEffect(const Effect::RequestAuthorization& effect);
+    void runEffect(const Effect::LoadLibrary& effect);
+    void runEffect(const Effect::LoadHome& effect);
+    void runEffect(const Effect::LoadCollection& effect);
+    void runEffect(const Effect::SearchCatalog& effect);
+    void runEffect(const Effect::Engine& effect);
+    void runEffect(const Effect::CreatePlaylist& effect);
+    void runEffect(const Effect::AddToPlaylist& effect);
+    void runEffect(const Effect::Rate& effect);
+    void runEffect(const Effect::SaveSnapshot& effect);
+    void runEffect(const Effect::CancelSignIn& effect);
+    void runEffect(const Effect::Disconnect& effect);
     void runEngine(EngineCommand command, std::int64_t generation);
     QCoro::Task<EngineReport> perform(EngineCommand command);
     void searchCatalog(std::string query);

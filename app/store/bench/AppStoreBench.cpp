@@ -33,7 +33,7 @@ BENCHMARK(SendWithoutEffects)->Unit(benchmark::kMicrosecond);
 void SendPlayToPerform(benchmark::State& state)
 {
     test::StoreRig rig;
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     const std::vector<Track> tracks = {test::song("a"), test::song("b")};
     for (auto _ : state) {
         const std::size_t before = rig.engine->performed.size();

@@ -96,7 +96,7 @@ TEST(AccountStates, AFailedLibraryLoadEndsWithItsReasonAndKeepsTheRestoredLibrar
 {
     FixtureRig rig({"--fail", "me/library/songs"});
     rig.restore();
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     ASSERT_TRUE(waitUntil([&] { return rig.loadsEnded(); }, 20000));
     const AppState& state = rig.store->state();
     EXPECT_EQ(state.auth, AuthStatus::authorized);
@@ -112,7 +112,7 @@ TEST(AccountStates, AFailedLibraryLoadEndsWithItsReasonAndKeepsTheRestoredLibrar
 TEST(AccountStates, ARefusedDeveloperTokenFailsTheLoadAndKeepsTheSignIn)
 {
     FixtureRig rig({"--developer-token", "another-developer-token"});
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     ASSERT_TRUE(waitUntil([&] { return rig.loadsEnded(); }, 20000));
     const AppState& state = rig.store->state();
     EXPECT_EQ(state.auth, AuthStatus::authorized);
@@ -124,7 +124,7 @@ TEST(AccountStates, ARefusedDeveloperTokenFailsTheLoadAndKeepsTheSignIn)
 TEST(AccountStates, AHomeWhoseRequestsBothFailEndsWithItsReason)
 {
     FixtureRig rig({"--fail", "recent/played|recommendations"});
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     ASSERT_TRUE(waitUntil([&] { return rig.loadsEnded(); }, 20000));
     const AppState& state = rig.store->state();
     EXPECT_TRUE(state.libraryLoaded);
@@ -139,7 +139,7 @@ TEST(AccountStates, ARefusedMusicUserTokenWithdrawsTheSignInAndKeepsTheLibrary)
 {
     FixtureRig rig({}, "a-revoked-user-token");
     rig.restore();
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     ASSERT_TRUE(waitUntil([&] { return rig.store->state().auth == AuthStatus::notDetermined; }, 20000));
     ASSERT_TRUE(waitUntil([&] { return rig.loadsEnded(); }, 20000));
     const AppState& state = rig.store->state();
@@ -170,7 +170,7 @@ TEST(AccountStates, DisconnectingForgetsTheUserTokenOnly)
     // A token of this test's own: a disconnected token is not used again in the process.
     FixtureRig rig({"--user-token", "a-user-token-to-forget"}, "a-user-token-to-forget");
     rig.restore();
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     ASSERT_TRUE(waitUntil([&] { return rig.loadsEnded(); }, 20000));
     ASSERT_EQ(rig.store->state().auth, AuthStatus::authorized);
 

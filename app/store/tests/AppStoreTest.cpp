@@ -34,7 +34,7 @@ std::vector<Track> songs(int count, int localFrom = -1)
 TEST(AppStoreEngineChain, CommandsRunOneAfterAnotherAndAFailureDoesNotBreakTheChain)
 {
     StoreRig rig;
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     ASSERT_NE(rig.engine, nullptr);
     rig.engine->failNext = true;
 
@@ -56,7 +56,7 @@ TEST(AppStoreEngineChain, CommandsRunOneAfterAnotherAndAFailureDoesNotBreakTheCh
 TEST(AppStoreEngineChain, SpontaneousReportWhileACommandIsQueuedIsDropped)
 {
     StoreRig rig;
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     rig.store->send(Action::Play{songs(3), 0, std::nullopt});
     // Before the load answers, the engine says on its own that it stopped.
     rig.engine->onSpontaneousChange(EngineReport{PlaybackStatus::stopped, std::nullopt, 0, std::nullopt, rig.now});
@@ -71,7 +71,7 @@ TEST(AppStoreEngineChain, SpontaneousReportWhileACommandIsQueuedIsDropped)
 TEST(AppStoreEngineChain, ATrackTheEngineCouldNotMakeHeardIsNamedInANotice)
 {
     StoreRig rig;
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     rig.store->send(Action::Play{songs(3), 0, std::nullopt});
     ASSERT_TRUE(waitUntil([&] { return rig.store->state().playback.status == PlaybackStatus::playing; }));
 
@@ -86,7 +86,7 @@ TEST(AppStoreEngineChain, ATrackTheEngineCouldNotMakeHeardIsNamedInANotice)
 TEST(AppStoreEngineChain, PlayingSilentlyForWantOfASoundOutputIsSaidOnce)
 {
     StoreRig rig;
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     EXPECT_EQ(rig.store->state().notice, std::nullopt);
     OutputDevices::reportSilentOutput();
     ASSERT_TRUE(waitUntil([&] { return rig.store->state().notice.has_value(); }));
@@ -136,7 +136,7 @@ TEST_P(ResumeRewrite, RestoredQueueLoadsThenSeeksPastOneSecond)
     snapshot.upNext = {song("b"), song("c")};
     snapshot.elapsed = scenario.anchor;
     rig.store->send(Action::Restored{snapshot});
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     if (scenario.routerHoldsTrack) {
         rig.engine->current = song("z");
     }
@@ -167,7 +167,7 @@ TEST(AppStoreEngineChain, ARestoredRepeatModeReachesTheEngineBeforeItsFirstLoad)
     snapshot.nowPlaying = song("a");
     snapshot.repeatMode = RepeatMode::one;
     rig.store->send(Action::Restored{snapshot});
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     rig.store->send(Action::TogglePlayPause{});
     ASSERT_TRUE(waitUntil([&] { return !rig.engine->log.empty() && rig.engine->log.back() == "end 2"; }));
     ASSERT_EQ(rig.engine->performed.size(), 2U);
@@ -198,7 +198,7 @@ TEST(AppStoreSnapshots, OneDebouncedWriteWithTheLaterStateAndNoneWithoutAccount)
     spin(1200);
     EXPECT_FALSE(std::filesystem::exists(rig.folder));
 
-    rig.store->startAfterFirstFrame(); // authorized: a provisional account arrives
+    rig.store->startAfterRestore(); // authorized: a provisional account arrives
     ASSERT_TRUE(waitUntil([&] { return rig.store->account() == std::optional<std::string>("am-us"); }));
     const auto file = *AppStore::snapshotURL("am-us", rig.folder);
     std::filesystem::remove(file);
@@ -228,7 +228,7 @@ TEST(AppStoreSnapshots, SavesThatFailSayWhyAtMostOnceAMinute)
 {
     StoreRig rig(true);
     QSettings().remove("lastAccount");
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     ASSERT_TRUE(waitUntil([&] { return rig.store->account() == std::optional<std::string>("am-us"); }));
     // The snapshot's path is taken by a folder.
     const auto file = *AppStore::snapshotURL("am-us", rig.folder);
@@ -355,7 +355,7 @@ TEST(AppStoreSnapshots, SavesWaitForTheRestoredLibrarysLongLists)
     Snapshot outline = saved;
     outline.library.setLongLists(Library{});
     rig.store->send(Action::Restored{outline, 2});
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     ASSERT_EQ(rig.store->account(), std::optional<std::string>(lastAccount));
     rig.store->saveNow();
     EXPECT_EQ(songsInFile(), 2u);
@@ -383,7 +383,7 @@ TEST(AppStoreSnapshots, SwitchingAccountsRemovesThePreviousAccountsSnapshot)
     StoreRig rig;
     const std::filesystem::path previous = keepSnapshotOfLastAccount(rig);
     rig.service->key = "am-gb";
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     ASSERT_TRUE(waitUntil([&] { return rig.store->account() == std::optional<std::string>("am-gb"); }));
     const std::filesystem::path current = *AppStore::snapshotURL("am-gb", rig.folder);
     EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(current); }, 10000));
@@ -400,7 +400,7 @@ TEST(AppStoreLoads, ALoadUnderWaySharesTheRestoredSongsUntilItEnds)
     outline.savedAt = rig.now;
     rig.service->holdLibrary = true;
     rig.store->send(Action::Restored{outline, 2});
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     ASSERT_TRUE(waitUntil([&] { return rig.service->knownSongs.size() == 1; }));
     EXPECT_TRUE(rig.service->knownSongs[0].empty());
     rig.store->send(Action::LibraryRestored{Library{songs(2), {}, {}, {}}});
@@ -427,7 +427,7 @@ TEST(AppStoreLoads, ALibraryFailureShowsOneNoticeAndKeepsTheAccount)
         }
         shown = notice;
     });
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     ASSERT_TRUE(waitUntil([&] { return notices > 0; }));
     ASSERT_TRUE(waitUntil([&] { return rig.service->libraryLoads == 1 && rig.service->homeLoads == 1; }));
     spin(100);
@@ -471,7 +471,7 @@ TEST(AppStoreSnapshots, NothingLoadedLeavesAnUnreadableSnapshotAsItWas)
         rig.service->failLibrary = true;
         rig.service->home.recentlyPlayed =
             std::vector<Collection>{Collection(ItemRef::catalog("a.1"), ItemKind::album, "Recent", "Artist")};
-        rig.store->startAfterFirstFrame();
+        rig.store->startAfterRestore();
         ASSERT_TRUE(waitUntil([&] {
             return rig.service->libraryLoads == 1 && rig.store->state().libraryLoad.failure &&
                    !rig.store->state().home.recentlyPlayed.empty() && !rig.sleeps.sleeping.empty();
@@ -488,7 +488,7 @@ TEST(AppStoreSnapshots, NothingLoadedLeavesAnUnreadableSnapshotAsItWas)
     const std::filesystem::path file = *AppStore::snapshotURL(lastAccount, rig.folder);
     rig.service->key = lastAccount;
     rig.service->failLibrary = true;
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     ASSERT_TRUE(waitUntil([&] { return rig.store->state().libraryLoad.failure.has_value(); }));
     rig.service->failLibrary = false;
     rig.store->send(Action::Retry{});
@@ -506,7 +506,7 @@ TEST(AppStoreLoads, AnUnknownStorefrontKeepsTheAccountAndItsSnapshot)
     StoreRig rig;
     const std::filesystem::path file = keepSnapshotOfLastAccount(rig);
     rig.service->key = std::nullopt;
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     ASSERT_TRUE(waitUntil([&] { return rig.store->state().libraryLoaded; }));
     rig.store->saveNow();
     EXPECT_EQ(rig.store->account(), std::optional<std::string>(lastAccount));
@@ -520,7 +520,7 @@ TEST(AppStoreLoads, AnUnknownStorefrontKeepsTheAccountAndItsSnapshot)
     StoreRig fresh;
     QSettings().remove("lastAccount");
     fresh.service->key = std::nullopt;
-    fresh.store->startAfterFirstFrame();
+    fresh.store->startAfterRestore();
     ASSERT_TRUE(waitUntil([&] { return fresh.store->state().libraryLoaded; }));
     EXPECT_FALSE(fresh.store->account());
 }
@@ -567,7 +567,7 @@ TEST(AppStoreAuthorization, TheReasonForNoAccessGoesIntoTheStateAtLaunchAndOnCon
     StoreRig rig;
     rig.service->status = AuthStatus::notDetermined;
     rig.service->refusal = "The Apple Music tokens file tokens.json was not used: it is a symbolic link.";
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     EXPECT_EQ(rig.store->state().authReason, rig.service->refusal);
 
     rig.service->status = AuthStatus::denied;
@@ -598,7 +598,7 @@ TEST(AppStoreLoads, FailedLoadsRetryWhenTheNetworkReturnsOrTheAppBecomesActive)
     StoreRig rig;
     rig.service->failLibrary = true;
     rig.service->failHome = true;
-    rig.store->startAfterFirstFrame();
+    rig.store->startAfterRestore();
     ASSERT_TRUE(
         waitUntil([&] { return rig.store->state().libraryLoad.failure && rig.store->state().homeLoad.failure; }));
     EXPECT_FALSE(rig.store->state().libraryLoad.running);
