@@ -11,6 +11,11 @@ add_link_options(${qf_sanitizers})
 
 add_subdirectory(core)
 add_subdirectory(platform/image)
+# The size-bounded network reply that the web API client and the preset pack download read through.
+add_library(qf_fuzz_network STATIC platform/network/BoundedReply.cpp)
+target_include_directories(qf_fuzz_network PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(qf_fuzz_network PUBLIC Qt6::Network)
+
 # The web API decoder, the page-link check and the tokens file, without the player and audio layers;
 # the client withdraws a refused sign-in, so the authorization and its sign-in server come along.
 add_library(
@@ -18,17 +23,18 @@ add_library(
   platform/musickit/MusicItemDecoder.cpp platform/musickit/MusicKitError.cpp platform/musickit/Artwork.cpp
   platform/musickit/MusicTokens.cpp platform/musickit/MusicAPIClient.cpp platform/musickit/MusicAPIClientPaging.cpp
   platform/musickit/RequestSlots.cpp platform/musickit/MusicAuthorization.cpp platform/musickit/MusicSignInServer.cpp
-  platform/musickit/MusicSignInPage.cpp platform/musickit/HttpRequestReader.cpp)
+  platform/musickit/MusicSignInPage.cpp platform/musickit/HttpRequestReader.cpp
+  platform/musickit/MusicSignInHandOff.cpp platform/musickit/LoopbackConnectionOwner.cpp)
 # The fuzz build carries no developer token.
 configure_file(platform/musickit/MusicKitBuildConfig.h.in
                ${CMAKE_BINARY_DIR}/generated/platform/musickit/MusicKitBuildConfig.h @ONLY)
 target_include_directories(qf_fuzz_musickit PUBLIC ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(qf_fuzz_musickit PUBLIC qf_core Qt6::Gui Qt6::Network QCoro::Core QCoro::Network)
+target_link_libraries(qf_fuzz_musickit PUBLIC qf_core qf_fuzz_network Qt6::Gui Qt6::Network QCoro::Core QCoro::Network)
 
 # The MilkDrop ring reader and the preset pack unpacker.
 add_library(qf_fuzz_milkdrop STATIC app/engine/MilkdropRing.cpp app/engine/milkdrop/MilkdropPresetPack.cpp)
 target_include_directories(qf_fuzz_milkdrop PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(qf_fuzz_milkdrop PUBLIC qf_core Qt6::Network QCoro::Core QCoro::Network)
+target_link_libraries(qf_fuzz_milkdrop PUBLIC qf_core qf_fuzz_network Qt6::Network QCoro::Core QCoro::Network)
 # Clang 14 cannot build coroutines with coverage and UndefinedBehaviorSanitizer together; these files'
 # parsing code keeps AddressSanitizer and coverage.
 set_source_files_properties(app/engine/milkdrop/MilkdropPresetPack.cpp platform/musickit/MusicAPIClient.cpp
