@@ -1,5 +1,5 @@
 #include "app/diagnostics/MeasurementRun.h"
-#include "app/engine/milkdrop/MilkdropChildModule.h"
+#include "app/milkdrop/MilkdropChildModule.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/ErrorTracking.h"

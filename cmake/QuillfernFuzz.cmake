@@ -32,12 +32,12 @@ target_include_directories(qf_fuzz_musickit PUBLIC ${PROJECT_SOURCE_DIR} ${CMAKE
 target_link_libraries(qf_fuzz_musickit PUBLIC qf_core qf_fuzz_network Qt6::Gui Qt6::Network QCoro::Core QCoro::Network)
 
 # The MilkDrop ring reader and the preset pack unpacker.
-add_library(qf_fuzz_milkdrop STATIC app/engine/MilkdropRing.cpp app/engine/milkdrop/MilkdropPresetPack.cpp)
+add_library(qf_fuzz_milkdrop STATIC app/engine/MilkdropRing.cpp app/milkdrop/MilkdropPresetPack.cpp)
 target_include_directories(qf_fuzz_milkdrop PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(qf_fuzz_milkdrop PUBLIC qf_core qf_fuzz_network Qt6::Network QCoro::Core QCoro::Network)
 # Clang 14 cannot build coroutines with coverage and UndefinedBehaviorSanitizer together; these files'
 # parsing code keeps AddressSanitizer and coverage.
-set_source_files_properties(app/engine/milkdrop/MilkdropPresetPack.cpp platform/musickit/MusicAPIClient.cpp
+set_source_files_properties(app/milkdrop/MilkdropPresetPack.cpp platform/musickit/MusicAPIClient.cpp
                             platform/musickit/MusicAuthorization.cpp
                             platform/musickit/MusicAPIClientPaging.cpp
                             PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
@@ -78,5 +78,5 @@ qf_fuzzer(MusicTokensFuzz platform/musickit/fuzz/MusicTokensFuzz.cpp platform/mu
 qf_fuzzer(MusicItemFuzz platform/musickit/fuzz/MusicItemFuzz.cpp platform/musickit/fuzz/json.dict
           qf_fuzz_musickit)
 qf_fuzzer(MilkdropRingFuzz app/engine/fuzz/MilkdropRingFuzz.cpp "" qf_fuzz_milkdrop)
-qf_fuzzer(MilkdropPresetPackFuzz app/engine/milkdrop/fuzz/MilkdropPresetPackFuzz.cpp core/fuzz/zip.dict qf_fuzz_milkdrop)
+qf_fuzzer(MilkdropPresetPackFuzz app/milkdrop/fuzz/MilkdropPresetPackFuzz.cpp core/fuzz/zip.dict qf_fuzz_milkdrop)
 qf_fuzzer(MusicPageLinkFuzz platform/musickit/fuzz/MusicPageLinkFuzz.cpp platform/musickit/fuzz/json.dict qf_fuzz_musickit)

@@ -3,7 +3,7 @@
 #include "app/data/MusicService.h"
 #include "app/engine/LocalEngine.h"
 #include "app/engine/VisTap.h"
-#include "app/engine/milkdrop/MilkdropController.h"
+#include "app/milkdrop/MilkdropController.h"
 #include "app/store/AppStore.h"
 #include "platform/medialibrary/MediaLibrary.h"
 

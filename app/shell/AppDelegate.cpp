@@ -7,7 +7,7 @@
 #include "app/diagnostics/SelfTest.h"
 #include "app/diagnostics/StatusItemHook.h"
 #include "app/engine/EngineRouter.h"
-#include "app/engine/milkdrop/MilkdropController.h"
+#include "app/milkdrop/MilkdropController.h"
 #include "app/shell/AboutPanel.h"
 #include "app/shell/AppCommands.h"
 #include "app/shell/BuildConfig.h"

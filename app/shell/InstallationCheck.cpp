@@ -1,7 +1,7 @@
 #include "app/shell/InstallationCheck.h"
 
-#include "app/engine/milkdrop/MilkdropChildModule.h"
-#include "app/engine/milkdrop/MilkdropController.h"
+#include "app/milkdrop/MilkdropChildModule.h"
+#include "app/milkdrop/MilkdropController.h"
 #include "platform/audio/AudioBackendLoader.h"
 #include "platform/medialibrary/MediaFileReader.h"
 #include "platform/process/ProgramModules.h"

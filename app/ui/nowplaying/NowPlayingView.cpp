@@ -1,7 +1,7 @@
 #include "app/ui/nowplaying/NowPlayingView.h"
 
 #include "app/engine/Equalizer.h"
-#include "app/engine/milkdrop/MilkdropToggle.h"
+#include "app/milkdrop/MilkdropToggle.h"
 #include "app/ui/ambient/AmbientField.h"
 #include "app/ui/frame/AppUiStore.h"
 #include "app/ui/frame/ArtworkView.h"

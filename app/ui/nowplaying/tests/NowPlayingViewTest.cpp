@@ -1,6 +1,6 @@
 #include "app/ui/nowplaying/NowPlayingView.h"
 
-#include "app/engine/milkdrop/MilkdropToggle.h"
+#include "app/milkdrop/MilkdropToggle.h"
 #include "app/store/tests/StoreFakes.h"
 #include "app/ui/ambient/AmbientField.h"
 #include "app/ui/frame/AppUiStore.h"

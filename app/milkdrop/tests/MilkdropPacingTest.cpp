@@ -1,7 +1,7 @@
-#include "app/engine/milkdrop/FrameCost.h"
-#include "app/engine/milkdrop/FramePacing.h"
-#include "app/engine/milkdrop/MilkdropRenderPlan.h"
-#include "app/engine/milkdrop/MilkdropWatchdog.h"
+#include "app/milkdrop/FrameCost.h"
+#include "app/milkdrop/FramePacing.h"
+#include "app/milkdrop/MilkdropRenderPlan.h"
+#include "app/milkdrop/MilkdropWatchdog.h"
 #include "app/store/tests/StoreFakes.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/engine/milkdrop/MilkdropPresetPack.h"
+#include "app/milkdrop/MilkdropPresetPack.h"
 #include "core/tests/TempDir.h"
 #include "core/tests/TestZip.h"
 #include "platform/musickit/tests/LoopbackServer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/engine/milkdrop/FramePacing.h"
+#include "app/milkdrop/FramePacing.h"
 
 #include <optional>
 

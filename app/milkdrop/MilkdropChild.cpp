@@ -1,9 +1,9 @@
-#include "app/engine/milkdrop/MilkdropChild.h"
+#include "app/milkdrop/MilkdropChild.h"
 
 #include "app/engine/MilkdropRing.h"
-#include "app/engine/milkdrop/MilkdropView.h"
-#include "app/engine/milkdrop/MilkdropWatchdog.h"
-#include "app/engine/milkdrop/ProjectM.h"
+#include "app/milkdrop/MilkdropView.h"
+#include "app/milkdrop/MilkdropWatchdog.h"
+#include "app/milkdrop/ProjectM.h"
 
 #include <QGuiApplication>
 #include <QOpenGLContext>

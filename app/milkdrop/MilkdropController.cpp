@@ -1,10 +1,10 @@
-#include "app/engine/milkdrop/MilkdropController.h"
+#include "app/milkdrop/MilkdropController.h"
 
 #include "app/engine/MilkdropRing.h"
 #include "app/engine/VisTap.h"
-#include "app/engine/milkdrop/MilkdropChild.h"
-#include "app/engine/milkdrop/MilkdropPresetPack.h"
-#include "app/engine/milkdrop/MilkdropRingFolder.h"
+#include "app/milkdrop/MilkdropChild.h"
+#include "app/milkdrop/MilkdropPresetPack.h"
+#include "app/milkdrop/MilkdropRingFolder.h"
 #include "app/store/AppStore.h"
 #include "platform/process/ProgramModules.h"
 

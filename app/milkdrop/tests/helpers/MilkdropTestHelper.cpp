@@ -6,7 +6,7 @@
 //                                   $QF_MILKDROP_IGNORE_TERM set, a termination request is ignored)
 //   --run-child RING PRESETS LIBRARY the real child with the named projectM library ("-": none)
 //   --parent RING PRESETS LIBRARY   starts --run-child, prints the child's process id, then waits
-#include "app/engine/milkdrop/MilkdropChild.h"
+#include "app/milkdrop/MilkdropChild.h"
 
 #include <QCoreApplication>
 

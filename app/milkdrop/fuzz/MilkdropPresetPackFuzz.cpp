@@ -1,6 +1,6 @@
 // Any bytes as a downloaded preset pack: unpacking leaves nothing in the presets folder but plain
 // preset files directly inside it, whatever names and paths the archive holds.
-#include "app/engine/milkdrop/MilkdropPresetPack.h"
+#include "app/milkdrop/MilkdropPresetPack.h"
 
 #include "core/fuzz/RunFolder.h"
 

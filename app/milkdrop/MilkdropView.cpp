@@ -1,7 +1,7 @@
-#include "app/engine/milkdrop/MilkdropView.h"
+#include "app/milkdrop/MilkdropView.h"
 
-#include "app/engine/milkdrop/MilkdropPresetPack.h"
-#include "app/engine/milkdrop/MilkdropWatchdog.h"
+#include "app/milkdrop/MilkdropPresetPack.h"
+#include "app/milkdrop/MilkdropWatchdog.h"
 #include "core/ProcessTime.h"
 
 #include <QCoreApplication>

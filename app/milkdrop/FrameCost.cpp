@@ -1,4 +1,4 @@
-#include "app/engine/milkdrop/FrameCost.h"
+#include "app/milkdrop/FrameCost.h"
 
 namespace qf {
 

@@ -1,4 +1,4 @@
-#include "app/engine/milkdrop/MilkdropView.h"
+#include "app/milkdrop/MilkdropView.h"
 #include "app/engine/MilkdropRing.h"
 #include "app/store/tests/StoreFakes.h"
 #include "core/tests/TempDir.h"

@@ -1,4 +1,4 @@
-#include "app/engine/milkdrop/MilkdropRingFolder.h"
+#include "app/milkdrop/MilkdropRingFolder.h"
 #include "core/tests/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/engine/MilkdropRing.h"
-#include "app/engine/milkdrop/FrameCost.h"
-#include "app/engine/milkdrop/FramePacing.h"
-#include "app/engine/milkdrop/MilkdropRenderPlan.h"
-#include "app/engine/milkdrop/ProjectM.h"
+#include "app/milkdrop/FrameCost.h"
+#include "app/milkdrop/FramePacing.h"
+#include "app/milkdrop/MilkdropRenderPlan.h"
+#include "app/milkdrop/ProjectM.h"
 
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLWindow>

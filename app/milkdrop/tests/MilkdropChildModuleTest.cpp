@@ -1,4 +1,4 @@
-#include "app/engine/milkdrop/MilkdropChildModule.h"
+#include "app/milkdrop/MilkdropChildModule.h"
 #include "core/tests/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/engine/milkdrop/MilkdropRenderPlan.h"
+#include "app/milkdrop/MilkdropRenderPlan.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/engine/milkdrop/MilkdropToggle.h"
+#include "app/milkdrop/MilkdropToggle.h"
 #include "app/store/TaskHandle.h"
 
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
-#include "app/engine/milkdrop/MilkdropChildModule.h"
+#include "app/milkdrop/MilkdropChildModule.h"
 
-#include "app/engine/milkdrop/MilkdropChild.h"
-#include "app/engine/milkdrop/MilkdropController.h"
+#include "app/milkdrop/MilkdropChild.h"
+#include "app/milkdrop/MilkdropController.h"
 #include "platform/process/ProgramModules.h"
 
 #include <dlfcn.h>

@@ -1,4 +1,4 @@
-#include "app/engine/milkdrop/MilkdropWatchdog.h"
+#include "app/milkdrop/MilkdropWatchdog.h"
 
 namespace qf {
 

@@ -1,6 +1,6 @@
-#include "app/engine/milkdrop/MilkdropChild.h"
+#include "app/milkdrop/MilkdropChild.h"
 #include "app/engine/MilkdropRing.h"
-#include "app/engine/milkdrop/MilkdropRenderPlan.h"
+#include "app/milkdrop/MilkdropRenderPlan.h"
 #include "app/store/tests/StoreFakes.h"
 #include "core/tests/TempDir.h"
 #include "tests/support/EndsWithTest.h"

@@ -1,4 +1,4 @@
-#include "app/engine/milkdrop/MilkdropPresetPack.h"
+#include "app/milkdrop/MilkdropPresetPack.h"
 
 #include "core/AtomicFile.h"
 #include "platform/network/BoundedReply.h"

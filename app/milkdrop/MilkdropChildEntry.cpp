@@ -1,6 +1,6 @@
 // The entry of the module that holds the MilkDrop child's window (see MilkdropChildModule).
-#include "app/engine/milkdrop/MilkdropChild.h"
-#include "app/engine/milkdrop/MilkdropChildModule.h"
+#include "app/milkdrop/MilkdropChild.h"
+#include "app/milkdrop/MilkdropChildModule.h"
 
 #include <filesystem>
 #include <optional>

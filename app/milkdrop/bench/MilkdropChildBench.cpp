@@ -6,8 +6,8 @@
 // LIBGL_ALWAYS_SOFTWARE=1, Mesa's software OpenGL). Reports them; never fails on them.
 
 #include "app/engine/MilkdropRing.h"
-#include "app/engine/milkdrop/MilkdropView.h"
-#include "app/engine/milkdrop/ProjectM.h"
+#include "app/milkdrop/MilkdropView.h"
+#include "app/milkdrop/ProjectM.h"
 #include "core/ProcessTime.h"
 
 #include <QElapsedTimer>

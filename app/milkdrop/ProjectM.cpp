@@ -1,4 +1,4 @@
-#include "app/engine/milkdrop/ProjectM.h"
+#include "app/milkdrop/ProjectM.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "app/engine/milkdrop/FramePacing.h"
+#include "app/milkdrop/FramePacing.h"
 
 #include <cmath>
 
