@@ -18,6 +18,9 @@ public:
     virtual void start() = 0;
     // Stops pulling; no render is in progress once this returns.
     virtual void pause() = 0;
+    // Stops pulling for a while, as a user's pause does: a device output lets its device go, so no
+    // audio thread runs while paused; start() takes it again.
+    virtual void idle() { pause(); }
     // Halts and forgets the source; it is not called again.
     virtual void close() = 0;
     virtual bool isRunning() const = 0;

@@ -96,7 +96,7 @@ void AudioPlayer::play()
 
 void AudioPlayer::pause()
 {
-    output_->pause();
+    output_->idle();
 }
 
 void AudioPlayer::stop()

@@ -7,7 +7,7 @@
 //   player.setFinishedHandler([](std::uint64_t token) { ... });
 //   std::uint64_t token = player.open("file:///music/a.flac", 0.0); // throws AudioError; halted
 //   player.play();             // starts or resumes; throws AudioError when the output cannot open
-//   player.pause();            // halts; position() stays where playback halted
+//   player.pause();            // halts, letting the sound device go; position() stays where playback halted
 //   token = player.seek(42.0); // same file from 42 s; keeps playing or halted
 //   player.position();         // seconds of the file actually rendered to the output
 //   player.stop();             // halts and forgets the segment

@@ -96,6 +96,15 @@ void SdlAudioOutput::pause()
     running_ = false;
 }
 
+void SdlAudioOutput::idle()
+{
+    pause();
+    // A paused device still runs its thread, writing silence; only a closed one rests.
+    if (holdsDevice()) {
+        yieldDevice();
+    }
+}
+
 void SdlAudioOutput::close()
 {
     if (device_ != nullptr) {

@@ -28,6 +28,7 @@ public:
     void configure(AudioFormat format, AudioSource* source) override;
     void start() override;
     void pause() override;
+    void idle() override;
     void close() override;
     bool isRunning() const override { return running_; }
 

@@ -9,6 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace qf {
@@ -64,6 +67,39 @@ TEST(OutputDevices, ChoosingADeviceMovesAPlayingOutputAndAVanishedOneFallsBackTo
 
     OutputDevices::choose("");
     EXPECT_EQ(OutputDevices::chosen(), "");
+    EXPECT_TRUE(keepsPulling(source));
+    output.close();
+}
+
+// The threads of this process that SDL runs for open audio devices.
+int audioThreads()
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name.starts_with("SDLAudio") ? 1 : 0;
+    }
+    return count;
+}
+
+// A paused device still runs its thread; an idle output lets the device go, so a paused app
+// rests, and plays on when started again.
+TEST(OutputDevices, AnIdleOutputRunsNoAudioThreadAndPlaysOnWhenStarted)
+{
+    CountingSource source;
+    SdlAudioOutput output;
+    output.configure(AudioFormat{44100, 2}, &source);
+    output.start();
+    ASSERT_TRUE(keepsPulling(source));
+    EXPECT_GT(audioThreads(), 0);
+
+    output.idle();
+    EXPECT_FALSE(output.isRunning());
+    EXPECT_EQ(audioThreads(), 0);
+
+    output.start();
     EXPECT_TRUE(keepsPulling(source));
     output.close();
 }
