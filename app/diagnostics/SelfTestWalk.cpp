@@ -153,8 +153,9 @@ QCoro::Task<> SelfTest::walk(AppStore& store, std::vector<Track> songs, Checks& 
     const auto paused = [&store] { return store.state().playback.status == PlaybackStatus::paused; };
     checks.check("Pause pauses", co_await waitUntil(8, paused));
     // Each judged by what reached the output, not by the state's word.
+    const double pausedAt = store.engine().report().elapsed;
     store.send(Action::TogglePlayPause{});
-    checks.check("Play plays again", co_await soundsOnFrom(store, store.engine().report().elapsed));
+    checks.check("Play plays again", co_await soundsOnFrom(store, pausedAt));
     const std::optional<Track> current = store.state().playback.current;
     store.send(Action::Next{});
     std::function<bool(const EngineReport&)> moved = [&current](const EngineReport& report) {
