@@ -69,6 +69,18 @@ template Library Library::decodeLongLists(const BinaryPlist::Node&);
 template std::array<std::size_t, 3> Library::longListCounts(const KeyedValue&);
 template std::array<std::size_t, 3> Library::longListCounts(const BinaryPlist::Node&);
 
+const std::vector<Collection>& Library::collections(LibraryTab tab) const
+{
+    switch (tab) {
+    case LibraryTab::albums:
+        return albums;
+    case LibraryTab::artists:
+        return artists;
+    default:
+        return playlists;
+    }
+}
+
 } // namespace qf
 
 std::size_t std::hash<qf::Library>::operator()(const qf::Library& library) const

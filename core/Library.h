@@ -2,6 +2,7 @@
 
 #include "core/Collection.h"
 #include "core/KeyedValue.h"
+#include "core/LibraryTab.h"
 #include "core/Track.h"
 
 #include <array>
@@ -20,6 +21,8 @@ struct Library {
 
     // Artists are not consulted: a library of artists alone counts as not loaded.
     bool isEmpty() const { return songs.empty() && albums.empty() && playlists.empty(); }
+    // What a tab's grid shows: the albums, the artists or the playlists (the songs tab has no grid).
+    const std::vector<Collection>& collections(LibraryTab tab) const;
 
     // {"songs", "albums", "artists", "playlists"}; without the lists, each holds an empty list for a
     // writer that encodes their records one by one (BinaryPlist::Deferred).

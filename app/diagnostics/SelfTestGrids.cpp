@@ -26,18 +26,6 @@ QString tileName(const Collection& item)
     return QString::fromUtf8(item.title()) + QStringLiteral(", ") + QString::fromStdString(item.subtitle());
 }
 
-const std::vector<Collection>& itemsOf(const Library& library, LibraryTab tab)
-{
-    switch (tab) {
-    case LibraryTab::albums:
-        return library.albums;
-    case LibraryTab::artists:
-        return library.artists;
-    default:
-        return library.playlists;
-    }
-}
-
 // The walk: Right, Right, Right, Left.
 constexpr std::array<int, 4> walkKeys{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left};
 
@@ -139,7 +127,7 @@ QCoro::Task<> SelfTest::grids(AppStore& store, Checks& checks)
             return grid != nullptr;
         });
         previous = grid;
-        const std::vector<Collection> items = itemsOf(*store.state().library, tab);
+        const std::vector<Collection> items = store.state().library->collections(tab);
         if (!grid || items.empty()) {
             checks.notes.push_back("the " + name + " tab: " + focusNote(window));
             checks.check("the " + name + " grid has the focus and tiles", false);

@@ -1,8 +1,8 @@
 #include "app/ui/root/SidebarItem.h"
 
+#include "app/ui/frame/ChoiceAccessible.h"
 #include "app/ui/frame/Theme.h"
 
-#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -14,37 +14,12 @@ constexpr int verticalPadding = 5;
 constexpr int horizontalPadding = 6;
 constexpr int barWidth = 2;
 
-// Read as an item of the navigation list that is selected or not, not as a check box.
-class AccessibleItem : public QAccessibleWidget {
-public:
-    explicit AccessibleItem(SidebarItem* item) : QAccessibleWidget(item, QAccessible::ListItem) {}
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.checkable = false;
-        state.checked = false;
-        state.selectable = true;
-        state.selected = item()->isActive();
-        return state;
-    }
-    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
-    void doAction(const QString& action) override
-    {
-        if (action == pressAction())
-            item()->click();
-        else
-            QAccessibleWidget::doAction(action);
-    }
-
-private:
-    SidebarItem* item() const { return static_cast<SidebarItem*>(widget()); }
-};
-
 QAccessibleInterface* accessibleItem(const QString&, QObject* object)
 {
+    // Read as an item of the navigation list that is selected or not, not as a check box.
     if (auto* item = qobject_cast<SidebarItem*>(object))
-        return new AccessibleItem(item);
+        return new ChoiceAccessible(item, QAccessible::ListItem,
+                                    [item]() -> std::optional<bool> { return item->isActive(); });
     return nullptr;
 }
 

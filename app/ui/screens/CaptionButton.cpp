@@ -1,43 +1,20 @@
 #include "app/ui/screens/CaptionButton.h"
 
+#include "app/ui/frame/ChoiceAccessible.h"
 #include "app/ui/frame/Theme.h"
 
-#include <QAccessibleWidget>
 #include <QPainter>
 
 namespace qf {
 
 namespace {
 
-// A button, selectable when it is one of a set of tabs; pressing it clicks it.
-class AccessibleCaption : public QAccessibleWidget {
-public:
-    explicit AccessibleCaption(CaptionButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.selectable = button()->isSelectable();
-        state.selected = button()->isSelected();
-        return state;
-    }
-    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
-    void doAction(const QString& action) override
-    {
-        if (action == pressAction())
-            button()->click();
-        else
-            QAccessibleWidget::doAction(action);
-    }
-
-private:
-    CaptionButton* button() const { return static_cast<CaptionButton*>(widget()); }
-};
-
 QAccessibleInterface* accessibleCaption(const QString&, QObject* object)
 {
     if (auto* button = qobject_cast<CaptionButton*>(object))
-        return new AccessibleCaption(button);
+        return new ChoiceAccessible(button, QAccessible::Button, [button]() -> std::optional<bool> {
+            return button->isSelectable() ? std::optional<bool>(button->isSelected()) : std::nullopt;
+        });
     return nullptr;
 }
 

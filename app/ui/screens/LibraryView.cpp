@@ -14,22 +14,6 @@
 
 namespace qf {
 
-namespace {
-
-const std::vector<Collection>& gridItems(const Library& library, LibraryTab tab)
-{
-    switch (tab) {
-    case LibraryTab::albums:
-        return library.albums;
-    case LibraryTab::artists:
-        return library.artists;
-    default:
-        return library.playlists;
-    }
-}
-
-} // namespace
-
 LibraryView::LibraryView(UiStore& store, LibraryTab tab, QWidget* parent)
     : QWidget(parent), store_(store), tab_(tab), column_(new QVBoxLayout(this)),
       accountNotice_(new AccountNotice(store, this))
@@ -85,7 +69,7 @@ void LibraryView::showContent()
         column_->addWidget(songs_, 1);
     } else {
         grid_ = new TileGrid(store_, this);
-        grid_->setItems(gridItems(*store_.state().library, tab_));
+        grid_->setItems(store_.state().library->collections(tab_));
         column_->addWidget(grid_, 1);
     }
 }
@@ -101,7 +85,7 @@ void LibraryView::refresh()
     if (songs_)
         songs_->refresh();
     if (grid_)
-        grid_->setItems(gridItems(*store_.state().library, tab_));
+        grid_->setItems(store_.state().library->collections(tab_));
 }
 
 } // namespace qf

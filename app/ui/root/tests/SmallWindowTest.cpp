@@ -1,4 +1,5 @@
 #include "app/ui/root/RootView.h"
+#include "app/ui/screens/tests/ScreenFixtures.h"
 #include "app/ui/testing/RecordingStore.h"
 
 #include <QAbstractButton>
@@ -16,27 +17,9 @@
 namespace qf {
 namespace {
 
-Track song(const std::string& title)
-{
-    return Track(ItemRef::library("i." + title), title, "Artist of " + title, "Album of " + title, 200);
-}
-
 Track localSong()
 {
     return Track(ItemRef::local(Url::fromLocalPath("/music/a.flac")), "Local Song", "Local Artist", "Album", 200);
-}
-
-Collection album(const std::string& title)
-{
-    return Collection(ItemRef::library("l." + title), ItemKind::album, title, "Artist of " + title);
-}
-
-std::vector<Collection> albums(const std::string& prefix, int count)
-{
-    std::vector<Collection> made;
-    for (int index = 0; index < count; ++index)
-        made.push_back(album(prefix + " " + std::to_string(index)));
-    return made;
 }
 
 bool insideScrolledContent(const QWidget& widget, const QWidget& root)
@@ -95,15 +78,16 @@ TEST(SmallWindow, EveryScreenKeepsEveryControlUsable)
     RecordingStore store;
     store.current.auth = AuthStatus::authorized;
     store.current.libraryLoaded = true;
-    store.current.library = Library{{song("Amber"), song("Birch"), localSong()}, albums("Album", 9), {}, {}};
-    store.current.home.recentlyPlayed = albums("Recent", 12);
-    store.current.home.recommendations = albums("For you", 12);
+    store.current.library =
+        Library{{test::song("Amber"), test::song("Birch"), localSong()}, test::collections("Album", 9), {}, {}};
+    store.current.home.recentlyPlayed = test::collections("Recent", 12);
+    store.current.home.recommendations = test::collections("For you", 12);
     store.current.search.query = "a";
     store.current.search.suggestions = {"amber", "alder", "ash"};
-    store.current.search.library = {song("Amber")};
-    store.current.search.libraryCollections = albums("Found", 3);
-    store.current.search.catalogSongs = {song("Alder")};
-    store.current.search.catalogCollections = albums("Catalog", 3);
+    store.current.search.library = {test::song("Amber")};
+    store.current.search.libraryCollections = test::collections("Found", 3);
+    store.current.search.catalogSongs = {test::song("Alder")};
+    store.current.search.catalogCollections = test::collections("Catalog", 3);
     store.current.playback.current = localSong();
     store.current.playback.status = PlaybackStatus::playing;
     // The smallest main window, whose menu bar takes its share of the height.
@@ -124,7 +108,7 @@ TEST(SmallWindow, EveryScreenKeepsEveryControlUsable)
         {"library", Route{Route::Library{LibraryTab::songs}}},
         {"albums", Route{Route::Library{LibraryTab::albums}}},
         {"search", Route{Route::Search{}}},
-        {"collection", Route{Route::Collection{album("Album 0")}}},
+        {"collection", Route{Route::Collection{test::collection("Album 0")}}},
         {"now-playing", Route{Route::NowPlaying{}}},
         {"equalizer", Route{Route::NowPlaying{}}},
     };

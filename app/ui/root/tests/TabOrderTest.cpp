@@ -4,6 +4,7 @@
 #include "app/ui/root/RootView.h"
 #include "app/ui/root/Sidebar.h"
 #include "app/ui/root/SidebarItem.h"
+#include "app/ui/screens/tests/ScreenFixtures.h"
 #include "app/ui/testing/RecordingStore.h"
 
 #include <QApplication>
@@ -70,37 +71,20 @@ TEST(TabOrder, ReadsLineByLineFromTheTopAndSkipsWhatTabCannotReach)
               (std::vector<QString>{"inside-first", "inside-second", "short", "tall", "below-left", "below-right"}));
 }
 
-Track song(const std::string& title)
-{
-    return Track(ItemRef::library("i." + title), title, "Artist of " + title, "Album of " + title, 200);
-}
-
-Collection album(const std::string& title)
-{
-    return Collection(ItemRef::library("l." + title), ItemKind::album, title, "Artist of " + title);
-}
-
-std::vector<Collection> albums(const std::string& prefix, int count)
-{
-    std::vector<Collection> made;
-    for (int index = 0; index < count; ++index)
-        made.push_back(album(prefix + " " + std::to_string(index)));
-    return made;
-}
-
 struct ScreenRig {
     explicit ScreenRig(Route route)
     {
         store.current.auth = AuthStatus::authorized;
         store.current.libraryLoaded = true;
-        store.current.library = Library{{song("Amber"), song("Birch")}, albums("Album", 3), {}, {}};
-        store.current.home.recentlyPlayed = albums("Recent", 12);
-        store.current.home.recommendations = albums("For you", 12);
+        store.current.library =
+            Library{{test::song("Amber"), test::song("Birch")}, test::collections("Album", 3), {}, {}};
+        store.current.home.recentlyPlayed = test::collections("Recent", 12);
+        store.current.home.recommendations = test::collections("For you", 12);
         store.current.search.query = "a";
-        store.current.search.library = {song("Amber")};
-        store.current.search.libraryCollections = albums("Found", 3);
-        store.current.search.catalogSongs = {song("Alder")};
-        store.current.search.catalogCollections = albums("Catalog", 3);
+        store.current.search.library = {test::song("Amber")};
+        store.current.search.libraryCollections = test::collections("Found", 3);
+        store.current.search.catalogSongs = {test::song("Alder")};
+        store.current.search.catalogCollections = test::collections("Catalog", 3);
         store.current.route = std::move(route);
         root.resize(1100, 800);
         root.refresh();
