@@ -45,11 +45,11 @@ struct ArtworkLoader::Fetch {
     QPointer<QNetworkReply> reply;
     // Gives every caller the result; safe to call from the decoding thread.
     std::function<void(std::optional<QImage>)> finish;
-    // Not started yet: downloads are paused.
+    // Not started yet: downloads are paused or every connection is taken.
     bool waiting = false;
 };
 
-ArtworkLoader::ArtworkLoader()
+ArtworkLoader::ArtworkLoader(std::chrono::milliseconds downloadTimeout) : downloadTimeout_(downloadTimeout)
 {
     cache_.setMaxCost(cacheCostLimit);
     decoders_.setMaxThreadCount(decodeThreads);
@@ -124,7 +124,7 @@ std::shared_ptr<ArtworkLoader::Fetch> ArtworkLoader::fetch(const QUrl& url, int 
         made->finish(std::nullopt);
         return made;
     }
-    if (paused_) {
+    if (paused_ || downloading_ >= concurrentDownloads) {
         made->waiting = true;
         waiting_.push_back([this, url, maxPixels, made] { download(url, maxPixels, made); });
     } else {
@@ -140,8 +140,9 @@ void ArtworkLoader::download(const QUrl& url, int maxPixels, const std::shared_p
     if (*fetch->givenUp) {
         return;
     }
+    ++downloading_;
     QNetworkRequest request(url);
-    request.setTransferTimeout(downloadTimeoutMs);
+    request.setTransferTimeout(static_cast<int>(downloadTimeout_.count()));
     // The body is taken as it arrives, at most maximumDownloadBytes of it.
     auto body = std::make_shared<BoundedReply>(network_.get(request), maximumDownloadBytes);
     QNetworkReply* reply = body->reply();
@@ -150,6 +151,8 @@ void ArtworkLoader::download(const QUrl& url, int maxPixels, const std::shared_p
                      [this, reply, body, finish = fetch->finish, maxPixels, givenUp = fetch->givenUp]() mutable {
                          // The reply goes once this handler ends.
                          const std::shared_ptr<BoundedReply> ended = std::exchange(body, nullptr);
+                         --downloading_;
+                         startWaiting();
                          if (reply->error() != QNetworkReply::NoError || ended->isTooLarge() || *givenUp) {
                              finish(std::nullopt);
                              return;
@@ -169,7 +172,15 @@ void ArtworkLoader::pauseDownloads()
 void ArtworkLoader::resumeDownloads()
 {
     paused_ = false;
-    for (const std::function<void()>& start : std::exchange(waiting_, {})) {
+    startWaiting();
+}
+
+void ArtworkLoader::startWaiting()
+{
+    // A download whose callers all stopped while it waited takes no connection, so the loop goes on.
+    while (!paused_ && downloading_ < concurrentDownloads && !waiting_.empty()) {
+        const std::function<void()> start = std::move(waiting_.front());
+        waiting_.pop_front();
         start();
     }
 }

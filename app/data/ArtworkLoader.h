@@ -12,11 +12,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
-#include <vector>
 
 namespace qf {
 
@@ -29,7 +30,11 @@ public:
     // Sources larger than this on either side are refused before decoding.
     static constexpr int maximumSourceSide = 16384;
     static constexpr qint64 maximumDownloadBytes = 32 * 1024 * 1024;
-    static constexpr int downloadTimeoutMs = 15000;
+    // Counted from when a download is sent, which is when it takes one of the connections below.
+    static constexpr std::chrono::milliseconds defaultDownloadTimeout{15000};
+    // Downloads under way at once, as many as Qt opens to one host: the rest wait here rather than
+    // in Qt's queue, where their time would run out before they were sent.
+    static constexpr int concurrentDownloads = 6;
     // Decodes run on a small pool of their own, so a burst of covers leaves the other cores to
     // drawing instead of queueing on every one of them.
     static constexpr int decodeThreads = 2;
@@ -40,7 +45,7 @@ public:
     // valid one.
     static std::optional<QUrl> url(const ArtworkRef& artwork, int pixels);
 
-    ArtworkLoader();
+    explicit ArtworkLoader(std::chrono::milliseconds downloadTimeout = defaultDownloadTimeout);
     ~ArtworkLoader();
     ArtworkLoader(const ArtworkLoader&) = delete;
     ArtworkLoader& operator=(const ArtworkLoader&) = delete;
@@ -53,8 +58,8 @@ public:
     std::optional<QImage> cached(const QUrl& url) const;
 
     // While paused, downloads wait to start; resuming starts them in the order they were asked
-    // for. The launch pauses them until its first frame is drawn and the restored songs are in,
-    // so that the network and the decoding threads start after those, not while they are made.
+    // for, as many at once as concurrentDownloads allows. The launch pauses them until its first frame is drawn and the
+    // restored songs are in, so that the network and the decoding threads start after those, not while they are made.
     void pauseDownloads();
     void resumeDownloads();
 
@@ -67,14 +72,17 @@ private:
 
     std::shared_ptr<Fetch> fetch(const QUrl& url, int maxPixels);
     void download(const QUrl& url, int maxPixels, const std::shared_ptr<Fetch>& fetch);
+    void startWaiting();
     static void release(Fetch& fetch);
 
     QNetworkAccessManager network_;
     QThreadPool decoders_;
     QCache<QUrl, QImage> cache_;
     QHash<QUrl, std::shared_ptr<Fetch>> inFlight_;
+    std::chrono::milliseconds downloadTimeout_;
     bool paused_ = false;
-    std::vector<std::function<void()>> waiting_;
+    int downloading_ = 0;
+    std::deque<std::function<void()>> waiting_;
 };
 
 } // namespace qf

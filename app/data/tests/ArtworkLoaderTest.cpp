@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace qf {
 namespace {
@@ -58,6 +59,10 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             const QByteArray body = png(std::stoi(request.matches[1]), std::stoi(request.matches[2]));
             response.set_content(body.toStdString(), "image/png");
+        });
+        server.Get(R"(/slow/(\d+)\.png)", [](const httplib::Request&, httplib::Response& response) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            response.set_content(png(8, 8).toStdString(), "image/png");
         });
         server.Get("/broken", [this](const httplib::Request&, httplib::Response& response) {
             ++downloads;
@@ -170,6 +175,26 @@ TEST(ArtworkLoader, PausedDownloadsStartWhenResumedAndAStopWhilePausedEndsAtOnce
     // Only the cover somebody still wanted was downloaded.
     EXPECT_EQ(server.downloads.load(), 1);
     EXPECT_FALSE(loader.cached(dropped));
+}
+
+// A screenful of covers from a slow server: each download's time counts from when it is sent, so
+// the ones that wait for a connection behind the first few still load. Qt's own queue would have
+// run their time out before they were sent.
+TEST(ArtworkLoader, CoversWaitingForAConnectionStillLoadFromASlowServer)
+{
+    ArtworkServer server;
+    ArtworkLoader loader(std::chrono::milliseconds(3000));
+    // Fifteen rounds of the connections at 300 ms each: well past the timeout in all.
+    const int covers = ArtworkLoader::concurrentDownloads * 15;
+    std::vector<QCoro::Task<std::optional<QImage>>> loads;
+    for (int cover = 0; cover < covers; ++cover) {
+        loads.push_back(loader.image(server.url(QStringLiteral("/slow/%1.png").arg(cover)), 8));
+    }
+    int loaded = 0;
+    for (QCoro::Task<std::optional<QImage>>& load : loads) {
+        loaded += QCoro::waitFor(load) ? 1 : 0;
+    }
+    EXPECT_EQ(loaded, covers);
 }
 
 TEST(ArtworkLoader, TheCacheIsBoundedByDecodedBytes)
