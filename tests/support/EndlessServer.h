@@ -26,6 +26,11 @@ public:
     bool ended() const { return ended_; }
     bool closedByClient() const { return closedByClient_; }
     std::uint64_t bytesSent() const { return bytesSent_; }
+    // Fewer bytes than this sent in all means the client stopped reading soon after it refused the
+    // body. What arrives between the refusal and the close reaching the socket grows with the
+    // machine's load (tens of MiB on a busy one); a client that reads on takes gigabytes before
+    // the server's bound ends it.
+    static constexpr std::uint64_t readOnBytes = std::uint64_t{1} << 30;
     // Runs the event loop until the server has stopped sending or `patience` has passed; whether
     // it stopped.
     bool waitForEnd(std::chrono::milliseconds patience = std::chrono::seconds(15)) const;

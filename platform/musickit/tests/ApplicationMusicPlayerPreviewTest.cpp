@@ -264,7 +264,7 @@ TEST_F(ApplicationMusicPlayerPreviewTest, AnEntryWhosePreviewCannotPlayFailsNami
     // The endless preview's connection closed when it was refused.
     ASSERT_TRUE(endless.waitForEnd());
     EXPECT_TRUE(endless.closedByClient());
-    EXPECT_LT(endless.bytesSent(), std::uint64_t{4} * PreviewDownload::maximumBytes);
+    EXPECT_LT(endless.bytesSent(), test::EndlessServer::readOnBytes);
 }
 
 TEST_F(ApplicationMusicPlayerPreviewTest, ARunOfFailuresPausesOnItsLastEntryAndPlayTriesItAgain)

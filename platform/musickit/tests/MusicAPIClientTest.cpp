@@ -367,7 +367,7 @@ TEST_F(MusicAPIClientTest, ARepliesBodyIsCountedAsItArrivesWhateverItsHeadersSay
     EXPECT_EQ(failureKind([&] { await(capped.fetchStorefront()); }), MusicKitError::Kind::malformed);
     ASSERT_TRUE(tooMuch.waitForEnd());
     EXPECT_TRUE(tooMuch.closedByClient());
-    EXPECT_LT(tooMuch.bytesSent(), std::uint64_t{64} * 1024 * 1024);
+    EXPECT_LT(tooMuch.bytesSent(), test::EndlessServer::readOnBytes);
 
     LoopbackServer slow;
     slow.server().Get("/v1/me/storefront", [](const httplib::Request&, httplib::Response& response) {

@@ -75,7 +75,7 @@ TEST_P(BoundedReplyEnding, ClosesTheConnectionOfAReplyThatNeverEnds)
     const auto closeSeen = std::chrono::duration<double>(std::chrono::steady_clock::now() - refused).count();
     RecordProperty("closeSeenAfterSeconds", std::to_string(closeSeen));
     EXPECT_TRUE(server.closedByClient()) << "the connection stayed open";
-    EXPECT_LT(server.bytesSent(), std::uint64_t{64} * cap) << "the socket went on being read";
+    EXPECT_LT(server.bytesSent(), test::EndlessServer::readOnBytes) << "the socket went on being read";
     EXPECT_EQ(finished, ending != Ending::ownerGone);
     EXPECT_EQ(tooLarge, ending == Ending::pastTheCap);
 }
