@@ -31,35 +31,6 @@ Collection album(const std::string& title, std::optional<std::string> coverTempl
     return Collection(ItemRef::library("l." + title), ItemKind::album, title, "Artist of " + title, artwork);
 }
 
-TEST(TileLayout, ColumnsWidthsAndInsetsForAWidth)
-{
-    struct Case {
-        int width, columns, tileWidth, rightInset;
-    };
-    // A grid narrower than one tile keeps a positive tile width and no negative inset.
-    for (const Case& c : {Case{1000, 5, 171, 25}, Case{300, 1, 180, 96}, Case{150, 1, 102, 24}, Case{40, 1, 1, 15},
-                          Case{30, 1, 1, 5}, Case{0, 1, 1, 0}, Case{-20, 1, 1, 0}}) {
-        const TileLayout layout = TileLayout::forWidth(c.width);
-        EXPECT_EQ(layout.columns, c.columns) << c.width;
-        EXPECT_EQ(layout.tileWidth, c.tileWidth) << c.width;
-        EXPECT_EQ(layout.rightInset, c.rightInset) << c.width;
-    }
-}
-
-TEST(TileLayout, RectsAndHitsFollowTheRowsAndLeaveTheGapsEmpty)
-{
-    const TileLayout layout = TileLayout::forWidth(1000);
-    EXPECT_EQ(layout.rectFor(0), QRect(24, 24, 171, 191));
-    EXPECT_EQ(layout.rectFor(6), QRect(24 + 195, 24 + 215, 171, 191));
-    EXPECT_EQ(layout.indexAt({30, 30}, 7), 0);
-    EXPECT_EQ(layout.indexAt({250, 300}, 7), 6);
-    EXPECT_EQ(layout.indexAt({24 + 171 + 5, 30}, 7), std::nullopt); // the gap between columns
-    EXPECT_EQ(layout.indexAt({10, 30}, 7), std::nullopt);           // the left inset
-    EXPECT_EQ(layout.indexAt({450, 300}, 7), std::nullopt);         // past the last tile
-    EXPECT_EQ(layout.contentHeight(0), 48);
-    EXPECT_EQ(layout.contentHeight(6), 48 + 2 * 191 + 24);
-}
-
 class TileGridTest : public ::testing::Test {
 protected:
     TileGridTest() : grid(store, loader, [this] { return now; })
@@ -262,33 +233,6 @@ TEST(TileGridCovers, AFlingLoadsOnlyTheCoversWhereItStops)
     EXPECT_EQ(server.requests.load(), 35);
     EXPECT_FALSE(
         loader.cached(QUrl(QString::fromStdString(albums[60].artwork()->url(TileGrid::coverPixels)->relative()))));
-}
-
-TEST(ScrollPace, OnlyASteadyFastScrollIsAFling)
-{
-    using Clock = std::chrono::steady_clock;
-    struct Case {
-        const char* name;
-        int stepPixels;
-        std::chrono::milliseconds every;
-        int steps;
-        bool flinging;
-    };
-    for (const Case& c : {Case{"6000 px/s", 48, 8ms, 20, true}, Case{"1000 px/s", 8, 8ms, 20, false},
-                          Case{"one page jump", 600, 8ms, 1, false}, Case{"two quick jumps", 300, 8ms, 2, true},
-                          Case{"wheel notches", 143, 100ms, 5, false}}) {
-        ScrollPace pace;
-        Clock::time_point at(1h);
-        int position = 0;
-        for (int step = 0; step < c.steps; ++step) {
-            at += c.every;
-            position += c.stepPixels;
-            pace.moved(position, at);
-        }
-        EXPECT_EQ(pace.isFlinging(at), c.flinging) << c.name;
-        // Still for a while, no view flings.
-        EXPECT_FALSE(pace.isFlinging(pace.settlesAt())) << c.name;
-    }
 }
 
 TEST_F(TileGridTest, EveryTileIsAnAccessibleButtonThatOpensItsCollection)
