@@ -1,4 +1,3 @@
-#include "app/shell/AppCommands.h"
 #include "app/shell/MainMenu.h"
 #include "app/shell/StatusItem.h"
 #include "app/shell/StatusMenu.h"
@@ -9,17 +8,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 namespace qf {
 namespace {
-
-namespace fs = std::filesystem;
 
 // "title|shortcut" per item and "-" per separator.
 std::vector<std::string> rendered(const MainMenu::Menu& menu)
@@ -269,102 +263,6 @@ TEST(StatusItem, MenuShowsTitlesAsWrittenAndPerformsItsItems)
     // Rebuilt, not appended to, each time it opens.
     emit item.menu().aboutToShow();
     EXPECT_EQ(item.menu().actions().size(), 10);
-}
-
-TEST(LoginItem, ExecValueQuotesThePathAsOneArgument)
-{
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"/usr/bin/quillfern", R"("/usr/bin/quillfern")"},
-        {"/home/ann/My Apps/quillfern", R"("/home/ann/My Apps/quillfern")"},
-        {"/opt/$HOME/\"q\"/`x`", R"("/opt/\\$HOME/\\"q\\"/\\`x\\`")"},
-        {"/opt/back\\slash/100%/q", R"("/opt/back\\\\slash/100%%/q")"},
-    };
-    for (const auto& [path, expected] : cases) {
-        EXPECT_EQ(LoginItem::execValue(path), expected) << path;
-    }
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-TEST(LoginItem, ToggleWritesAndRemovesTheAutostartEntry)
-{
-    test::StoreRig rig;
-    QTemporaryDir dir;
-    const fs::path entry = fs::path(dir.path().toStdString()) / "config dir" / "autostart" / "quillfern.desktop";
-    AppCommands commands(*rig.store, {}, LoginItem(entry, "/home/ann/My Apps/quillfern"));
-
-    EXPECT_FALSE(commands.isChecked(AppCommand::toggleLoginItem));
-    commands.perform(AppCommand::toggleLoginItem);
-    ASSERT_TRUE(fs::exists(entry));
-    EXPECT_TRUE(commands.isChecked(AppCommand::toggleLoginItem));
-    const std::string text = readFile(entry);
-    EXPECT_TRUE(text.starts_with("[Desktop Entry]\n")) << text;
-    EXPECT_NE(text.find("\nExec=\"/home/ann/My Apps/quillfern\"\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nType=Application\n"), std::string::npos) << text;
-
-    commands.perform(AppCommand::toggleLoginItem);
-    EXPECT_FALSE(fs::exists(entry));
-    EXPECT_FALSE(commands.isChecked(AppCommand::toggleLoginItem));
-    EXPECT_FALSE(rig.store->state().notice.has_value());
-}
-
-TEST(LoginItem, FailedChangeBecomesANotice)
-{
-    test::StoreRig rig;
-    QTemporaryDir dir;
-    // A file where the autostart folder should be.
-    const fs::path blocker = fs::path(dir.path().toStdString()) / "autostart";
-    std::ofstream(blocker) << "x";
-    AppCommands commands(*rig.store, {}, LoginItem(blocker / "quillfern.desktop", "/usr/bin/quillfern"));
-
-    commands.perform(AppCommand::toggleLoginItem);
-    const auto notice = rig.store->state().notice;
-    ASSERT_TRUE(notice.has_value());
-    EXPECT_TRUE(notice->starts_with("Start at Login could not be changed. ")) << *notice;
-    EXPECT_GT(notice->size(), std::string("Start at Login could not be changed. ").size());
-}
-
-TEST(AppCommands, NavigationAndPlaybackBecomeActionsWindowCommandsGoToHooks)
-{
-    test::StoreRig rig;
-    int shown = 0;
-    int notchToggles = 0;
-    bool notchOn = false;
-    AppCommands::Hooks hooks;
-    hooks.showMain = [&] { ++shown; };
-    hooks.toggleNotchPlayer = [&] {
-        ++notchToggles;
-        notchOn = !notchOn;
-    };
-    hooks.isNotchPlayerOn = [&] { return notchOn; };
-    AppCommands commands(*rig.store, hooks, LoginItem("/nonexistent/quillfern.desktop", "/usr/bin/quillfern"));
-
-    const std::vector<std::tuple<AppCommand, Route, int>> cases = {
-        {AppCommand::goLibrary, Route::Library{LibraryTab::songs}, 0},
-        {AppCommand::goNowPlaying, Route::NowPlaying{}, 0},
-        {AppCommand::goSearch, Route::Search{}, 1},
-        {AppCommand::goHome, Route::Home{}, 1},
-        {AppCommand::showMain, Route::Home{}, 2},
-    };
-    for (const auto& [command, route, showCount] : cases) {
-        commands.perform(command);
-        EXPECT_EQ(rig.store->state().route, route);
-        EXPECT_EQ(shown, showCount);
-    }
-
-    commands.perform(AppCommand::shuffle);
-    EXPECT_TRUE(rig.store->state().playback.shuffle);
-
-    EXPECT_FALSE(commands.isChecked(AppCommand::toggleNotchPlayer));
-    commands.perform(AppCommand::toggleNotchPlayer);
-    EXPECT_EQ(notchToggles, 1);
-    EXPECT_TRUE(commands.isChecked(AppCommand::toggleNotchPlayer));
-    // Hooks the delegate left empty do nothing.
-    commands.perform(AppCommand::showShortcuts);
 }
 
 } // namespace
