@@ -3,15 +3,11 @@
 #include "platform/mpris/MprisAdaptors.h"
 #include "platform/mpris/MprisPropertiesAdaptor.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -32,15 +28,15 @@ qint64 toMicroseconds(double seconds)
 } // namespace
 
 MprisNowPlayingCenter::MprisNowPlayingCenter(QDBusConnection connection, QString artworkFolder, QObject* parent)
-    : QObject(parent), connection_(std::move(connection)), artworkFolder_(std::move(artworkFolder)),
+    : QObject(parent), connection_(std::move(connection)),
+      artworkFile_(artworkFolder.isEmpty()
+                       ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/now-playing"
+                       : std::move(artworkFolder)),
       newTrackSettling_(new QTimer(this))
 {
     newTrackSettling_->setSingleShot(true);
     newTrackSettling_->setInterval(newTrackSettleMilliseconds);
     connect(newTrackSettling_, &QTimer::timeout, this, [this] { emitPropertiesChanged({{"Metadata", metadata_}}); });
-    if (artworkFolder_.isEmpty()) {
-        artworkFolder_ = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/now-playing";
-    }
     new MprisRootAdaptor(this, this);
     new MprisPlayerAdaptor(this, this);
     new MprisPropertiesAdaptor(this);
@@ -50,7 +46,7 @@ MprisNowPlayingCenter::MprisNowPlayingCenter(QDBusConnection connection, QString
 
 MprisNowPlayingCenter::~MprisNowPlayingCenter()
 {
-    removeArtworkFile();
+    artworkFile_.remove();
     if (!serviceName_.isEmpty()) {
         connection_.unregisterObject(objectPath);
         connection_.unregisterService(serviceName_);
@@ -108,12 +104,12 @@ void MprisNowPlayingCenter::setNowPlayingInfo(std::optional<NowPlayingInfo> info
             metadata.insert("xesam:url", info_->fileUrl);
         }
         if (info_->artwork) {
-            const QString url = artworkUrl(*info_->artwork);
+            const QString url = artworkFile_.urlFor(*info_->artwork);
             if (!url.isEmpty()) {
                 metadata.insert("mpris:artUrl", url);
             }
         } else {
-            removeArtworkFile();
+            artworkFile_.remove();
         }
     } else {
         metadata.insert("mpris:trackid",
@@ -309,45 +305,6 @@ void MprisNowPlayingCenter::emitPropertiesChanged(const QVariantMap& changed)
         QDBusMessage::createSignal(objectPath, "org.freedesktop.DBus.Properties", "PropertiesChanged");
     signal << QString::fromLatin1(playerInterface) << changed << QStringList();
     connection_.send(signal);
-}
-
-QString MprisNowPlayingCenter::artworkUrl(const QImage& image)
-{
-    if (image.cacheKey() == artworkImageKey_ && !artworkFile_.isEmpty()) {
-        return QUrl::fromLocalFile(artworkFile_).toString();
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
-        return {};
-    }
-    const QByteArray hash = QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex();
-    const QString path = artworkFolder_ + "/" + QString::fromLatin1(hash.left(32)) + ".png";
-    if (path != artworkFile_) {
-        removeArtworkFile();
-        if (!QDir().mkpath(artworkFolder_)) {
-            return {};
-        }
-        QFile::setPermissions(artworkFolder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(png) != png.size()) {
-            return {};
-        }
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        artworkFile_ = path;
-    }
-    artworkImageKey_ = image.cacheKey();
-    return QUrl::fromLocalFile(artworkFile_).toString();
-}
-
-void MprisNowPlayingCenter::removeArtworkFile()
-{
-    if (!artworkFile_.isEmpty()) {
-        QFile::remove(artworkFile_);
-        artworkFile_.clear();
-        artworkImageKey_ = 0;
-    }
 }
 
 } // namespace qf

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/mpris/MprisArtworkFile.h"
 #include "platform/mpris/NowPlayingCenter.h"
 
 #include <QDBusConnection>
@@ -84,11 +85,9 @@ public:
 private:
     void publish();
     void emitPropertiesChanged(const QVariantMap& changed);
-    QString artworkUrl(const QImage& image);
-    void removeArtworkFile();
 
     QDBusConnection connection_;
-    QString artworkFolder_;
+    MprisArtworkFile artworkFile_;
     QString serviceName_;
     std::map<RemoteCommand, Handler> handlers_;
     ApplicationHandlers application_;
@@ -100,8 +99,6 @@ private:
     QVariantMap metadata_;
     QTimer* newTrackSettling_;
     QElapsedTimer sinceInfo_;
-    qint64 artworkImageKey_ = 0;
-    QString artworkFile_;
 };
 
 } // namespace qf
