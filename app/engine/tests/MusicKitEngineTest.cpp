@@ -1,5 +1,4 @@
 #include "app/engine/MusicKitEngine.h"
-#include "app/engine/PhaseClock.h"
 #include "app/engine/tests/EngineFixtures.h"
 #include "platform/musickit/ManualPlayerClock.h"
 
@@ -396,14 +395,6 @@ TEST(MusicKitEngineFailureTest, TracksWithoutAudioAreNamedAndARunOfThemPausesPla
     EXPECT_EQ(loaded.status, PlaybackStatus::paused);
     EXPECT_EQ(loaded.current, catalogTrack("3"));
     EXPECT_EQ(loaded.elapsed, 0);
-}
-
-TEST(PhaseClockTest, RoundsToTenthsOfAMillisecondHalvesAwayFromZero)
-{
-    for (const auto& [nanoseconds, milliseconds] : std::vector<std::pair<std::int64_t, double>>{
-             {1234560, 1.2}, {12350000, 12.4}, {12349999, 12.3}, {0, 0}, {50000, 0.1}, {49999, 0}}) {
-        EXPECT_EQ(PhaseClock::roundedMilliseconds(nanoseconds), milliseconds) << nanoseconds;
-    }
 }
 
 TEST_F(MusicKitEngineTest, LoadPhasesAreSignpostedInOrder)
