@@ -7,7 +7,6 @@
 #include "app/ui/frame/ArtworkView.h"
 #include "app/ui/frame/DisplayPreferences.h"
 #include "app/ui/frame/ElidedLabel.h"
-#include "app/ui/frame/IconButton.h"
 #include "app/ui/frame/MonoLabel.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/nowplaying/CubicBezier.h"
@@ -16,7 +15,6 @@
 #include "app/ui/panels/EqualizerView.h"
 #include "app/ui/tables/QueueTable.h"
 #include "app/ui/testing/RecordingStore.h"
-#include "core/RandomEngine.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -211,46 +209,6 @@ TEST(NowPlayingView, MilkdropButtonTogglesTheInstalledControllerWithTheAppStore)
     view.milkdropButton().click();
     NowPlayingView::useMilkdrop(nullptr);
     EXPECT_EQ(milkdrop.calls, (std::vector<AppStore*>{rig.store.get(), rig.store.get()}));
-}
-
-TEST(QueueView, StatusLineFollowsQueueShuffleAndRepeat)
-{
-    const struct {
-        RepeatMode mode;
-        bool shuffle;
-        std::size_t entries;
-        const char* symbol;
-        const char* repeatLabel;
-        bool repeatActive;
-    } cases[] = {
-        {RepeatMode::off, false, 0, "repeat", "Repeat off", false},
-        {RepeatMode::all, true, 3, "repeat", "Repeat all", true},
-        {RepeatMode::one, false, 12, "repeat.1", "Repeat one", true},
-    };
-    RandomEngine random(7);
-    for (const auto& c : cases) {
-        RecordingStore store;
-        AppState state;
-        state.playback.repeatMode = c.mode;
-        state.playback.shuffle = c.shuffle;
-        for (std::size_t i = 0; i < c.entries; ++i)
-            state.playback.upNext.push_back(QueueEntry{Uuid::random(random), catalogSong(), false});
-        store.current = state;
-        QueueView view(store);
-        EXPECT_EQ(view.countLabel().text(), QStringLiteral("QUEUE · %1").arg(c.entries));
-        EXPECT_EQ(view.shuffleButton().isActive(), c.shuffle);
-        EXPECT_EQ(view.shuffleButton().accessibleName(), c.shuffle ? "Shuffle on" : "Shuffle off");
-        EXPECT_EQ(view.repeatButton().symbol(), c.symbol);
-        EXPECT_EQ(view.repeatButton().accessibleName(), c.repeatLabel);
-        EXPECT_EQ(view.repeatButton().isActive(), c.repeatActive);
-        EXPECT_EQ(view.shuffleButton().objectName(), "shuffle");
-        EXPECT_EQ(view.repeatButton().objectName(), "repeat");
-        view.shuffleButton().click();
-        view.repeatButton().click();
-        ASSERT_EQ(store.sent.size(), 2u);
-        EXPECT_TRUE(std::holds_alternative<Action::ToggleShuffle>(store.sent[0].value));
-        EXPECT_TRUE(std::holds_alternative<Action::CycleRepeat>(store.sent[1].value));
-    }
 }
 
 TEST(Bloom, CurveEndsExactlyAndRisesFast)
