@@ -1,18 +1,13 @@
+// The queue and its timeline: what plays, from where and for how long, and the transport that
+// moves through it.
 #include "platform/musickit/ApplicationMusicPlayer.h"
 
 #include "platform/audio/AudioBackendLoader.h"
-#include "platform/audio/AudioError.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/musickit/Deadline.h"
-#include "platform/musickit/MusicAPIClient.h"
-#include "platform/musickit/MusicCatalogResourceRequest.h"
-#include "platform/musickit/MusicKitError.h"
 #include "platform/musickit/SteadyPlayerClock.h"
 
-#include <QCoro/QCoroFuture>
-
 #include <QCoreApplication>
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QPointer>
 
@@ -35,26 +30,6 @@ std::optional<MusicTrack> asTrack(const ApplicationMusicPlayer::QueueItem& item)
         return *video;
     }
     return std::nullopt;
-}
-
-// The catalog song a library song without a preview of its own can borrow one from.
-const MusicItemID* catalogSongWanted(const ApplicationMusicPlayer::Entry& entry)
-{
-    const auto* song = std::get_if<Song>(&entry.item);
-    return song != nullptr && song->isLibrary && !song->previewURL && song->catalogID ? &*song->catalogID : nullptr;
-}
-
-// The catalog songs of the ids, in as few requests as the catalog allows; none when the lookup
-// failed. The client is shared so it outlives a player deleted mid-request.
-QCoro::Task<std::optional<std::vector<Song>>> catalogSongs(std::shared_ptr<MusicAPIClient> client,
-                                                           std::vector<MusicItemID> ids)
-{
-    try {
-        const auto request = MusicCatalogResourceRequest<Song>::memberOf(std::move(ids));
-        co_return (co_await request.response(*client)).items;
-    } catch (const MusicKitError&) {
-        co_return std::nullopt;
-    }
 }
 
 } // namespace
@@ -460,213 +435,6 @@ void ApplicationMusicPlayer::appendEntries(std::vector<MusicTrack> tracks)
     }
     lookUpCatalogPreviews(std::span<const Entry>(queue_.entries_).subspan(first));
     emit queue_.changed();
-}
-
-void ApplicationMusicPlayer::beginPreview()
-{
-    const Entry* entry = current();
-    if (entry == nullptr) {
-        return;
-    }
-    const Song* song = std::get_if<Song>(&entry->item);
-    std::optional<QUrl> url = song != nullptr ? song->previewURL : std::nullopt;
-    if (const MusicItemID* catalogID = catalogSongWanted(*entry)) {
-        if (catalogLookups_.contains(catalogID->rawValue)) {
-            // Held where it stands until the catalog answers, as while a preview downloads.
-            preview_ = Preview{entry->id, nullptr, std::nullopt, ++previews_};
-            return;
-        }
-        url = catalogPreviews_.value(catalogID->rawValue);
-        if (catalogLookupsFailed_.contains(catalogID->rawValue)) {
-            preview_ = Preview{entry->id, nullptr, std::nullopt, ++previews_};
-            preview_->failure = QStringLiteral("its preview could not be looked up in the catalog");
-            return;
-        }
-    }
-    if (!url) {
-        if (!silentWithoutPreview_) {
-            preview_ = Preview{entry->id, nullptr, std::nullopt, ++previews_};
-            preview_->failure = QStringLiteral("Apple Music offers no preview for it");
-        }
-        return;
-    }
-    preview_ = Preview{entry->id, std::make_unique<PreviewDownload>(network(), *url, this), std::nullopt, ++previews_};
-    connect(preview_->download.get(), &PreviewDownload::finished, this, &ApplicationMusicPlayer::previewDownloaded);
-}
-
-void ApplicationMusicPlayer::stopPreview()
-{
-    if (preview_ && preview_->token) {
-        audio_->stop();
-    }
-    preview_.reset();
-}
-
-void ApplicationMusicPlayer::previewDownloaded()
-{
-    if (!preview_ || preview_->token) {
-        return;
-    }
-    if (!preview_->download->succeeded()) {
-        previewFailed(preview_->download->failure());
-        return;
-    }
-    preview_->waiting = true;
-    // A preview staged ahead of playing opens its file now only when that is cheap: loading the
-    // audio module for a player that may never play costs tens of megabytes.
-    if (state_.playbackStatus() == Status::playing || AudioBackendLoader::isLoaded()) {
-        openPreview();
-    }
-}
-
-QCoro::Task<void> ApplicationMusicPlayer::openPreview()
-{
-    QPointer<ApplicationMusicPlayer> self(this);
-    const std::uint64_t serial = preview_->serial;
-    preview_->waiting = false;
-    if (!AudioBackendLoader::isLoaded()) {
-        co_await AudioBackendLoader::loadInBackground();
-        if (!self || !preview_ || preview_->serial != serial) {
-            co_return;
-        }
-    }
-    try {
-        preview_->token = audio().open(QFile::encodeName(preview_->download->filePath()).toStdString(), anchorTime_);
-    } catch (const AudioError&) {
-        previewFailed(QStringLiteral("its preview is not audio that can be decoded"));
-        co_return;
-    }
-    emit playbackDurationChanged();
-    if (state_.playbackStatus() == Status::playing) {
-        startAudio();
-    }
-}
-
-// The output opens here; an output that cannot open fails the entry.
-void ApplicationMusicPlayer::startAudio()
-{
-    try {
-        audio_->play();
-        failures_ = 0;
-    } catch (const AudioError& error) {
-        previewFailed(QString::fromStdString(error.what()));
-    }
-}
-
-void ApplicationMusicPlayer::previewFailed(const QString& reason)
-{
-    if (preview_->token) {
-        audio_->stop();
-        preview_->token.reset();
-    }
-    preview_->failure = reason;
-    anchor(0, clock_->now());
-    if (state_.playbackStatus() == Status::playing) {
-        raiseFailure();
-    }
-}
-
-// The current entry, playing, has no audio: the queue moves on as when an entry ends (repeating
-// one entry would only fail it again), unless this ends a run of failures.
-void ApplicationMusicPlayer::raiseFailure()
-{
-    Failure failure{current()->title, preview_->failure.value_or(QString()), ++failures_ >= failuresInARow};
-    if (failure.stoppedPlaying) {
-        failures_ = 0;
-        clock_->cancelWake();
-        anchor(0, clock_->now());
-        state_.setPlaybackStatus(Status::paused);
-        emit failed(failure);
-        return;
-    }
-    emit failed(failure);
-    enterNextEntry();
-}
-
-void ApplicationMusicPlayer::lookUpCatalogPreviews(std::span<const Entry> entries)
-{
-    std::vector<MusicItemID> ids;
-    for (const Entry& entry : entries) {
-        const MusicItemID* id = catalogSongWanted(entry);
-        if (id != nullptr && !catalogPreviews_.contains(id->rawValue) && !catalogLookups_.contains(id->rawValue)) {
-            catalogLookups_.insert(id->rawValue);
-            ids.push_back(*id);
-        }
-    }
-    if (!ids.empty()) {
-        // Runs on its own; the entries wait in beginPreview() meanwhile.
-        findCatalogPreviews(std::move(ids));
-    }
-}
-
-QCoro::Task<void> ApplicationMusicPlayer::findCatalogPreviews(std::vector<MusicItemID> ids)
-{
-    QPointer<ApplicationMusicPlayer> self(this);
-    const std::uint64_t generation = queueGeneration_;
-    const std::optional<std::vector<Song>> songs = co_await catalogSongs(catalog(), ids);
-    if (!self || generation != queueGeneration_) {
-        co_return;
-    }
-    for (const MusicItemID& id : ids) {
-        catalogLookups_.remove(id.rawValue);
-        catalogPreviews_.insert(id.rawValue, std::nullopt);
-        if (!songs) {
-            catalogLookupsFailed_.insert(id.rawValue);
-        }
-    }
-    for (const Song& song : songs.value_or(std::vector<Song>{})) {
-        catalogPreviews_.insert(song.id.rawValue, song.previewURL);
-    }
-    catalogLookupEnded();
-}
-
-// The current entry may have waited for its catalog preview: it fetches it now, fails without
-// one, or plays on silently from where it held.
-void ApplicationMusicPlayer::catalogLookupEnded()
-{
-    if (!preview_ || preview_->download || preview_->failure) {
-        return;
-    }
-    preview_.reset();
-    beginPreview();
-    if (!preview_) {
-        anchor(anchorTime_, clock_->now());
-        scheduleEnd();
-    } else if (preview_->failure && state_.playbackStatus() == Status::playing) {
-        raiseFailure();
-    }
-}
-
-AudioPlayer& ApplicationMusicPlayer::audio()
-{
-    if (!audio_) {
-        audio_ = std::make_unique<AudioPlayer>(audioOutput_);
-        audio_->setFinishedHandler([this](std::uint64_t token) {
-            if (preview_ && preview_->token == token) {
-                entryEnded(clock_->now());
-            }
-        });
-    }
-    return *audio_;
-}
-
-std::shared_ptr<MusicAPIClient> ApplicationMusicPlayer::catalog()
-{
-    if (!catalog_) {
-        // A stuck lookup holds an entry no longer than a stuck preview download would.
-        catalog_ = std::make_shared<MusicAPIClient>(
-            MusicAPIClient::defaultBaseURL(),
-            MusicAPIClient::Limits{.timeout = std::chrono::milliseconds(PreviewDownload::timeLimitMs)});
-    }
-    return catalog_;
-}
-
-QNetworkAccessManager& ApplicationMusicPlayer::network()
-{
-    if (!network_) {
-        network_ = std::make_unique<QNetworkAccessManager>();
-    }
-    return *network_;
 }
 
 } // namespace qf
