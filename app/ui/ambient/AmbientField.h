@@ -1,18 +1,19 @@
 #pragma once
 
+#include "app/ui/ambient/AmbientMotes.h"
+#include "app/ui/ambient/AmbientScene.h"
+#include "app/ui/ambient/AmbientTiles.h"
 #include "core/ArtworkRef.h"
 
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
-#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <vector>
 
 class QPainter;
@@ -37,56 +38,8 @@ class AmbientField : public QWidget {
 public:
     static constexpr int frameMilliseconds = 200;
     static constexpr int inactiveFrameMilliseconds = 250;
-    // The change, in 8-bit colour steps, at which the large layers are drawn again. They are soft:
-    // a step of one spread over a blob hundreds of pixels wide is not seen, and drawing at every
-    // such step redraws the whole window twice as often.
-    static constexpr double visibleStep = 2;
     // The large layers are drawn at 1/fieldDivisor of the view's size.
     static constexpr int fieldDivisor = 8;
-
-    // Where the layers sit in a view of `size` (top-down coordinates).
-    struct Layout {
-        QRectF light;
-        QRectF glow;
-        QSizeF ray;
-        QPointF rayCentre;
-    };
-    static Layout layout(QSizeF size);
-
-    // Where the slow layers are at one moment.
-    struct Pose {
-        QPointF drift;
-        double glowOpacity = 0;
-        double sweep = 0;
-    };
-    // The pose `seconds` into the animations; the resting pose before they first start.
-    static Pose poseAt(std::optional<double> seconds);
-    // The largest change, in 8-bit colour steps, that moving from one pose to another makes to any
-    // pixel of a view of `size` with this glow colour (an upper estimate), in all of it or in `area`.
-    static double visibleChange(const Pose& from, const Pose& to, QSizeF size, const QColor& glow);
-    static double visibleChange(const Pose& from, const Pose& to, QSizeF size, const QColor& glow, const QRectF& area);
-    // The large layers are redrawn tile by tile, each once it has changed by a visible step, since
-    // the glow breathes most in the middle and hardly at all near the edges.
-    static constexpr int tileSide = 160;
-    // How many tiles across and down cover a view of `size`, and the tile at `index`, counted row
-    // by row, cut to the view.
-    static QSize tileGrid(QSize size);
-    static QRect tileRect(int index, QSize grid, QSize size);
-    // Which tiles to draw again, from how much each has changed since it was drawn: none until one
-    // has changed by a visible step, then every one that has come half way, so that tiles are
-    // redrawn together rather than each in a frame of its own.
-    static std::vector<bool> staleTiles(const std::vector<double>& changes);
-    // The pixels a mote drawn at `centre`, `side` wide, may change: what a frame repaints where it
-    // was and where it is.
-    static QRect moteArea(QPointF centre, qreal side);
-
-    // Whether a mote drawn at `drawn` must be drawn again at `now`: once it has moved a whole device
-    // pixel across or down. A smaller move changes its few pixels by a shade, and repainting it for
-    // that costs a whole frame.
-    static bool movedAPixel(QPointF drawn, QPointF now, qreal devicePixelRatio);
-
-    // 128 × 128 grey noise from a fixed generator, the same in every run.
-    static const QImage& grainTile();
 
     explicit AmbientField(QWidget* parent = nullptr);
 
@@ -118,17 +71,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Mote {
-        QPointF position;
-        QPointF velocity;
-        qreal side;
-        qreal alpha;
-        qreal age;
-        // Where and how strongly it was last drawn: it stays there until it has moved a pixel.
-        QPointF drawnPosition;
-        qreal drawnAlpha;
-    };
-
     // Reads Reduce Motion again, then updates the motion: on show, hide, exposure, start and an
     // override of the setting, not on every frame, where reading it cost more than a small frame.
     void followSettings();
@@ -137,12 +79,7 @@ private:
     void updateMotion();
     bool isExposed() const;
     void tick();
-    // Moves the motes on, lets old ones go and new ones in; where that changed the picture.
-    std::vector<QRect> advanceMotes(double seconds);
-    static QRect areaOf(const Mote& mote);
-    Pose currentPose() const;
-    // The tiles to draw again (see staleTiles); from now on they count as drawn at `now`.
-    QRegion takeStaleTiles(const Pose& now);
+    AmbientScene::Pose currentPose() const;
     void buildSprites();
     void renderField();
     // Writes the field in `area` at full size, with the grain over it or not, into `out` from its
@@ -161,11 +98,9 @@ private:
     // The animations start at the first activation and from then on only pause and resume.
     bool animationsStarted_ = false;
     double time_ = 0;
-    double birthDebt_ = 0;
     QTimer timer_;
     QElapsedTimer clock_;
-    std::mt19937 random_{0x51u};
-    std::vector<Mote> motes_;
+    AmbientMotes motes_;
     QPointer<QObject> watchedWindow_;
     QImage lightSprite_;
     QImage glowSprite_;
@@ -175,11 +110,9 @@ private:
     int spriteBuilds_ = 0;
     // The large layers at a small size, as last drawn at `fieldPose_`.
     QImage field_;
-    Pose fieldPose_;
+    AmbientScene::Pose fieldPose_;
     bool fieldStale_ = true;
-    // The pose each tile of the view was last drawn at, row by row, `tileGrid_` wide.
-    std::vector<Pose> tilePoses_;
-    QSize tileGrid_;
+    AmbientTiles tiles_{fieldDivisor};
     int fieldRenders_ = 0;
     // The field scaled across to the view's width, rows still at the small size.
     QImage fieldAcross_;
