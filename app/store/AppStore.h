@@ -58,14 +58,14 @@ public:
 
     const AppState& state() const { return state_; }
     void send(Action action);
+    // The rest of the start, once the songs restored from the snapshot are shown (or none were):
+    // the account, the now-playing publisher, the engine's hooks and the authorization.
+    void startAfterRestore();
 
     std::vector<PlaybackObserver> playbackObservers;
 
     // Engine command chain.
     AppStoreEngine& engine();
-    // The rest of the start, once the songs restored from the snapshot are shown (or none were):
-    // the account, the now-playing publisher, the engine's hooks and the authorization.
-    void startAfterRestore();
     std::int64_t lastCompletedGeneration() const { return lastCompletedGeneration_; }
 
     // Snapshots and accounts.
@@ -81,14 +81,16 @@ public:
     // A failed save is said again after this long (seconds) at the soonest.
     static constexpr double saveFailureNoticeInterval = 60;
 
-    // Staging, shuffle and lookups.
+    // Staging and shuffle.
     // What the user points at or selects is likely to play next: the audio module loads meanwhile.
     TaskHandle stageLikely(std::vector<Track> selection, std::int64_t row, bool shuffle);
     void shuffleLibrary();
-    void goToAlbum(Track track);
-    void goToArtist(Track track);
     const std::vector<Track>& likelyShuffle() const { return likelyShuffle_; }
     std::vector<Track> shuffled(std::vector<Track> tracks);
+
+    // Catalog lookups.
+    void goToAlbum(Track track);
+    void goToArtist(Track track);
 
     AppStoreService& service() { return *service_; }
     NowPlayingPublisher& nowPlaying() { return *nowPlaying_; }
@@ -110,8 +112,10 @@ signals:
 
 private:
     double now() const { return clock_(); }
+    // Starts a main-thread task that runs only while the store exists.
+    TaskHandle launch(std::function<QCoro::Task<>(QPointer<AppStore>, TaskHandle)> body);
     void run(Effect effect);
-    // One for each kind of effect (AppStoreEffects.cpp).
+    // One for each kind of effect, and the longer tasks behind them (AppStoreEffects.cpp).
     void runEffect(const Effect::RequestAuthorization& effect);
     void runEffect(const Effect::LoadLibrary& effect);
     void runEffect(const Effect::LoadHome& effect);
@@ -124,21 +128,23 @@ private:
     void runEffect(const Effect::SaveSnapshot& effect);
     void runEffect(const Effect::CancelSignIn& effect);
     void runEffect(const Effect::Disconnect& effect);
-    void runEngine(EngineCommand command, std::int64_t generation);
-    QCoro::Task<EngineReport> perform(EngineCommand command);
-    void searchCatalog(std::string query);
-    QCoro::Task<> suggest(std::string query);
-    QCoro::Task<> loadLibrary();
-    TaskHandle stage(std::vector<Track> selection, std::int64_t row, bool shuffle);
-    QCoro::Task<> provisionalAccount();
     void requestAuthorization();
     void authorizationChanged(AuthStatus status);
+    QCoro::Task<> provisionalAccount();
+    QCoro::Task<> loadLibrary();
+    // Catalog search and lookups (AppStoreCatalog.cpp).
+    void searchCatalog(std::string query);
+    QCoro::Task<> suggest(std::string query);
+    void goToCollection(Track track, bool album);
+    // Engine command chain (AppStoreEngineChain.cpp).
+    void runEngine(EngineCommand command, std::int64_t generation);
+    QCoro::Task<EngineReport> perform(EngineCommand command);
+    // Snapshots and accounts (AppStoreSnapshots.cpp).
     void scheduleSave();
     void saveFailed(const std::string& reason);
     void switchAccount(const std::string& key);
-    void goToCollection(Track track, bool album);
-    // Starts a main-thread task that runs only while the store exists.
-    TaskHandle launch(std::function<QCoro::Task<>(QPointer<AppStore>, TaskHandle)> body);
+    // Staging (AppStoreStaging.cpp).
+    TaskHandle stage(std::vector<Track> selection, std::int64_t row, bool shuffle);
 
     AppState state_;
     std::shared_ptr<AppStoreService> service_;

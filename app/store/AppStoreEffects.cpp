@@ -1,9 +1,12 @@
-// The store's effects, one function each: most start a task that ends in an action.
+// The store's effects, one function each: most start a task that ends in an action. The longer tasks
+// follow them: the authorization with its provisional account, and the library load.
 #include "app/store/AppStore.h"
 
+#include "app/store/AppStoreParts.h"
 #include "core/Reducer.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <exception>
 #include <optional>
@@ -11,12 +14,11 @@
 #include <variant>
 
 namespace qf {
-namespace {
 
-std::string describe(const std::exception& error)
-{
-    return error.what();
-}
+using storeParts::describe;
+using storeParts::songsOf;
+
+namespace {
 
 // A write's failure as the text the user sees; none when it succeeded.
 QCoro::Task<std::optional<std::string>> failureOf(QCoro::Task<> write)
@@ -158,6 +160,92 @@ void AppStore::runEffect(const Effect::Disconnect&)
 {
     service_->disconnect();
     authorizationChanged(authStatusOrDenied(service_->currentAuthorization()));
+}
+
+AuthStatus AppStore::authStatusOrDenied(AuthStatus status)
+{
+    // The store never reports "unknown": that is only the state's initial value.
+    return status == AuthStatus::unknown ? AuthStatus::denied : status;
+}
+
+void AppStore::requestAuthorization()
+{
+    launch([](QPointer<AppStore> self, TaskHandle) -> QCoro::Task<> {
+        std::shared_ptr<AppStoreService> service = self->service_;
+        AppStoreService::SignInChanged signInChanged = [self](std::string address, std::optional<std::string> notice) {
+            if (self) {
+                self->send(Action::SignInStarted{std::move(address), std::move(notice)});
+            }
+        };
+        QCoro::Task<AuthStatus> request = service->requestAuthorization(std::move(signInChanged));
+        const AuthStatus status = authStatusOrDenied(co_await std::move(request));
+        if (!self) {
+            co_return;
+        }
+        self->authorizationChanged(status);
+        if (status == AuthStatus::authorized && self) {
+            co_await self->provisionalAccount();
+        }
+    });
+}
+
+void AppStore::authorizationChanged(AuthStatus status)
+{
+    // Without access the reason goes along: the onboarding page and the screens show it.
+    send(Action::AuthChanged{status,
+                             status == AuthStatus::authorized ? std::nullopt : service_->authorizationRefusal()});
+}
+
+QCoro::Task<> AppStore::provisionalAccount()
+{
+    if (account_) {
+        co_return;
+    }
+    QPointer<AppStore> self(this);
+    std::shared_ptr<AppStoreService> service = service_;
+    const std::optional<std::string> key = co_await service->accountKey(std::nullopt);
+    if (self && key && !self->account_) {
+        self->switchAccount(*key);
+    }
+}
+
+QCoro::Task<> AppStore::loadLibrary()
+{
+    QPointer<AppStore> self(this);
+    std::shared_ptr<AppStoreService> service = service_;
+    std::optional<Library> library;
+    std::string failure;
+    // The load shares the songs the store holds, and those restored meanwhile, instead of copying
+    // them; once it has ended they are let go, whatever became of it.
+    service->setKnownSongs(songsOf(state_.library));
+    ++libraryLoads_;
+    const auto loadEnded = qScopeGuard([self, service] {
+        if (!self || --self->libraryLoads_ == 0) {
+            service->setKnownSongs(nullptr);
+        }
+    });
+    try {
+        library = co_await service->loadLibrary();
+    } catch (const std::exception& error) {
+        failure = describe(error);
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!library) {
+        self->send(Action::LibraryLoadFailed{failure});
+        co_return;
+    }
+    const std::optional<std::string> key = co_await service->accountKey(*library);
+    if (!self) {
+        co_return;
+    }
+    if (key) {
+        self->switchAccount(*key);
+    }
+    self->send(Action::LibraryLoaded{std::move(*library)});
+    // Only a guess at what may play: it prepares no audio until the user shows what they want.
+    self->stage({}, 0, false);
 }
 
 } // namespace qf

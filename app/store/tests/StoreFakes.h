@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/store/AppStore.h"
+#include "core/SnapshotStore.h"
 #include "core/tests/TempDir.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -28,6 +30,15 @@ inline Track song(const std::string& id, bool local = false)
 {
     const ItemRef ref = local ? ItemRef::local(Url::fromLocalPath("/music/" + id + ".flac")) : ItemRef::catalog(id);
     return Track(ref, "Song " + id, "Artist", "Album", 180);
+}
+
+inline std::vector<Track> songs(int count, int localFrom = -1)
+{
+    std::vector<Track> list;
+    for (int i = 0; i < count; ++i) {
+        list.push_back(song(std::to_string(i), localFrom >= 0 && i >= localFrom));
+    }
+    return list;
 }
 
 // Runs a real event loop (one that blocks between events, as the app's does) for a while.
@@ -271,5 +282,19 @@ struct StoreRig {
     std::filesystem::path folder = scratch.path() / "com.tolvane.quillfern";
     std::unique_ptr<AppStore> store;
 };
+
+// The account of the last run, with its snapshot on disk.
+inline constexpr const char* lastAccount = "am-us-0123456789ab";
+
+inline std::filesystem::path keepSnapshotOfLastAccount(StoreRig& rig)
+{
+    QSettings().setValue("lastAccount", lastAccount);
+    Snapshot snapshot;
+    snapshot.account = lastAccount;
+    snapshot.savedAt = rig.now;
+    const std::filesystem::path file = *AppStore::snapshotURL(lastAccount, rig.folder);
+    SnapshotStore::write(snapshot, file);
+    return file;
+}
 
 } // namespace qf::test

@@ -1,0 +1,236 @@
+#include "app/store/tests/StoreFakes.h"
+
+#include "core/SnapshotStore.h"
+
+#include <QSettings>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace qf {
+namespace {
+
+using test::keepSnapshotOfLastAccount;
+using test::lastAccount;
+using test::song;
+using test::songs;
+using test::spin;
+using test::StoreRig;
+using test::waitUntil;
+
+TEST(AppStoreSnapshots, OneDebouncedWriteWithTheLaterStateAndNoneWithoutAccount)
+{
+    StoreRig rig;
+    QSettings().remove("lastAccount");
+    rig.store->send(Action::HomeLoaded{Home{}});
+    spin(1200);
+    EXPECT_FALSE(std::filesystem::exists(rig.folder));
+
+    rig.store->startAfterRestore(); // authorized: a provisional account arrives
+    ASSERT_TRUE(waitUntil([&] { return rig.store->account() == std::optional<std::string>("am-us"); }));
+    const auto file = *AppStore::snapshotURL("am-us", rig.folder);
+    std::filesystem::remove(file);
+
+    rig.store->send(Action::HomeLoaded{Home{}});
+    spin(500);
+    Library library;
+    library.songs = {song("late")};
+    const auto secondRequest = std::chrono::steady_clock::now();
+    rig.store->send(Action::LibraryLoaded{library});
+    spin(800);
+    // Under load the wait may overrun the debounce; only a look within it tells anything.
+    const bool writtenEarly = std::filesystem::exists(file);
+    if (std::chrono::steady_clock::now() - secondRequest < std::chrono::milliseconds(1000)) {
+        EXPECT_FALSE(writtenEarly) << "written before the second request's second had passed";
+    }
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(file); }, 2000));
+    const auto snapshot = SnapshotStore::read(file, "am-us", rig.now);
+    ASSERT_TRUE(snapshot);
+    ASSERT_EQ(snapshot->library.songs.size(), 1u);
+    EXPECT_EQ(snapshot->library.songs[0].title(), "Song late");
+}
+
+// Every failed save is said, at most once a minute: the first at once, the next a minute later,
+// and none in between.
+TEST(AppStoreSnapshots, SavesThatFailSayWhyAtMostOnceAMinute)
+{
+    StoreRig rig(true);
+    QSettings().remove("lastAccount");
+    rig.store->startAfterRestore();
+    ASSERT_TRUE(waitUntil([&] { return rig.store->account() == std::optional<std::string>("am-us"); }));
+    // The snapshot's path is taken by a folder.
+    const auto file = *AppStore::snapshotURL("am-us", rig.folder);
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "in-the-way");
+    // Each notice is dismissed at once, so that the next one shows up as well.
+    std::vector<std::string> notices;
+    std::optional<std::string> shown;
+    QObject::connect(rig.store.get(), &AppStore::changed, [&] {
+        const std::optional<std::string>& notice = rig.store->state().notice;
+        if (notice && notice != shown) {
+            notices.push_back(*notice);
+            QTimer::singleShot(0, rig.store.get(), [&] { rig.store->send(Action::DismissNotice{}); });
+        }
+        shown = notice;
+    });
+    const auto failSave = [&] {
+        rig.store->send(Action::LibraryLoaded{Library{songs(2), {}, {}, {}}});
+        ASSERT_TRUE(waitUntil([&] {
+            const auto waits = rig.sleeps.durations();
+            return std::find(waits.begin(), waits.end(), std::chrono::milliseconds(1000)) != waits.end();
+        }));
+        rig.sleeps.endAll();
+    };
+
+    failSave();
+    ASSERT_TRUE(waitUntil([&] { return notices.size() == 1; }));
+    EXPECT_TRUE(notices[0].starts_with("The library cannot be saved.")) << notices[0];
+    EXPECT_NE(notices[0].find(file.string()), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("Is a directory"), std::string::npos) << notices[0];
+
+    rig.now += AppStore::saveFailureNoticeInterval + 1;
+    failSave();
+    ASSERT_TRUE(waitUntil([&] { return notices.size() == 2; })) << "a save that failed a minute later went unsaid";
+
+    // The save at quit ends its write before it returns (or gives up on it after half a second).
+    rig.now += AppStore::saveFailureNoticeInterval - 1;
+    rig.store->saveNow();
+    spin(300);
+    EXPECT_EQ(notices.size(), 2u);
+}
+
+TEST(AppStoreSnapshots, AccountKeysThatCannotBeFileNamesAreRefused)
+{
+    EXPECT_TRUE(AppStore::snapshotURL("am-us-0123456789ab"));
+    for (const char* key : {"", "../x", "am/us", "am us", "am.us", "am-ü"}) {
+        EXPECT_FALSE(AppStore::snapshotURL(key)) << key;
+    }
+    const auto path = *AppStore::snapshotURL("am-us", "/cache/com.tolvane.quillfern");
+    EXPECT_EQ(path, std::filesystem::path("/cache/com.tolvane.quillfern/snapshot-am-us.plist"));
+}
+
+// While a launch still reads the restored library's songs, the state has fewer of them than the
+// file: a save waits for them, and quitting meanwhile leaves the file as it was.
+TEST(AppStoreSnapshots, SavesWaitForTheRestoredLibrarysLongLists)
+{
+    StoreRig rig(true);
+    rig.service->status = AuthStatus::notDetermined; // no library load from the service
+    QSettings().setValue("lastAccount", lastAccount);
+    Snapshot saved;
+    saved.account = lastAccount;
+    saved.savedAt = rig.now;
+    saved.library.songs = songs(2);
+    const std::filesystem::path file = *AppStore::snapshotURL(lastAccount, rig.folder);
+    SnapshotStore::write(saved, file);
+    const auto songsInFile = [&] {
+        const std::optional<Snapshot> read = SnapshotStore::read(file, lastAccount, rig.now);
+        return read ? read->library.songs.size() : 0;
+    };
+
+    Snapshot outline = saved;
+    outline.library.setLongLists(Library{});
+    rig.store->send(Action::Restored{outline, 2});
+    rig.store->startAfterRestore();
+    ASSERT_EQ(rig.store->account(), std::optional<std::string>(lastAccount));
+    rig.store->saveNow();
+    EXPECT_EQ(songsInFile(), 2u);
+
+    const Home home{{Collection(ItemRef::catalog("a.1"), ItemKind::album, "Recent", "Artist")}, {}};
+    rig.store->send(Action::HomeLoaded{home});
+    ASSERT_TRUE(waitUntil([&] { return rig.sleeps.sleeping.size() == 1; }));
+    rig.sleeps.endAll();
+    ASSERT_TRUE(waitUntil([&] { return rig.sleeps.sleeping.size() == 1; })) << "the save did not wait on";
+    EXPECT_EQ(songsInFile(), 2u);
+
+    rig.store->send(Action::LibraryRestored{Library{saved.library.songs, {}, {}, {}}});
+    rig.sleeps.endAll();
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<Snapshot> read = SnapshotStore::read(file, lastAccount, rig.now);
+        return read && read->home == home;
+    }));
+    EXPECT_EQ(songsInFile(), 2u);
+}
+
+// The library that loads belongs to another account than the last run's: that account's snapshot
+// goes, and the new account's is written in its place.
+TEST(AppStoreSnapshots, SwitchingAccountsRemovesThePreviousAccountsSnapshot)
+{
+    StoreRig rig;
+    const std::filesystem::path previous = keepSnapshotOfLastAccount(rig);
+    rig.service->key = "am-gb";
+    rig.store->startAfterRestore();
+    ASSERT_TRUE(waitUntil([&] { return rig.store->account() == std::optional<std::string>("am-gb"); }));
+    const std::filesystem::path current = *AppStore::snapshotURL("am-gb", rig.folder);
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(current); }, 10000));
+    EXPECT_FALSE(std::filesystem::exists(previous));
+}
+
+// An unreadable snapshot restores nothing; while the library then fails to load, the state holds
+// nothing worth a snapshot: neither the save after Home nor the one at quit writes an empty library
+// in the file's place. The library's next load is saved.
+TEST(AppStoreSnapshots, NothingLoadedLeavesAnUnreadableSnapshotAsItWas)
+{
+    for (const bool halved : {false, true}) {
+        SCOPED_TRACE(halved ? "half a snapshot" : "garbage");
+        StoreRig rig(true);
+        QSettings().setValue("lastAccount", lastAccount);
+        const std::filesystem::path file = *AppStore::snapshotURL(lastAccount, rig.folder);
+        std::string unreadable = "not a property list at all";
+        if (halved) {
+            Snapshot whole;
+            whole.account = lastAccount;
+            whole.savedAt = rig.now;
+            whole.library.songs = songs(40);
+            SnapshotStore::write(whole, file);
+            std::ifstream in(file, std::ios::binary);
+            unreadable.assign(std::istreambuf_iterator<char>(in), {});
+            unreadable.resize(unreadable.size() / 2);
+        }
+        const auto fileHolds = [&] {
+            std::ifstream in(file, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        std::filesystem::create_directories(rig.folder);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << unreadable;
+        ASSERT_FALSE(SnapshotStore::read(file, lastAccount, rig.now));
+
+        rig.service->key = lastAccount;
+        rig.service->failLibrary = true;
+        rig.service->home.recentlyPlayed =
+            std::vector<Collection>{Collection(ItemRef::catalog("a.1"), ItemKind::album, "Recent", "Artist")};
+        rig.store->startAfterRestore();
+        ASSERT_TRUE(waitUntil([&] {
+            return rig.service->libraryLoads == 1 && rig.store->state().libraryLoad.failure &&
+                   !rig.store->state().home.recentlyPlayed.empty() && !rig.sleeps.sleeping.empty();
+        }));
+        rig.sleeps.endAll();
+        spin(300);
+        EXPECT_EQ(fileHolds(), unreadable);
+        rig.store->saveNow();
+        EXPECT_EQ(fileHolds(), unreadable);
+    }
+
+    StoreRig rig(true);
+    QSettings().setValue("lastAccount", lastAccount);
+    const std::filesystem::path file = *AppStore::snapshotURL(lastAccount, rig.folder);
+    rig.service->key = lastAccount;
+    rig.service->failLibrary = true;
+    rig.store->startAfterRestore();
+    ASSERT_TRUE(waitUntil([&] { return rig.store->state().libraryLoad.failure.has_value(); }));
+    rig.service->failLibrary = false;
+    rig.store->send(Action::Retry{});
+    ASSERT_TRUE(waitUntil([&] {
+        rig.sleeps.endAll();
+        const std::optional<Snapshot> saved = SnapshotStore::read(file, lastAccount, rig.now);
+        return saved && saved->library.songs.size() == 2;
+    })) << "the library that loaded was not saved";
+}
+
+} // namespace
+} // namespace qf
