@@ -106,7 +106,6 @@ private:
     bool admit(QTcpSocket* socket, Connection& connection);
     // outcome: set when the request ends the sign-in.
     Response answer(const HttpRequestReader::Request& request, std::optional<QString>& outcome);
-    Response answerPage();
     Response answerPost(const HttpRequestReader::Request& request, const QByteArray& action,
                         std::optional<QString>& outcome) const;
     Response answerProof(const QJsonObject& body) const;
