@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "platform/network/BoundedReply.h"
+#include "platform/network/PlainOrigin.h"
 
 #include <QFuture>
 #include <QNetworkAccessManager>
@@ -52,11 +53,7 @@ std::optional<QUrl> MilkdropPresetPack::packURL()
         base = QStringLiteral("https://github.com");
     }
     QUrl url(base, QUrl::StrictMode);
-    const bool plainOrigin = url.isValid() &&
-                             (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
-                             !url.host().isEmpty() && url.userInfo().isEmpty() && !url.hasQuery() &&
-                             !url.hasFragment() && (url.path().isEmpty() || url.path() == QLatin1String("/"));
-    if (!plainOrigin) {
+    if (!isPlainOrigin(url)) {
         return std::nullopt;
     }
     url.setPath(QString::fromLatin1(packPath));

@@ -4,6 +4,7 @@
 #include "platform/musickit/MusicKitError.h"
 #include "platform/musickit/MusicTokens.h"
 #include "platform/network/BoundedReply.h"
+#include "platform/network/PlainOrigin.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
@@ -57,11 +58,7 @@ std::optional<QUrl> MusicAPIClient::defaultBaseURL()
         return QUrl(QStringLiteral("https://api.music.apple.com"));
     }
     QUrl url(override, QUrl::StrictMode);
-    const bool plainOrigin = url.isValid() &&
-                             (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
-                             !url.host().isEmpty() && url.userInfo().isEmpty() && !url.hasQuery() &&
-                             !url.hasFragment() && (url.path().isEmpty() || url.path() == QLatin1String("/"));
-    if (!plainOrigin) {
+    if (!isPlainOrigin(url)) {
         qWarning("QUILLFERN_API_BASE_URL is not an http or https origin; Apple Music requests will fail.");
         return std::nullopt;
     }
