@@ -118,9 +118,8 @@ void MprisNowPlayingCenter::setNowPlayingInfo(std::optional<NowPlayingInfo> info
 
     QVariantMap changed;
     if (metadata != metadata_) {
-        const bool newTrack = metadata.value("mpris:trackid") != metadata_.value("mpris:trackid");
         metadata_ = metadata;
-        if (newTrack) {
+        if (!sameTrack) {
             newTrackSettling_->start();
         } else if (!newTrackSettling_->isActive()) {
             changed.insert("Metadata", metadata_);
