@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -37,13 +38,20 @@ public slots:
     }
 };
 
+// Lets the main loop serve the centre until done() holds, for at most five seconds.
+bool serveUntil(const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(5000);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+}
+
 // Waits for a call on the second connection while the main loop serves the centre.
 QDBusMessage await(const QDBusPendingCall& call)
 {
-    const QDeadlineTimer deadline(5000);
-    while (!call.isFinished() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    serveUntil([&] { return call.isFinished(); });
     return call.reply();
 }
 
@@ -136,12 +144,8 @@ TEST_F(MprisBusTest, AppearsOnlyOnceCommandsAreRegisteredAndServesControls)
         return std::any_of(recorder.changes.begin(), recorder.changes.end(),
                            [](const QVariantMap& changed) { return changed.contains("Metadata"); });
     };
-    const QDeadlineTimer deadline(5000);
-    while (!announcesMetadata() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
 
-    EXPECT_TRUE(announcesMetadata());
+    EXPECT_TRUE(serveUntil(announcesMetadata));
     EXPECT_EQ(property(name, "PlaybackStatus").toString(), "Paused");
     EXPECT_DOUBLE_EQ(property(name, "Rate").toDouble(), 1.0);
     EXPECT_EQ(property(name, "Position").toLongLong(), 12'000'000);
@@ -195,10 +199,7 @@ TEST_F(MprisBusTest, ANewTracksMetadataIsAnnouncedOnceAfterItsLengthAndArtworkHa
         return metadata;
     };
     const auto awaitMetadataChanges = [&](std::size_t count) {
-        const QDeadlineTimer deadline(5000);
-        while (metadataChanges().size() < count && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
+        serveUntil([&] { return metadataChanges().size() >= count; });
         // Anything sent with it has arrived too.
         spin(50);
         return metadataChanges();
@@ -406,10 +407,7 @@ TEST_F(MprisBusTest, TheApplicationIsNamedRaisedQuitAndSetsItsVolume)
     // Each runs after its call has been answered.
     EXPECT_NE(call(name, "org.mpris.MediaPlayer2", "Raise").type(), QDBusMessage::ErrorMessage);
     EXPECT_NE(call(name, "org.mpris.MediaPlayer2", "Quit").type(), QDBusMessage::ErrorMessage);
-    const QDeadlineTimer deadline(5000);
-    while ((raised == 0 || quit == 0) && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    serveUntil([&] { return raised != 0 && quit != 0; });
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(quit, 1);
 
@@ -423,10 +421,7 @@ TEST_F(MprisBusTest, TheApplicationIsNamedRaisedQuitAndSetsItsVolume)
     }
     EXPECT_DOUBLE_EQ(property(name, "Volume").toDouble(), 0.5);
     EXPECT_EQ(volumes, (std::vector<double>{0.25, 0.0, 1.0, 0.5}));
-    const QDeadlineTimer announced(5000);
-    while (recorder.changes.size() < 4 && !announced.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    serveUntil([&] { return recorder.changes.size() >= 4; });
     ASSERT_EQ(recorder.changes.size(), 4u);
     EXPECT_DOUBLE_EQ(recorder.changes.back().value("Volume").toDouble(), 0.5);
 }
