@@ -25,8 +25,9 @@
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> commandLine(argv, argv + argc);
     // Answered before anything starts, so they work without a display.
-    switch (qf::CommandLine::request(std::vector<std::string>(argv, argv + argc))) {
+    switch (qf::CommandLine::request(commandLine)) {
     case qf::CommandLine::Request::help:
         std::fputs(qf::CommandLine::helpText().c_str(), stdout);
         return 0;
@@ -41,8 +42,7 @@ int main(int argc, char** argv)
     case qf::CommandLine::Request::run:
         break;
     }
-    if (const std::optional<std::string> unknown =
-            qf::CommandLine::unknownArgument(std::vector<std::string>(argv, argv + argc))) {
+    if (const std::optional<std::string> unknown = qf::CommandLine::unknownArgument(commandLine)) {
         std::fputs(qf::CommandLine::unknownArgumentText(*unknown).c_str(), stderr);
         return 2;
     }
