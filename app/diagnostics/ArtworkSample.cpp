@@ -18,16 +18,24 @@ std::vector<std::size_t> ArtworkSample::indices(std::size_t count)
     return visited;
 }
 
+std::optional<QUrl> ArtworkSample::storedUrl(const Collection& album)
+{
+    if (!album.artwork()) {
+        return std::nullopt;
+    }
+    std::optional<QUrl> url = ArtworkLoader::url(*album.artwork(), side);
+    if (url && url->isRelative()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
 std::vector<QUrl> ArtworkSample::storedUrls(const std::vector<Collection>& albums)
 {
     std::vector<QUrl> urls;
     for (const std::size_t index : indices(albums.size())) {
-        const std::optional<ArtworkRef>& artwork = albums[index].artwork();
-        if (!artwork) {
-            continue;
-        }
-        if (const std::optional<QUrl> url = ArtworkLoader::url(*artwork, side); url && !url->isRelative()) {
-            urls.push_back(*url);
+        if (std::optional<QUrl> url = storedUrl(albums[index])) {
+            urls.push_back(std::move(*url));
         }
     }
     return urls;

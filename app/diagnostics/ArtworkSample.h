@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ struct ArtworkSample {
 
     // 0, step, 2 x step, ... below count, at most 100 of them; step is count / 100 from 100 albums on.
     static std::vector<std::size_t> indices(std::size_t count);
-    // The 300-pixel cover URLs of the sampled albums that have artwork, the valid ones, in order.
+    // The album's 300-pixel cover URL, when it has artwork whose URL is valid and absolute.
+    static std::optional<QUrl> storedUrl(const Collection& album);
+    // The stored URLs of the sampled albums that have one, in order.
     static std::vector<QUrl> storedUrls(const std::vector<Collection>& albums);
     // Only web addresses are fetched: a stored library can carry file: or other schemes.
     static bool isFetchable(const QUrl& url);

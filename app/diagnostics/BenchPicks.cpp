@@ -1,6 +1,5 @@
 #include "app/diagnostics/BenchPicks.h"
 
-#include "app/data/ArtworkLoader.h"
 #include "app/diagnostics/ArtworkSample.h"
 
 #include <QTextBoundaryFinder>
@@ -52,12 +51,8 @@ std::vector<QUrl> BenchPicks::coverUrls(const std::vector<Collection>& albums)
         if (urls.size() == coverLimit) {
             break;
         }
-        if (!album.artwork()) {
-            continue;
-        }
-        if (const std::optional<QUrl> url = ArtworkLoader::url(*album.artwork(), ArtworkSample::side);
-            url && !url->isRelative()) {
-            urls.push_back(*url);
+        if (std::optional<QUrl> url = ArtworkSample::storedUrl(album)) {
+            urls.push_back(std::move(*url));
         }
     }
     return urls;

@@ -40,6 +40,7 @@ TEST(ArtworkSample, SamplesTheCoversOfAlbumsWithArtworkAtThreeHundredPixels)
     albums.push_back(album(1, std::nullopt));
     albums.push_back(album(2, "file:///home/someone/.ssh/{w}x{h}"));
     albums.push_back(album(3, "not a url {w}"));
+    albums.push_back(album(4, "covers/{w}x{h}bb.jpg"));
     const std::vector<QUrl> urls = ArtworkSample::storedUrls(albums);
     ASSERT_EQ(urls.size(), 2u);
     EXPECT_EQ(urls[0], QUrl("https://covers.example/a/300x300bb.jpg"));
