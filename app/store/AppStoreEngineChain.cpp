@@ -18,6 +18,18 @@ namespace qf {
 
 using storeParts::describe;
 
+namespace {
+
+// A command that gives an engine a track to play.
+bool startsPlayback(const EngineCommand& command)
+{
+    return std::holds_alternative<EngineCommand::Load>(command.value) ||
+           std::holds_alternative<EngineCommand::LoadCollection>(command.value) ||
+           std::holds_alternative<EngineCommand::Resume>(command.value);
+}
+
+} // namespace
+
 AppStoreEngine& AppStore::engine()
 {
     if (!engine_) {
@@ -30,9 +42,7 @@ void AppStore::runEngine(EngineCommand command, std::int64_t generation)
 {
     // What these commands play needs the audio module: it loads while the command waits for its
     // turn and for the service.
-    if (std::holds_alternative<EngineCommand::Load>(command.value) ||
-        std::holds_alternative<EngineCommand::LoadCollection>(command.value) ||
-        std::holds_alternative<EngineCommand::Resume>(command.value)) {
+    if (startsPlayback(command)) {
         AudioBackendLoader::loadInBackground();
     }
     const std::optional<TaskHandle> previous = engineTail_;
@@ -68,10 +78,7 @@ QCoro::Task<EngineReport> AppStore::perform(EngineCommand command)
 {
     const PlaybackState playback = state_.playback;
     AppStoreEngine& router = engine();
-    const bool loads = std::holds_alternative<EngineCommand::Load>(command.value) ||
-                       std::holds_alternative<EngineCommand::LoadCollection>(command.value) ||
-                       std::holds_alternative<EngineCommand::Resume>(command.value);
-    if (loads && !router.hasActiveEngine() && playback.repeatMode != RepeatMode::off) {
+    if (startsPlayback(command) && !router.hasActiveEngine() && playback.repeatMode != RepeatMode::off) {
         // A repeat mode restored at launch reaches the engines before their first track.
         EngineCommand repeat = EngineCommand::SetRepeat{playback.repeatMode};
         co_await router.perform(std::move(repeat));
