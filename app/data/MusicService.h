@@ -145,6 +145,12 @@ private:
     QCoro::Task<std::optional<Album>> album(const ItemRef& ref);
     QCoro::Task<std::optional<Artist>> artist(const ItemRef& ref);
     QCoro::Task<std::optional<Playlist>> playlist(const ItemRef& ref);
+    // The first item the track's song is related to by `related`, as a collection, written to
+    // `cache`; none when the song or the item is not found.
+    template <typename Item> using Related = QCoro::Task<std::vector<Item>> (*)(MusicAPIClient&, Song);
+    template <typename Item>
+    QCoro::Task<std::optional<Collection>> firstRelated(Track track, Related<Item> related,
+                                                        std::unordered_map<ItemRef, Item> Caches::*cache);
     // The songs of a track list as tracks, each written to the song cache.
     std::vector<Track> cacheSongs(const std::vector<MusicTrack>& entries, bool library);
     std::optional<Collection> homeEntry(const MusicItem& item);

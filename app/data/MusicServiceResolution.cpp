@@ -188,35 +188,29 @@ QCoro::Task<std::optional<QueueSource>> MusicService::queueSource(Collection col
 
 QCoro::Task<std::optional<Collection>> MusicService::albumOf(Track track)
 {
-    auto body = [this, track]() -> QCoro::Task<std::optional<Collection>> {
-        const std::optional<Song> song = co_await resolve(track);
-        if (!song) {
-            co_return std::nullopt;
-        }
-        std::vector<Album> albums = co_await MusicRelationships::albums(client(), *song);
-        if (albums.empty()) {
-            co_return std::nullopt;
-        }
-        Collection result = collection(albums.front(), track.ref().isLibrary());
-        caches_->store(&Caches::albums, result.ref(), std::move(albums.front()));
-        co_return result;
-    };
-    co_return co_await onWorker(body);
+    return firstRelated(std::move(track), &MusicRelationships::albums, &Caches::albums);
 }
 
 QCoro::Task<std::optional<Collection>> MusicService::artistOf(Track track)
 {
-    auto body = [this, track]() -> QCoro::Task<std::optional<Collection>> {
+    return firstRelated(std::move(track), &MusicRelationships::artists, &Caches::artists);
+}
+
+template <typename Item>
+QCoro::Task<std::optional<Collection>> MusicService::firstRelated(Track track, Related<Item> related,
+                                                                  std::unordered_map<ItemRef, Item> Caches::*cache)
+{
+    auto body = [this, track, related, cache]() -> QCoro::Task<std::optional<Collection>> {
         const std::optional<Song> song = co_await resolve(track);
         if (!song) {
             co_return std::nullopt;
         }
-        std::vector<Artist> artists = co_await MusicRelationships::artists(client(), *song);
-        if (artists.empty()) {
+        std::vector<Item> items = co_await related(client(), *song);
+        if (items.empty()) {
             co_return std::nullopt;
         }
-        Collection result = collection(artists.front(), track.ref().isLibrary());
-        caches_->store(&Caches::artists, result.ref(), std::move(artists.front()));
+        Collection result = collection(items.front(), track.ref().isLibrary());
+        caches_->store(cache, result.ref(), std::move(items.front()));
         co_return result;
     };
     co_return co_await onWorker(body);
