@@ -1,5 +1,6 @@
 #include "core/AccountReducer.h"
 
+#include "core/LibraryReducer.h"
 #include "core/QueryText.h"
 
 namespace qf {
@@ -100,10 +101,8 @@ std::vector<Effect> AccountReducer::operator()(const Action::Retry&)
         effects.emplace_back(Effect::LoadHome{});
     }
     // The page in view tries again what failed on it.
-    if (const auto* page = std::get_if<Route::Collection>(&state_.route.value)) {
-        if (state_.collectionFailures.erase(page->collection.ref()) > 0) {
-            effects.emplace_back(Effect::LoadCollection{page->collection});
-        }
+    if (std::optional<Effect> reload = LibraryReducer::reloadFailedCollectionInView(state_)) {
+        effects.push_back(std::move(*reload));
     }
     SearchState& search = state_.search;
     if (std::holds_alternative<Route::Search>(state_.route.value) && search.catalogFailure) {

@@ -84,12 +84,20 @@ std::vector<Effect> LibraryReducer::operator()(const Action::Back&)
     state_.route = std::move(state_.backStack.back());
     state_.backStack.pop_back();
     // Going back to a page whose load failed tries it again, as opening it does.
-    if (const auto* page = std::get_if<Route::Collection>(&state_.route.value)) {
-        if (state_.collectionFailures.erase(page->collection.ref()) > 0) {
-            return {Effect::LoadCollection{page->collection}};
-        }
+    if (std::optional<Effect> reload = reloadFailedCollectionInView(state_)) {
+        return {std::move(*reload)};
     }
     return {};
+}
+
+std::optional<Effect> LibraryReducer::reloadFailedCollectionInView(AppState& state)
+{
+    if (const auto* page = std::get_if<Route::Collection>(&state.route.value)) {
+        if (state.collectionFailures.erase(page->collection.ref()) > 0) {
+            return Effect::LoadCollection{page->collection};
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<Effect> LibraryReducer::operator()(const Action::SortSongs& action)

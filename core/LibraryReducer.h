@@ -5,6 +5,7 @@
 #include "core/Effect.h"
 #include "core/RandomEngine.h"
 
+#include <optional>
 #include <vector>
 
 namespace qf {
@@ -35,6 +36,9 @@ public:
     std::vector<Effect> operator()(const Action::ShowNotice& action);
     std::vector<Effect> operator()(const Action::Back& action);
     std::vector<Effect> operator()(const Action::DismissNotice& action);
+
+    // On the page of a collection whose load failed: forgets the failure and loads it again.
+    static std::optional<Effect> reloadFailedCollectionInView(AppState& state);
 
 private:
     void refreshLibrarySearch();
