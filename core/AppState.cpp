@@ -19,16 +19,8 @@ std::size_t std::hash<qf::AppState>::operator()(const qf::AppState& state) const
     Hashing::combine(seed, Hashing::of(state.home));
     Hashing::combine(seed, Hashing::of(state.homeLoad));
     Hashing::combine(seed, Hashing::of(state.search));
-    Hashing::combine(seed, Hashing::unordered(*state.collectionTracks, [](const auto& entry) {
-                         std::size_t pair = Hashing::of(entry.first);
-                         Hashing::combine(pair, Hashing::of(entry.second));
-                         return pair;
-                     }));
-    Hashing::combine(seed, Hashing::unordered(state.collectionFailures, [](const auto& entry) {
-                         std::size_t pair = Hashing::of(entry.first);
-                         Hashing::combine(pair, Hashing::of(entry.second));
-                         return pair;
-                     }));
+    Hashing::combine(seed, Hashing::unordered(*state.collectionTracks));
+    Hashing::combine(seed, Hashing::unordered(state.collectionFailures));
     Hashing::combine(seed, Hashing::of(state.playback));
     Hashing::combine(seed, Hashing::of(state.notice));
     Hashing::combine(seed, Hashing::of(state.createdPlaylists));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qf {
@@ -23,6 +24,14 @@ struct Hashing {
     template <class T> static std::size_t of(const T& value) { return std::hash<T>{}(value); }
 
     template <class T> static std::size_t of(const std::optional<T>& value) { return value ? of(*value) + 1 : 0; }
+
+    // A map's entry: its key and its value.
+    template <class First, class Second> static std::size_t of(const std::pair<First, Second>& entry)
+    {
+        std::size_t seed = of(entry.first);
+        combine(seed, of(entry.second));
+        return seed;
+    }
 
     template <class T> static std::size_t of(const std::vector<T>& values)
     {

@@ -122,6 +122,9 @@ TEST(AppStateTest, EqualValuesHashEqual)
     AppState pending = first;
     pending.lovePending.erase(pending.lovePending.find(ItemRef::catalog("a")));
     EXPECT_NE(hashOf(pending), hashOf(first)) << "a mark fewer in lovePending";
+    AppState tracks = first;
+    tracks.collectionTracks.edit().at(ItemRef::catalog("b")) = {song("2")};
+    EXPECT_NE(hashOf(tracks), hashOf(first)) << "a collection's tracks, not only its key";
     AppState generation = first;
     ++generation.playback.generation;
     EXPECT_NE(hashOf(generation), hashOf(first));
