@@ -1,8 +1,6 @@
 #include "tests/support/EndlessServer.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include "tests/support/WaitUntil.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -69,13 +67,7 @@ QString EndlessServer::url(const QString& path) const
 
 bool EndlessServer::waitForEnd(std::chrono::milliseconds patience) const
 {
-    const QDeadlineTimer deadline(patience);
-    while (!ended_ && !deadline.hasExpired()) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return ended_;
+    return waitUntil([this] { return ended_.load(); }, static_cast<int>(patience.count()));
 }
 
 void EndlessServer::serve(std::chrono::steady_clock::time_point deadline)
