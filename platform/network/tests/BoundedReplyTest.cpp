@@ -1,34 +1,21 @@
 #include "platform/network/BoundedReply.h"
 
 #include "tests/support/EndlessServer.h"
+#include "tests/support/WaitUntil.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 
 namespace qf {
 namespace {
 
 using test::EndlessServer;
-
-bool waitUntil(const std::function<bool()>& condition, int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired()) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return condition();
-}
+using test::waitUntil;
 
 enum class Ending { pastTheCap, refusedBySink, ownerGone };
 
