@@ -11,8 +11,10 @@ add_link_options(${qf_sanitizers})
 
 add_subdirectory(core)
 add_subdirectory(platform/image)
-# The size-bounded network reply that the web API client and the preset pack download read through.
-add_library(qf_fuzz_network STATIC platform/network/BoundedReply.cpp)
+# The network layer that the web API client and the preset pack download read through: the
+# size-bounded reply and the base-address check, the whole folder so that a new file comes along.
+file(GLOB qf_fuzz_network_sources CONFIGURE_DEPENDS platform/network/*.cpp)
+add_library(qf_fuzz_network STATIC ${qf_fuzz_network_sources})
 target_include_directories(qf_fuzz_network PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(qf_fuzz_network PUBLIC Qt6::Network)
 
