@@ -76,7 +76,15 @@ void AppStore::goToCollection(Track track, bool album)
         std::shared_ptr<AppStoreService> service = self->service_;
         std::optional<Collection> collection;
         try {
-            collection = album ? co_await service->album(track) : co_await service->artist(track);
+            // Each branch awaits on its own: GCC 12 destroys a co_await's result twice when the
+            // await sits inside a conditional operator.
+            if (album) {
+                std::optional<Collection> found = co_await service->album(track);
+                collection = std::move(found);
+            } else {
+                std::optional<Collection> found = co_await service->artist(track);
+                collection = std::move(found);
+            }
         } catch (const std::exception&) {
             collection.reset();
         }
