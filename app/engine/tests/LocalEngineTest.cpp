@@ -212,6 +212,18 @@ TEST_F(LocalEngineTest, RepeatOnePlaysTheFileAgainEachTimeItEnds)
     EXPECT_EQ(spontaneous.back().status, PlaybackStatus::stopped);
 }
 
+// Repeat all loops the whole queue, which the store does: a file that ends hands on to the next.
+TEST_F(LocalEngineTest, RepeatAllLetsTheQueueMoveOn)
+{
+    const Track a = track(files.make("a.wav", Tone{0.3, 440, 44100, 2, {}}), "A", 0.3);
+    const Track b = track(files.make("b.wav", Tone{0.3, 660, 44100, 2, {}}), "B", 0.3);
+    perform(Command::Load{a, {b}, true});
+    perform(Command::SetRepeat{RepeatMode::all});
+    ASSERT_TRUE(renderUntil([&] { return !spontaneous.empty(); }));
+    EXPECT_EQ(spontaneous[0].current, b);
+    EXPECT_EQ(spontaneous[0].status, PlaybackStatus::playing);
+}
+
 TEST_F(LocalEngineTest, ACompletionOfAReplacedSegmentDoesNothing)
 {
     const Track a = track(files.make("a.wav", Tone{0.3, 440, 44100, 2, {}}), "A", 0.3);
