@@ -84,27 +84,47 @@ TEST(MusicSignInHandOffTest, TheForwardingFileIsTheUsersAloneAndLeadsToThePage)
     EXPECT_FALSE(QFile::exists(second)) << "removed when it goes";
 }
 
+// Whoever may write in the folder could swap the page the browser opens: the folder must be the
+// user's own, closed to the group and to everyone else.
 TEST(MusicSignInHandOffTest, NoPrivateFolderIsAnErrorThatSaysWhy)
 {
     QTemporaryDir base;
     const QString open = base.path() + "/open";
     ASSERT_TRUE(QDir().mkdir(open));
     ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0701), 0);
+    const QString shared = base.path() + "/shared";
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0770), 0);
+    QStringList folders{open, shared};
+    // Only root can give a folder away.
+    const QString foreign = base.path() + "/foreign";
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(QDir().mkdir(foreign));
+        ASSERT_EQ(::chmod(QFile::encodeName(foreign).constData(), 0700), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+        folders.append(foreign);
+    }
     QFile plain(base.path() + "/plain");
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     const QString link = base.path() + "/link";
     ASSERT_TRUE(QFile::link(base.path(), link));
     try {
-        MusicSignInHandOff(QUrl("http://127.0.0.1:1/s/"), {open, plain.fileName() + "/under", link});
+        MusicSignInHandOff(QUrl("http://127.0.0.1:1/s/"), folders + QStringList{plain.fileName() + "/under", link});
         FAIL() << "written";
     } catch (const MusicSignInHandOff::Error& error) {
         const QString text = QString::fromStdString(error.what());
         EXPECT_TRUE(text.contains("others may enter " + open)) << error.what();
+        EXPECT_TRUE(text.contains("others may enter " + shared)) << error.what();
+        if (::geteuid() == 0) {
+            EXPECT_TRUE(text.contains(foreign + " belongs to another user")) << error.what();
+        }
         EXPECT_TRUE(text.contains(plain.fileName() + "/under cannot be opened")) << error.what();
         EXPECT_TRUE(text.contains(link + " cannot be opened")) << error.what();
     }
-    EXPECT_EQ(QDir(open).entryList(QDir::Files).size(), 0);
+    for (const QString& folder : folders) {
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 0) << folder.toStdString();
+    }
 }
 
 // A raw HTTP exchange on the loopback, as another local user's tool would make it; empty when
