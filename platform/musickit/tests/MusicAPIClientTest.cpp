@@ -280,7 +280,8 @@ TEST_F(MusicAPIClientTest, BadAnswersAreTypedErrors)
 
 // Apple Music refusing the user's requests while it takes the developer token means the sign-in
 // was withdrawn: the music-user token leaves the tokens file and is not sent again. Any other
-// failure, or a refusal of the developer token too, keeps the sign-in.
+// failure, a refusal of the developer token too, or a check of it that gets no answer (here a
+// redirect), keeps the sign-in.
 TEST_F(MusicAPIClientTest, OnlyARefusalOfTheUsersTokenWithdrawsTheSignIn)
 {
     QTemporaryDir config;
@@ -296,7 +297,7 @@ TEST_F(MusicAPIClientTest, OnlyARefusalOfTheUsersTokenWithdrawsTheSignIn)
         {"/v1/me/library/songs", 401, 401, false}, {"/v1/me/library/songs", 403, 403, false},
         {"/v1/me/library/songs", 500, 200, false}, {"/v1/me/library/songs", 404, 200, false},
         {"/v1/me/library/songs", 400, 200, false}, {"/v1/me/library/songs", 429, 200, false},
-        {"/v1/catalog/us/songs", 401, 200, false},
+        {"/v1/me/library/songs", 401, 302, false}, {"/v1/catalog/us/songs", 401, 200, false},
     };
     for (const Case& refusal : cases) {
         const std::string what = std::string(refusal.path) + " " + std::to_string(refusal.status) + ", developer " +
