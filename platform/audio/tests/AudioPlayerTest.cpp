@@ -18,6 +18,19 @@ namespace {
 
 using Tone = testing::ToneFiles::Tone;
 
+// Counts the times it was told to idle: a device output lets its device go then, which a plain
+// halt does not.
+class IdleCountingOutput : public ManualAudioOutput {
+public:
+    void idle() override
+    {
+        ++idles;
+        ManualAudioOutput::idle();
+    }
+
+    int idles = 0;
+};
+
 class AudioPlayerTest : public ::testing::Test {
 protected:
     AudioPlayerTest()
@@ -37,7 +50,7 @@ protected:
     }
 
     testing::ToneFiles files;
-    std::shared_ptr<ManualAudioOutput> output = std::make_shared<ManualAudioOutput>();
+    std::shared_ptr<IdleCountingOutput> output = std::make_shared<IdleCountingOutput>();
     std::atomic<int> tapped{0};
     AudioPlayer player{output, [this](const AudioBuffer& buffer) {
                            if (buffer.channels != nullptr && buffer.frames == 1024 && buffer.sampleRate > 0) {
@@ -75,6 +88,7 @@ TEST_F(AudioPlayerTest, PauseHoldsThePositionAndPlayContinuesFromIt)
     player.play();
     ASSERT_TRUE(renderSeconds(0.5));
     player.pause();
+    EXPECT_EQ(output->idles, 1) << "a paused player keeps its sound device";
     const double halted = player.position();
     EXPECT_TRUE(output->render(1024).empty());
     EXPECT_EQ(player.position(), halted);
