@@ -157,6 +157,32 @@ TEST(AppStoreSnapshots, SavesWaitForTheRestoredLibrarysLongLists)
     EXPECT_EQ(songsInFile(), 2u);
 }
 
+// A library that loads empty is what the account holds now: it is saved, so the next launch does not
+// bring the last run's songs back.
+TEST(AppStoreSnapshots, ALibraryThatLoadsEmptyIsSavedEmpty)
+{
+    StoreRig rig;
+    rig.service->status = AuthStatus::notDetermined; // no library load from the service
+    QSettings().setValue("lastAccount", lastAccount);
+    Snapshot saved;
+    saved.account = lastAccount;
+    saved.savedAt = rig.now;
+    saved.library.songs = songs(40);
+    const std::filesystem::path file = *AppStore::snapshotURL(lastAccount, rig.folder);
+    SnapshotStore::write(saved, file);
+    rig.store->send(Action::Restored{saved});
+    rig.store->startAfterRestore();
+    ASSERT_EQ(rig.store->account(), std::optional<std::string>(lastAccount));
+
+    rig.store->send(Action::LibraryLoaded{Library{}});
+    rig.store->saveNow();
+    const auto savedEmpty = [&] {
+        const std::optional<Snapshot> read = SnapshotStore::read(file, lastAccount, rig.now);
+        return read && read->library.songs.empty();
+    };
+    ASSERT_TRUE(waitUntil(savedEmpty, 60000)) << "the last run's songs were kept";
+}
+
 // The library that loads belongs to another account than the last run's: that account's snapshot
 // goes, and the new account's is written in its place.
 TEST(AppStoreSnapshots, SwitchingAccountsRemovesThePreviousAccountsSnapshot)
