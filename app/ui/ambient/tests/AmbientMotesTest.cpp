@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,29 @@ TEST(AmbientMotes, AMoteIsDrawnAgainOnlyOnceItHasMovedAWholeDevicePixel)
     for (const Case& c : cases)
         EXPECT_EQ(AmbientMotes::movedAPixel(c.drawn, c.now, c.ratio), c.moved)
             << c.drawn.x() << "," << c.drawn.y() << " -> " << c.now.x() << "," << c.now.y() << " @" << c.ratio;
+}
+
+// A mote that moves is repainted where it was, or it leaves a trail, and where it is.
+TEST(AmbientMotes, AMoveRepaintsWhereTheMoteWasAndWhereItIs)
+{
+    AmbientMotes motes;
+    const QSizeF size(400, 300);
+    motes.advance(1, size, 1);
+    const std::vector<AmbientMotes::Mote> before = motes.motes();
+    ASSERT_FALSE(before.empty());
+    // A second moves every mote by two pixels or more, and none is old enough to go.
+    QRegion repainted;
+    for (const QRect& area : motes.advance(1, size, 1)) {
+        repainted += area;
+    }
+    const std::vector<AmbientMotes::Mote>& after = motes.motes();
+    ASSERT_GE(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(after[i].drawnPosition, before[i].drawnPosition);
+        EXPECT_TRUE((QRegion(AmbientMotes::areaOf(before[i])) - repainted).isEmpty());
+        EXPECT_TRUE((QRegion(AmbientMotes::areaOf(after[i])) - repainted).isEmpty());
+    }
 }
 
 // A frame repaints a mote's area where it was and where it is: every pixel the mote changes there,
