@@ -94,6 +94,29 @@ TEST_F(MusicTokensTest, AFileOfAnotherUserIsRefusedAndKept)
     EXPECT_EQ(file.readAll(), content);
 }
 
+// A refusal that arrives for a token a newer sign-in has replaced changes nothing; one for the token
+// in use while another instance has stored a newer one in the file leaves the newer one there.
+TEST_F(MusicTokensTest, WithdrawingAnOldTokenKeepsTheNewerOne)
+{
+    const auto fileHolds = [] {
+        QFile file(MusicTokens::filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    writeFile(R"({"developerToken": "dev", "musicUserToken": "old"})", ownerOnly);
+    ASSERT_EQ(MusicTokens::reload(), (MusicTokens{"dev", "old"}));
+    MusicTokens::storeMusicUserToken("new");
+    EXPECT_FALSE(MusicTokens::withdrawMusicUserToken("old"));
+    EXPECT_EQ(MusicTokens::current(), (MusicTokens{"dev", "new"}));
+    EXPECT_TRUE(fileHolds().contains(R"("new")")) << fileHolds().constData();
+
+    writeFile(R"({"developerToken": "dev", "musicUserToken": "old"})", ownerOnly);
+    ASSERT_EQ(MusicTokens::reload(), (MusicTokens{"dev", "old"}));
+    writeFile(R"({"developerToken": "dev", "musicUserToken": "new"})", ownerOnly);
+    EXPECT_TRUE(MusicTokens::withdrawMusicUserToken("old"));
+    EXPECT_EQ(MusicTokens::current(), (MusicTokens{"dev", "new"}));
+    EXPECT_TRUE(fileHolds().contains(R"("new")")) << fileHolds().constData();
+}
+
 TEST_F(MusicTokensTest, AFifoInPlaceOfTheFileIsRefusedWithoutWaitingForAWriter)
 {
     const QByteArray path = QFile::encodeName(MusicTokens::filePath());
