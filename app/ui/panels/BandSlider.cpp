@@ -13,17 +13,59 @@ namespace qf {
 
 namespace {
 
-class BandSliderAccessible : public QAccessibleWidget {
+// A slider whose value is its gain in decibels. The whole decibels as words ("-2 decibels") are its
+// value text and, for bridges that carry no value text, its description. Increase and decrease
+// move it a whole decibel, so each step changes what is heard.
+class BandSliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit BandSliderAccessible(BandSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
 
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
     QString text(QAccessible::Text kind) const override
     {
-        if (kind == QAccessible::Value) {
-            return static_cast<BandSlider*>(widget())->accessibleValue();
+        if (kind == QAccessible::Value || kind == QAccessible::Description) {
+            return slider()->accessibleValue();
         }
         return QAccessibleWidget::text(kind);
     }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{increaseAction(), decreaseAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == increaseAction()) {
+            slider()->setDecibels(slider()->decibels() + 1);
+        } else if (name == decreaseAction()) {
+            slider()->setDecibels(slider()->decibels() - 1);
+        } else {
+            QAccessibleWidget::doAction(name);
+        }
+    }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        if (name == increaseAction() || name == decreaseAction()) {
+            return {};
+        }
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+
+    QVariant currentValue() const override { return static_cast<double>(slider()->decibels()); }
+    void setCurrentValue(const QVariant& value) override { slider()->setDecibels(value.toFloat()); }
+    QVariant maximumValue() const override { return static_cast<double>(BandSlider::maximumDecibels); }
+    QVariant minimumValue() const override { return static_cast<double>(-BandSlider::maximumDecibels); }
+    QVariant minimumStepSize() const override { return 1.0; }
+
+private:
+    BandSlider* slider() const { return static_cast<BandSlider*>(widget()); }
 };
 
 QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
@@ -43,7 +85,7 @@ BandSlider::BandSlider(QWidget* parent) : QSlider(Qt::Vertical, parent)
         return true;
     }();
     (void)registered;
-    setRange(-12 * stepsPerDecibel, 12 * stepsPerDecibel);
+    setRange(-maximumDecibels * stepsPerDecibel, maximumDecibels * stepsPerDecibel);
     setSingleStep(stepsPerDecibel / 2);
     setPageStep(3 * stepsPerDecibel);
     setFixedSize(18, 80);
@@ -62,6 +104,11 @@ BandSlider::BandSlider(QWidget* parent) : QSlider(Qt::Vertical, parent)
 void BandSlider::showDecibels(float decibels)
 {
     const QSignalBlocker blocker(this);
+    setDecibels(decibels);
+}
+
+void BandSlider::setDecibels(float decibels)
+{
     setValue(static_cast<int>(std::lround(decibels * stepsPerDecibel)));
 }
 

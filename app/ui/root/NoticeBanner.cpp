@@ -3,6 +3,8 @@
 #include "app/ui/frame/Theme.h"
 #include "app/ui/frame/UiStore.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -17,11 +19,25 @@ constexpr int verticalPadding = 6;
 // The banner keeps this much of the parent's width free on each side.
 constexpr int sideMargin = 24;
 
+// An alert, so a screen reader speaks the notice when it appears.
+QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("qf::NoticeBanner") && object != nullptr && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::AlertMessage);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 NoticeBanner::NoticeBanner(UiStore& store, QWidget* parent, Schedule schedule)
     : QLabel(parent), store_(store), schedule_(std::move(schedule))
 {
+    static const bool registered = [] {
+        QAccessible::installFactory(accessibleFor);
+        return true;
+    }();
+    (void)registered;
     if (!schedule_) {
         schedule_ = [this](std::chrono::milliseconds delay, std::function<void()> then) {
             QTimer::singleShot(delay, this, std::move(then));
@@ -51,11 +67,15 @@ void NoticeBanner::refresh()
         hide();
         return;
     }
+    // A notice that replaces another appears anew, so it is announced as the first one was.
+    hide();
     setText(QString::fromStdString(*notice));
     setAccessibleName(text());
     place();
     show();
     raise();
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
     QPointer<NoticeBanner> self(this);
     schedule_(lifetime, [self, generation = generation_] {
         if (self && self->generation_ == generation)

@@ -26,11 +26,20 @@ double systemDate()
     return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - Dates::unixEpochOffset;
 }
 
-// One adjustable element: "Playback position" with the times as its value; increase and
-// decrease step by 10 s.
-class ProgressLineAccessible : public QAccessibleWidget {
+// One adjustable element: "Playback position", whose value is the elapsed time in seconds out of
+// the track's length; increase and decrease step by 10 s. The times as words ("1:14 of 3:20") are
+// its value text and, for bridges that carry no value text, its description.
+class ProgressLineAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit ProgressLineAccessible(ProgressLine* line) : QAccessibleWidget(line, QAccessible::Slider) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -38,6 +47,7 @@ public:
         case QAccessible::Name:
             return QStringLiteral("Playback position");
         case QAccessible::Value:
+        case QAccessible::Description:
             return line()->reading().accessibleValue();
         default:
             return QAccessibleWidget::text(kind);
@@ -54,6 +64,12 @@ public:
         }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    QVariant currentValue() const override { return line()->reading().elapsed; }
+    void setCurrentValue(const QVariant& value) override { line()->seek(value.toDouble()); }
+    QVariant maximumValue() const override { return line()->reading().duration; }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return ProgressLine::step; }
 
 private:
     ProgressLine* line() const { return static_cast<ProgressLine*>(widget()); }
@@ -136,12 +152,17 @@ QRect ProgressLine::barRect() const
 
 void ProgressLine::increment()
 {
-    store_.send(Action::Seek{reading_.elapsed + 10});
+    seek(reading_.elapsed + step);
 }
 
 void ProgressLine::decrement()
 {
-    store_.send(Action::Seek{reading_.elapsed - 10});
+    seek(reading_.elapsed - step);
+}
+
+void ProgressLine::seek(double time)
+{
+    store_.send(Action::Seek{time});
 }
 
 QSize ProgressLine::sizeHint() const
@@ -184,7 +205,7 @@ void ProgressLine::mousePressEvent(QMouseEvent* event)
         return;
     }
     if (const std::optional<double> time = reading_.seekTime(at.x() - bar.left(), bar.width())) {
-        store_.send(Action::Seek{*time});
+        seek(*time);
     }
 }
 

@@ -21,6 +21,9 @@ class ProgressLine : public QWidget {
 public:
     using Clock = std::function<double()>;
 
+    // How far the keys and assistive technologies move the position, in seconds.
+    static constexpr double step = 10;
+
     // `clock` gives the current date; the system's when absent.
     explicit ProgressLine(UiStore& store, QWidget* parent = nullptr, Clock clock = {});
 
@@ -35,6 +38,8 @@ public:
     // Seek 10 s on or back from what the line shows.
     void increment();
     void decrement();
+    // Seeks to `time` in seconds; the store clamps it to the track.
+    void seek(double time);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
