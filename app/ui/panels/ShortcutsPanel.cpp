@@ -1,6 +1,7 @@
 #include "app/ui/panels/ShortcutsPanel.h"
 
 #include "app/ui/frame/Theme.h"
+#include "app/ui/frame/ToolWindow.h"
 #include "app/ui/frame/WindowPlacement.h"
 #include "app/ui/panels/ShortcutList.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 QWidget* makePanel()
 {
-    auto* panel = new QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* panel = new ToolWindow(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     panel->setWindowTitle(QStringLiteral("Keyboard Shortcuts"));
     panel->setAttribute(Qt::WA_QuitOnClose, false);
     Theme::paintWindow(*panel, Theme::canvas());

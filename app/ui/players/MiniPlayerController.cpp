@@ -33,7 +33,7 @@ MiniPlayerController::MiniPlayerController(AppStore& store, QObject* parent)
 
 MiniPlayerController::MiniPlayerController(AppStore& store, SkinLibrary& skins, QObject* parent)
     : QObject(parent), skins_(skins), uiStore_(store),
-      panel_(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      panel_(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       faces_(new QStackedLayout(&panel_)), plain_(new MiniPlayerView(uiStore_, skins_, &panel_))
 {
     panel_.setWindowTitle(QStringLiteral("Mini Player"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/frame/AppUiStore.h"
+#include "app/ui/frame/ToolWindow.h"
 
 #include <QObject>
 #include <QRect>
@@ -65,7 +66,7 @@ private:
 
     SkinLibrary& skins_;
     AppUiStore uiStore_;
-    QWidget panel_;
+    ToolWindow panel_;
     QStackedLayout* faces_;
     MiniPlayerView* plain_;
     SkinnedPlayerView* skinned_ = nullptr;

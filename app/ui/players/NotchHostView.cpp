@@ -6,7 +6,7 @@
 namespace qf {
 
 NotchHostView::NotchHostView(NotchModel& model)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+    : ToolWindow(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       model_(model)
 {
     setWindowTitle(QStringLiteral("Notch Player"));
@@ -21,13 +21,13 @@ NotchHostView::NotchHostView(NotchModel& model)
 
 void NotchHostView::enterEvent(QEnterEvent* event)
 {
-    QWidget::enterEvent(event);
+    ToolWindow::enterEvent(event);
     model_.setExpanded(true);
 }
 
 void NotchHostView::leaveEvent(QEvent* event)
 {
-    QWidget::leaveEvent(event);
+    ToolWindow::leaveEvent(event);
     model_.setExpanded(false);
 }
 
@@ -61,7 +61,7 @@ void NotchHostView::setProgress(double progress)
 
 void NotchHostView::hideEvent(QHideEvent* event)
 {
-    QWidget::hideEvent(event);
+    ToolWindow::hideEvent(event);
     // Nothing moves while hidden: the shape is shown again as it now is.
     if (animation_.state() == QAbstractAnimation::Running) {
         animation_.stop();
@@ -71,7 +71,7 @@ void NotchHostView::hideEvent(QHideEvent* event)
 
 void NotchHostView::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    ToolWindow::resizeEvent(event);
     updateMask();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/ui/frame/ToolWindow.h"
+
 #include <QVariantAnimation>
-#include <QWidget>
 
 namespace qf {
 
@@ -10,7 +11,7 @@ class NotchModel;
 // The notch player's window: frameless, above other windows, never taking the focus. Its mask is
 // the black shape, so the pointer entering the band opens the card, leaving the card closes it,
 // and clicks anywhere else pass through to what lies below. Main thread only.
-class NotchHostView : public QWidget {
+class NotchHostView : public ToolWindow {
     Q_OBJECT
 
 public:

@@ -28,10 +28,11 @@ QString SearchSection::caption(const QString& title, std::size_t songs, bool pen
                             : QStringLiteral(" \u00b7 ") + QString::number(static_cast<qulonglong>(songs)));
 }
 
-SearchSection::SearchSection(const QString& title, UiStore& store, QWidget* parent)
+SearchSection::SearchSection(const QString& title, const QString& songsName, UiStore& store, QWidget* parent)
     : QWidget(parent), title_(title), caption_(new MonoLabel(QString(), 10, Theme::muted(), this)),
       tiles_(new TileRow(store, tileSide, 12, Qt::AlignVCenter, this)), table_(new SongTable(store, true, this))
 {
+    table_->setAccessibleName(songsName);
     caption_->setContentsMargins(24, 0, 24, 0);
     tiles_->setFixedHeight(tileRowHeight);
     tiles_->setInset(24);

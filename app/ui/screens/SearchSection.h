@@ -23,7 +23,8 @@ public:
     static constexpr int minimumPaneHeight = 160;
     static constexpr int minimumSongRows = 3;
 
-    SearchSection(const QString& title, UiStore& store, QWidget* parent = nullptr);
+    // `songsName` names the song table to assistive technologies, telling it from the other pane's.
+    SearchSection(const QString& title, const QString& songsName, UiStore& store, QWidget* parent = nullptr);
 
     // "<title> · searching" while pending, else "<title> · <songs>".
     // A search that failed shows no count: it found nothing only in appearance.

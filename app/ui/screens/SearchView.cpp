@@ -20,8 +20,9 @@ SearchView::SearchView(UiStore& store, QWidget* parent)
     : QWidget(parent), store_(store), field_(new QLineEdit(this)), accountNotice_(new AccountNotice(store, this)),
       results_(new QScrollArea(this)), suggestionRow_(new QWidget(results_)),
       suggestionLayout_(new QHBoxLayout(suggestionRow_)), panes_(new QSplitter(Qt::Vertical, results_)),
-      library_(new SearchSection(QStringLiteral("In your library"), store, panes_)),
-      catalog_(new SearchSection(QStringLiteral("Apple Music"), store, panes_))
+      library_(
+          new SearchSection(QStringLiteral("In your library"), QStringLiteral("Songs in your library"), store, panes_)),
+      catalog_(new SearchSection(QStringLiteral("Apple Music"), QStringLiteral("Songs on Apple Music"), store, panes_))
 {
     field_->setObjectName(QStringLiteral("search-field"));
     field_->setAccessibleName(QStringLiteral("Search"));

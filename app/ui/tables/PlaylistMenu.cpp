@@ -41,11 +41,15 @@ PlaylistMenu::PlaylistMenu(UiStore& store, std::function<std::vector<Track>()> t
     row->setFixedSize(248, 28);
     field_ = new QLineEdit(row);
     field_->setGeometry(14, 2, 220, 24);
-    field_->setPlaceholderText(QStringLiteral("Find a playlist"));
+    const QString filterName = QStringLiteral("Find a playlist");
+    field_->setPlaceholderText(filterName);
+    field_->setAccessibleName(filterName);
     field_->setObjectName(QStringLiteral("playlist-filter"));
     field_->setClearButtonEnabled(true);
     field_->installEventFilter(this);
     filterItem_->setDefaultWidget(row);
+    // The menu draws the field in its place; the text names the item to assistive technologies.
+    filterItem_->setText(filterName);
     connect(field_, &QLineEdit::textChanged, this, &PlaylistMenu::filter);
     connect(menu_.get(), &QMenu::aboutToShow, this, [this] {
         rebuild();

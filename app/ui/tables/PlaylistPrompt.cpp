@@ -28,6 +28,7 @@ QDialog* PlaylistPrompt::ask(QWidget* owner, const QString& title, const QString
     auto* field = new QLineEdit(dialog);
     field->setObjectName(QStringLiteral("playlist-name"));
     field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
     field->setFixedSize(240, 24);
     auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* create = buttons->addButton(QStringLiteral("Create"), QDialogButtonBox::AcceptRole);

@@ -74,8 +74,9 @@ TEST_F(PlaylistMenuTest, LayoutOfEditablePlaylistsAndTrailingItems)
     QStringList texts;
     for (QAction* action : menu.menu().actions())
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(texts, (QStringList{"", "New Playlist…", "-", "Jazz Café", "Acid JAZZ", "Rock && Roll", "Jàzz", "-",
-                                  "Remove from Loved"}));
+    // The filter's item carries its name for assistive technologies; the menu draws the field.
+    EXPECT_EQ(texts, (QStringList{"Find a playlist", "New Playlist…", "-", "Jazz Café", "Acid JAZZ", "Rock && Roll",
+                                  "Jàzz", "-", "Remove from Loved"}));
     EXPECT_EQ(menu.menu().title(), QStringLiteral("Add to Playlist"));
     EXPECT_EQ(menu.newItem()->objectName(), QStringLiteral("new-playlist"));
     EXPECT_EQ(menu.field().objectName(), QStringLiteral("playlist-filter"));
