@@ -64,6 +64,8 @@ CollectionView::CollectionView(UiStore& store, Collection collection, QWidget* p
     column_->setSpacing(24);
     column_->addLayout(header);
     column_->addWidget(empty_);
+    // Without rows below it the page's content keeps to the top, as it does above a table.
+    column_->addStretch(1);
     refresh();
 }
 
@@ -81,16 +83,17 @@ void CollectionView::refresh()
     const auto tracks = cached.find(collection_.ref());
     const bool empty = tracks != cached.end() && tracks->second.empty();
     empty_->setVisible(empty);
-    // An empty collection has nothing to play.
+    // An empty collection, or one whose songs could not be loaded, has nothing to play.
     for (PillButton* button : {play_, shuffle_}) {
         if (button) {
-            button->setEnabled(!empty);
+            button->setEnabled(!empty && !message);
         }
     }
     if (message) {
-        // What failed is said in place of the rows that would have shown the songs.
+        // What failed is said in place of the rows that would have shown the songs, at the top.
         delete skeleton_;
         skeleton_ = nullptr;
+        column_->setStretch(column_->count() - 1, 1);
         return;
     }
     if (tracks == cached.end()) {
@@ -98,7 +101,7 @@ void CollectionView::refresh()
             delete table_;
             table_ = nullptr;
             skeleton_ = new SkeletonRows(this);
-            column_->addWidget(skeleton_, 1);
+            addRows(skeleton_);
         }
         return;
     }
@@ -106,9 +109,16 @@ void CollectionView::refresh()
         delete skeleton_;
         skeleton_ = nullptr;
         table_ = new SongTable(store_, collection_.kind() != ItemKind::album, this);
-        column_->addWidget(table_, 1);
+        addRows(table_);
     }
     table_->refresh(tracks->second, collection_);
+}
+
+void CollectionView::addRows(QWidget* rows)
+{
+    // Above the closing stretch, which then leaves the rows all the height below the header.
+    column_->insertWidget(column_->count() - 1, rows, 1);
+    column_->setStretch(column_->count() - 1, 0);
 }
 
 } // namespace qf

@@ -40,6 +40,8 @@ public:
     QLabel* emptyText() const { return empty_; }
 
 private:
+    void addRows(QWidget* rows);
+
     UiStore& store_;
     Collection collection_;
     QVBoxLayout* column_;

@@ -1,8 +1,13 @@
+#include "app/ui/frame/ArtworkView.h"
+#include "app/ui/frame/MonoLabel.h"
+#include "app/ui/frame/PillButton.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/root/NoticeBanner.h"
 #include "app/ui/root/RootView.h"
 #include "app/ui/root/Sidebar.h"
 #include "app/ui/root/SidebarItem.h"
+#include "app/ui/screens/AccountNotice.h"
+#include "app/ui/screens/CollectionView.h"
 #include "app/ui/testing/RecordingStore.h"
 
 #include <QDir>
@@ -64,6 +69,48 @@ TEST(RootViewPicture, TheWorkingLayoutOnTheCanvas)
     EXPECT_EQ(banner.y(), NoticeBanner::topOffset);
     EXPECT_EQ(picture.pixelColor(banner.geometry().topLeft() + QPoint(4, banner.height() - 3)), Theme::raised());
     EXPECT_EQ(root.sidebar().width(), Sidebar::fixedWidth);
+}
+
+// An album whose songs could not be loaded reads from the top like a loaded one: the header first,
+// what failed under it, the canvas below; and there is nothing to play. In the smallest window and a large one.
+TEST(RootViewPicture, AFailedAlbumPageKeepsItsHeaderAtTheTop)
+{
+    for (const QSize size : {QSize(820, 520), QSize(1440, 900)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        RecordingStore store;
+        store.current = demoState();
+        store.current.notice.reset();
+        const Collection album(ItemRef::library("l.1"), ItemKind::album, "Blue Hours", "June Lake");
+        store.current.route = Route::Collection{album};
+        store.current.collectionFailures[album.ref()] = "Apple Music answered with an error (HTTP 500).";
+        RootView root(store);
+        root.resize(size);
+        root.show();
+        root.refresh();
+        auto* page = qobject_cast<CollectionView*>(root.screen());
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->notice(), nullptr);
+        const QImage picture = root.grab().toImage();
+        if (const QByteArray keep = qgetenv("QUILLFERN_PICTURES"); !keep.isEmpty())
+            picture.save(
+                QDir(QString::fromLocal8Bit(keep)).filePath(QStringLiteral("failed-album-%1.png").arg(size.width())));
+
+        const auto top = [&root](const QWidget& widget) { return widget.mapTo(&root, QPoint()).y(); };
+        const auto bottom = [&](const QWidget& widget) { return top(widget) + widget.height(); };
+        const ArtworkView& cover = *page->findChild<ArtworkView*>();
+        // The header's top line is the cover's or the kind's above the title, whichever is higher.
+        const int headerTop = std::min(top(cover), top(*page->findChild<MonoLabel*>()));
+        EXPECT_EQ(headerTop, top(*page) + 24);
+        EXPECT_EQ(top(*page->notice()), bottom(cover) + 24);
+        EXPECT_FALSE(page->playButton()->isEnabled());
+        EXPECT_FALSE(page->shuffleButton()->isEnabled());
+        // The cover is drawn where the header begins, and only canvas lies below the Retry button.
+        EXPECT_NE(picture.pixelColor(cover.mapTo(&root, QPoint(cover.width() / 2, 4))), Theme::canvas());
+        const QWidget& retry = page->notice()->button();
+        for (int y = bottom(retry) + 1; y < bottom(*page); y += 8)
+            ASSERT_EQ(picture.pixelColor(page->mapTo(&root, QPoint(page->width() / 2, 0)).x(), y), Theme::canvas())
+                << "at y " << y;
+    }
 }
 
 } // namespace
