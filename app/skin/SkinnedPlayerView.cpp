@@ -2,6 +2,7 @@
 
 #include "app/skin/SkinMarquee.h"
 #include "app/ui/frame/UiStore.h"
+#include "app/ui/frame/WindowInUse.h"
 #include "core/Dates.h"
 
 #include <QContextMenuEvent>
@@ -30,8 +31,8 @@ bool contains(const SkinLayout::Rect& rect, double x, double y)
 
 SkinnedPlayerView::SkinnedPlayerView(std::shared_ptr<const Skin> skin, UiStore& store, SkinLibrary& library,
                                      QWidget* parent)
-    : QWidget(parent), skin_(std::move(skin)), store_(store), library_(library), sprites_(skin_),
-      shown_(PlaybackSlice::of(store.state().playback))
+    : QWidget(parent), skin_(std::move(skin)), store_(store), library_(library), inUse_(new WindowInUse(*this)),
+      sprites_(skin_), shown_(PlaybackSlice::of(store.state().playback))
 {
     setFixedSize(width, height);
     shapeToSkin();
@@ -39,6 +40,7 @@ SkinnedPlayerView::SkinnedPlayerView(std::shared_ptr<const Skin> skin, UiStore& 
     displayLink_.setInterval(1000 / framesPerSecond);
     connect(&displayLink_, &QTimer::timeout, this, &SkinnedPlayerView::tick);
     connect(&store_, &UiStore::changed, this, &SkinnedPlayerView::storeChanged);
+    connect(inUse_, &WindowInUse::changed, this, qOverload<>(&SkinnedPlayerView::update));
 }
 
 void SkinnedPlayerView::setSkin(std::shared_ptr<const Skin> skin)

@@ -18,6 +18,7 @@
 namespace qf {
 
 class UiStore;
+class WindowInUse;
 
 // The classic Winamp 2 main window drawn from a skin at twice its size with hard pixel edges: its
 // transport buttons, shuffle and repeat, seek bar and close button work against the store, and it
@@ -107,6 +108,8 @@ private:
     std::shared_ptr<const Skin> skin_;
     UiStore& store_;
     SkinLibrary& library_;
+    // The title bar is drawn active while the user uses the panel, which never takes the keyboard.
+    WindowInUse* inUse_;
     SpriteImages sprites_;
     QRegion clip_;
     PlaybackSlice shown_;

@@ -3,6 +3,7 @@
 #include "app/engine/VisTap.h"
 #include "app/skin/SkinMarquee.h"
 #include "app/ui/frame/UiStore.h"
+#include "app/ui/frame/WindowInUse.h"
 #include "core/WinampVis.h"
 
 #include <QPainter>
@@ -35,7 +36,7 @@ void SkinnedPlayerView::paintEvent(QPaintEvent*)
     const PlaybackState& playback = store_.state().playback;
     const double time = now();
     drawSprite(painter, Sprite::mainBackground, 0, 0);
-    drawSprite(painter, isActiveWindow() ? Sprite::titleBarActive : Sprite::titleBarInactive, 0, 0);
+    drawSprite(painter, inUse_->isInUse() ? Sprite::titleBarActive : Sprite::titleBarInactive, 0, 0);
     drawTransport(painter, playback);
     drawTime(painter, playback, time);
     drawMarquee(painter, playback);

@@ -20,6 +20,8 @@ struct GeneratedSkin {
     static QColor thumbPressedColor() { return QColor(0, 250, 250); }
     static QColor digitColor(int digit) { return QColor(100 + 10 * digit, 7, 9); }
     static QColor cellColor(int row, int column) { return QColor(3, 60 + 6 * column, 100 + 50 * row); }
+    static QColor titleActiveColor() { return QColor(90, 0, 90); }
+    static QColor titleInactiveColor() { return QColor(45, 45, 45); }
 
     static Bytes png(const QImage& image)
     {
@@ -78,6 +80,18 @@ struct GeneratedSkin {
         return image;
     }
 
+    // The active title row on top, the inactive one under it.
+    static QImage titlebar()
+    {
+        QImage image = filled(344, 87, titleActiveColor());
+        for (int y = 15; y < 29; ++y) {
+            for (int x = 0; x < 344; ++x) {
+                image.setPixelColor(x, y, titleInactiveColor());
+            }
+        }
+        return image;
+    }
+
     static QImage text()
     {
         QImage image(155, 18, QImage::Format_RGB32);
@@ -95,7 +109,7 @@ struct GeneratedSkin {
         TestZip zip;
         zip.deflated("Generated/MAIN.BMP", png(filled(275, 116, mainColor())))
             .deflated("Generated/cbuttons.bmp", png(cbuttons()))
-            .deflated("Generated/titlebar.bmp", png(filled(344, 87, QColor(90, 0, 90))))
+            .deflated("Generated/titlebar.bmp", png(titlebar()))
             .deflated("Generated/shufrep.bmp", png(filled(92, 85, QColor(0, 90, 0))))
             .deflated("Generated/posbar.bmp", png(posbar()))
             .deflated("Generated/volume.bmp", png(filled(68, 433, QColor(70, 70, 0))))

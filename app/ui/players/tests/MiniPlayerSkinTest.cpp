@@ -5,11 +5,13 @@
 #include "app/ui/players/MiniPlayerView.h"
 
 #include <QAction>
+#include <QApplicationStateChangeEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 #include <QSettings>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,47 @@ TEST(MiniPlayerSkin, TheSkinsCloseBoxKeepsTheSkinnedFrameForTheNextOpening)
     EXPECT_EQ(*MiniPlayerController::savedFrame(), skinned);
     controller.toggle();
     EXPECT_EQ(controller.panel().geometry(), skinned);
+}
+
+// The panel never takes the keyboard, so its title row is drawn active from the user's use of it:
+// after a press on it, until another window of the application or another program is used.
+TEST(MiniPlayerSkin, TheTitleBarIsActiveWhileThePanelIsTheWindowInUse)
+{
+    MiniRig mini;
+    mini.keep(test::GeneratedSkin::archive(squareMask));
+    MiniPlayerController controller(*mini.rig.store, mini.library);
+    controller.toggle();
+    ASSERT_TRUE(test::waitUntil([&] { return controller.skinned() != nullptr; }, 10000));
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QWindow& panel = *controller.panel().windowHandle();
+    // A skin pixel of the title row, away from the close box.
+    const auto title = [&controller] { return controller.panel().grab().toImage().pixelColor(2 * 100 + 1, 2 * 5 + 1); };
+    const QColor active = test::GeneratedSkin::titleActiveColor();
+    const QColor inactive = test::GeneratedSkin::titleInactiveColor();
+    EXPECT_EQ(title(), inactive);
+
+    QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(200, 10));
+    EXPECT_EQ(title(), active) << "pressed, as when a drag starts";
+    QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(title(), inactive) << "another window of the application pressed";
+
+    QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(300, 20));
+    ASSERT_EQ(title(), active);
+    QWidget third;
+    third.show();
+    third.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&third));
+    EXPECT_EQ(title(), inactive) << "another window of the application given the keyboard";
+
+    QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(300, 20));
+    ASSERT_EQ(title(), active);
+    QApplicationStateChangeEvent left(Qt::ApplicationInactive);
+    QCoreApplication::sendEvent(qApp, &left);
+    EXPECT_EQ(title(), inactive) << "another program in use";
 }
 
 } // namespace
