@@ -50,6 +50,8 @@ ScreenTitle::ScreenTitle(const QString& title, std::optional<QString> second, QW
     layout->setSpacing(0);
     layout->addWidget(title_);
     layout->addWidget(second_);
+    // Not a Tab stop: the keyboard is put here as its screen opens, so it reads as focusable.
+    setFocusPolicy(Qt::ClickFocus);
     setTitle(title, std::move(second));
 }
 

@@ -82,6 +82,8 @@ NowPlayingView::NowPlayingView(UiStore& store, QWidget* parent)
     nothing_ = new QLabel(QStringLiteral("Nothing playing"), stage);
     nothing_->setFont(Theme::Fonts::display(40));
     nothing_->setAlignment(Qt::AlignCenter);
+    // Not a Tab stop: the keyboard is put here as the page opens.
+    nothing_->setFocusPolicy(Qt::ClickFocus);
     content_ = buildContent(stage);
     layers->addWidget(ambient_, 0, 0);
     layers->addWidget(glow_, 0, 0);
@@ -124,6 +126,7 @@ QWidget* NowPlayingView::buildContent(QWidget* stage)
     column->addWidget(artworkHolder_, 0, Qt::AlignHCenter);
 
     titles_ = new QWidget(content);
+    titles_->setFocusPolicy(Qt::ClickFocus);
     auto* titleStack = new QVBoxLayout(titles_);
     titleStack->setContentsMargins(0, 0, 0, 0);
     titleStack->setSpacing(4);
@@ -168,6 +171,11 @@ QWidget* NowPlayingView::buildContent(QWidget* stage)
 
     column->addStretch(1);
     return content;
+}
+
+QWidget& NowPlayingView::heading() const
+{
+    return shown_ && shown_->current ? *titles_ : *nothing_;
 }
 
 void NowPlayingView::refresh()

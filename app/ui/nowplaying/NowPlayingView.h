@@ -58,6 +58,8 @@ public:
     int shownArtworkSide() const { return shownSide_; }
     // The content column's title, artist and visual, for checking what they cover.
     QWidget& titles() const { return *titles_; }
+    // Where the keyboard lands as the page opens: the playing song's titles, else "Nothing playing".
+    QWidget& heading() const;
     ElidedLabel& titleLabel() const { return *title_; }
     ElidedLabel& artistLabel() const { return *artist_; }
     MonoLabel& contextLabel() const { return *context_; }

@@ -4,7 +4,9 @@
 #include "app/ui/frame/Theme.h"
 #include "core/WinampVis.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QWindow>
 
@@ -16,6 +18,35 @@ namespace {
 
 const QString spectrumLabel = QStringLiteral("Spectrum, reacting to the audio");
 const QString scopeLabel = QStringLiteral("Oscilloscope, reacting to the audio");
+
+bool switchesMode(const QKeyEvent& key)
+{
+    const bool plain = !(key.modifiers() & ~Qt::KeypadModifier);
+    return plain && (key.key() == Qt::Key_Space || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter);
+}
+
+// A button to assistive technology: pressing it switches the view.
+class AccessibleSwitch : public QAccessibleWidget {
+public:
+    explicit AccessibleSwitch(SpectrumView* view) : QAccessibleWidget(view, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            static_cast<SpectrumView*>(widget())->switchMode();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* accessibleSwitch(const QString&, QObject* object)
+{
+    if (auto* view = qobject_cast<SpectrumView*>(object))
+        return new AccessibleSwitch(view);
+    return nullptr;
+}
 
 double uptime()
 {
@@ -30,8 +61,10 @@ SpectrumView::SpectrumView(QWidget* parent) : SpectrumView(VisTap::shared(), upt
 SpectrumView::SpectrumView(VisTap& tap, Clock clock, QWidget* parent)
     : QWidget(parent), tap_(tap), clock_(std::move(clock))
 {
+    [[maybe_unused]] static const bool accessible = (QAccessible::installFactory(accessibleSwitch), true);
     setFixedSize(228, 48);
-    setToolTip(QStringLiteral("Click to switch between spectrum and oscilloscope"));
+    setFocusPolicy(Qt::TabFocus);
+    setToolTip(QStringLiteral("Click, or press Space, to switch between spectrum and oscilloscope"));
     setAccessibleName(spectrumLabel);
     setCursor(Qt::PointingHandCursor);
     timer_.setTimerType(Qt::PreciseTimer);
@@ -91,11 +124,38 @@ void SpectrumView::tick()
         updateLink();
 }
 
-void SpectrumView::mousePressEvent(QMouseEvent*)
+void SpectrumView::switchMode()
 {
     mode_ = mode_ == Mode::spectrum ? Mode::scope : Mode::spectrum;
     setAccessibleName(mode_ == Mode::scope ? scopeLabel : spectrumLabel);
     update();
+}
+
+bool SpectrumView::event(QEvent* event)
+{
+    // Space switches the view rather than reaching the "Play / Pause" menu shortcut.
+    if (event->type() == QEvent::ShortcutOverride && switchesMode(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        update(); // the focus ring
+    return QWidget::event(event);
+}
+
+void SpectrumView::mousePressEvent(QMouseEvent*)
+{
+    switchMode();
+}
+
+void SpectrumView::keyPressEvent(QKeyEvent* event)
+{
+    if (!switchesMode(*event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switchMode();
+    event->accept();
 }
 
 void SpectrumView::paintEvent(QPaintEvent*)
@@ -105,6 +165,7 @@ void SpectrumView::paintEvent(QPaintEvent*)
         paintScope(painter);
     else
         paintSpectrum(painter);
+    Theme::paintFocusRing(painter, *this, 3);
 }
 
 QRectF SpectrumView::barRect(QSize size, int k, int height)

@@ -38,6 +38,8 @@ public:
 
     void setPlaying(bool playing);
     bool isPlaying() const { return playing_; }
+    // Between spectrum and oscilloscope: a click, Space or Return, or a screen reader's press.
+    void switchMode();
     Mode mode() const { return mode_; }
     bool isTicking() const { return timer_.isActive(); }
     int ticks() const { return ticks_; }
@@ -60,8 +62,10 @@ public:
     QSize sizeHint() const override { return {228, 48}; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

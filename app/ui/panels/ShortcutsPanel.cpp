@@ -5,6 +5,7 @@
 #include "app/ui/frame/WindowPlacement.h"
 #include "app/ui/panels/ShortcutList.h"
 
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -26,6 +27,8 @@ QWidget* makePanel()
     const QSize needed = content->sizeHint();
     panel->setFixedSize(std::max(ShortcutsPanel::width, needed.width()), needed.height());
     WindowPlacement::centre(*panel);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), panel);
+    QObject::connect(escape, &QShortcut::activated, panel, &QWidget::close);
     return panel;
 }
 

@@ -1,6 +1,7 @@
 #include "app/ui/root/RootView.h"
 
 #include "app/ui/frame/Hairline.h"
+#include "app/ui/frame/ScreenTitle.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/frame/UiStore.h"
 #include "app/ui/nowplaying/NowPlayingView.h"
@@ -19,6 +20,8 @@
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
 #include <QStackedLayout>
+
+#include <utility>
 
 namespace qf {
 
@@ -134,6 +137,8 @@ void RootView::showGate(bool onboarding)
 
 void RootView::showRoute(const Route& route)
 {
+    // The first screen is no page the user opened: the window starts with the focus on no control.
+    const bool opened = shownRoute_.has_value();
     const bool wasNowPlaying = shownRoute_ && std::holds_alternative<Route::NowPlaying>(shownRoute_->value);
     const bool sameLibrary = shownRoute_ && std::holds_alternative<Route::Library>(shownRoute_->value) &&
                              std::holds_alternative<Route::Library>(route.value);
@@ -157,18 +162,38 @@ void RootView::showRoute(const Route& route)
                 return makeScreen<NowPlayingView>(store_, working_, refreshScreen_);
         },
         route.value);
-    if (screen_) {
+    QWidget* previous = std::exchange(screen_, next);
+    screenHost_->addWidget(screen_);
+    // A page chosen in the sidebar leaves the focus there, among the pages.
+    if (opened && !sidebar_->isAncestorOf(window()->focusWidget()))
+        enter(*screen_);
+    if (previous) {
         // The focus leaves with the screen rather than passing to whatever control comes next.
-        if (screen_->isAncestorOf(QApplication::focusWidget()))
+        if (previous->isAncestorOf(QApplication::focusWidget()))
             setFocus(Qt::OtherFocusReason);
         // Later, as the old screen may still be inside one of its own handlers.
-        screen_->hide();
-        screen_->deleteLater();
+        previous->hide();
+        previous->deleteLater();
     }
-    screen_ = next;
-    screenHost_->addWidget(screen_);
     if (std::holds_alternative<Route::NowPlaying>(route.value) && !wasNowPlaying)
         fadeIn(*screen_);
+}
+
+void RootView::enter(QWidget& screen)
+{
+    // Shown now, so a screen that puts the focus in its own place (the search field, a grid) has
+    // done so; also while the window is inactive, where the focus waits for its return.
+    screen.show();
+    if (screen.isAncestorOf(window()->focusWidget()))
+        return;
+    QWidget* heading = nullptr;
+    if (auto* nowPlaying = qobject_cast<NowPlayingView*>(&screen))
+        heading = &nowPlaying->heading();
+    else
+        heading = screen.findChild<ScreenTitle*>();
+    // Its title takes the focus, so the change of page is heard, and Tab goes on into the page.
+    if (heading)
+        heading->setFocus(Qt::OtherFocusReason);
 }
 
 bool RootView::focusNextPrevChild(bool next)

@@ -46,6 +46,8 @@ protected:
 private:
     void showGate(bool onboarding);
     void showRoute(const Route& route);
+    // Puts the focus on a page that opened.
+    void enter(QWidget& screen);
 
     UiStore& store_;
     QStackedLayout* stack_;

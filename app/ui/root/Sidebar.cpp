@@ -5,9 +5,12 @@
 #include "app/ui/frame/UiStore.h"
 #include "app/ui/root/SidebarItem.h"
 
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qf {
 
@@ -52,13 +55,14 @@ Sidebar::Sidebar(UiStore& store, QWidget* parent) : QWidget(parent), store_(stor
         connect(item, &SidebarItem::clicked, this,
                 [this, route = destination.route] { store_.send(Action::Navigate{route}); });
         column->addWidget(item);
+        item->installEventFilter(this);
         navigation_.push_back(item);
     }
     column->addSpacing(24);
     column->addWidget(new MonoLabel(QStringLiteral("Playlists"), 10, Theme::muted(), this));
     column->addSpacing(6);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = playlistScroll_ = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -100,10 +104,37 @@ void Sidebar::showPlaylists(const std::vector<Collection>& playlists)
         connect(item, &SidebarItem::clicked, this,
                 [this, playlist] { store_.send(Action::Navigate{Route::Collection{playlist}}); });
         playlistColumn_->insertWidget(playlistColumn_->count() - 1, item);
+        item->installEventFilter(this);
         playlists_.push_back(item);
     }
     shownPlaylists_ = playlists;
     shownRoute_.reset();
+}
+
+bool Sidebar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool up = key->key() == Qt::Key_Up;
+    const bool down = key->key() == Qt::Key_Down;
+    if (!up && !down && key->key() != Qt::Key_Left && key->key() != Qt::Key_Right)
+        return false;
+    std::vector<SidebarItem*> items = navigation_;
+    items.insert(items.end(), playlists_.begin(), playlists_.end());
+    const auto at = std::find(items.begin(), items.end(), watched);
+    if (at == items.end())
+        return false;
+    SidebarItem* next = nullptr;
+    if (up && at != items.begin())
+        next = *(at - 1);
+    else if (down && at + 1 != items.end())
+        next = *(at + 1);
+    if (next) {
+        playlistScroll_->ensureWidgetVisible(next, 0, 0);
+        next->setFocus(up ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    }
+    return true;
 }
 
 void Sidebar::markActive(const Route& route)

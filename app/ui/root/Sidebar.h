@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace qf {
@@ -42,6 +43,10 @@ public:
     const std::vector<SidebarItem*>& navigationItems() const { return navigation_; }
     const std::vector<SidebarItem*>& playlistItems() const { return playlists_; }
 
+protected:
+    // Up and Down move along the items, stopping at the ends; no arrow leaves the sidebar.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showPlaylists(const std::vector<Collection>& playlists);
     void markActive(const Route& route);
@@ -51,6 +56,7 @@ private:
     std::vector<SidebarItem*> playlists_;
     std::vector<Collection> shownPlaylists_;
     QVBoxLayout* playlistColumn_;
+    QScrollArea* playlistScroll_;
     std::optional<Shared<Library>> shownLibrary_;
     std::optional<Route> shownRoute_;
 };

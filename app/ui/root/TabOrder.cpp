@@ -39,7 +39,8 @@ void collect(QWidget& widget, std::vector<QWidget*>& found)
 {
     if (widget.isHidden() || !widget.isEnabled())
         return;
-    if (widget.focusPolicy() & Qt::TabFocus)
+    // The focused widget counts too, Tab stop or not (a screen's title), so Tab goes on from its place.
+    if ((widget.focusPolicy() & Qt::TabFocus) || QApplication::focusWidget() == &widget)
         found.push_back(&widget);
     for (QWidget* child : readingOrder(widget))
         collect(*child, found);

@@ -12,7 +12,8 @@ namespace qf {
 // left, so controls a screen adds later still come in their place. A list of tiles is one stop:
 // only its current tile takes Tab, and arrow keys move within it.
 struct TabOrder {
-    // The shown, enabled controls that Tab reaches inside an area, the area included.
+    // The shown, enabled controls that Tab reaches inside an area, the area included, and the
+    // focused widget in its place.
     static std::vector<QWidget*> controls(QWidget& area);
     // Gives the focus to the control after (or before) the focused one across the areas, wrapping
     // at the ends; from outside them, to the first (or last). False when no area has a control.

@@ -13,16 +13,16 @@ const QueueEntry* QueueModel::entry(int row) const
     return rows_[static_cast<std::size_t>(row)].entry();
 }
 
-void QueueModel::update(const std::vector<QueueEntry>& upNext)
+bool QueueModel::update(const std::vector<QueueEntry>& upNext)
 {
     std::vector<QueueRow> next = QueueRow::rows(upNext);
     if (next == rows_) {
-        return;
+        return false;
     }
     if (QueueRow::sameShape(rows_, next)) {
         rows_ = std::move(next);
         emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
-        return;
+        return true;
     }
     // The script's single-row edits, with each run of neighbouring rows told to the views at once:
     // the same change, without a view's work per row.
@@ -49,6 +49,7 @@ void QueueModel::update(const std::vector<QueueEntry>& upNext)
         }
         i = end;
     }
+    return true;
 }
 
 int QueueModel::rowCount(const QModelIndex& parent) const

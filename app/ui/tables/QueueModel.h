@@ -25,7 +25,8 @@ public:
     const std::vector<QueueRow>& rows() const { return rows_; }
     const QueueEntry* entry(int row) const;
 
-    void update(const std::vector<QueueEntry>& upNext);
+    // True when the rows changed.
+    bool update(const std::vector<QueueEntry>& upNext);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

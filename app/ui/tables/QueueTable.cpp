@@ -14,6 +14,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <utility>
 
 namespace qf {
 
@@ -52,6 +53,29 @@ std::unordered_set<Uuid> QueueTable::selectedIDs() const
         }
     }
     return ids;
+}
+
+void QueueTable::refresh(const std::vector<QueueEntry>& upNext)
+{
+    if (!model_.update(upNext))
+        return;
+    const std::optional<int> removed = std::exchange(removedByKey_, std::nullopt);
+    // Left to itself the current row would move up to the row above, a header perhaps.
+    if (!removed || model_.rowCount() == 0)
+        return;
+    if (const std::optional<int> row = songRowNear(std::min(*removed, model_.rowCount() - 1), 1))
+        setCurrentIndex(model_.index(*row));
+}
+
+std::optional<int> QueueTable::songRowNear(int row, int step) const
+{
+    for (const int direction : {step, -step}) {
+        for (int at = row; at >= 0 && at < model_.rowCount(); at += direction) {
+            if (model_.entry(at))
+                return at;
+        }
+    }
+    return std::nullopt;
 }
 
 void QueueTable::removeSelection()
@@ -124,11 +148,28 @@ bool QueueTable::acceptDrop(const QMimeData& data, bool fromThisTable, int row)
 void QueueTable::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
+        const QModelIndexList selected = selectionModel()->selectedRows();
+        if (!selected.isEmpty()) {
+            const auto first = std::min_element(selected.begin(), selected.end(),
+                                                [](const auto& a, const auto& b) { return a.row() < b.row(); });
+            removedByKey_ = first->row();
+        }
         removeSelection();
         event->accept();
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+QModelIndex QueueTable::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex index = QListView::moveCursor(cursorAction, modifiers);
+    if (!index.isValid() || model_.entry(index.row()))
+        return index;
+    const bool backwards = cursorAction == MoveUp || cursorAction == MovePrevious || cursorAction == MovePageUp ||
+                           cursorAction == MoveLeft;
+    const std::optional<int> row = songRowNear(index.row(), backwards ? -1 : 1);
+    return row ? model_.index(*row) : QModelIndex();
 }
 
 void QueueTable::mousePressEvent(QMouseEvent* event)

@@ -29,7 +29,7 @@ public:
     QSize sizeHint() const override { return {300, 400}; }
 
     QueueModel& queue() { return model_; }
-    void refresh(const std::vector<QueueEntry>& upNext) { model_.update(upNext); }
+    void refresh(const std::vector<QueueEntry>& upNext);
 
     std::unordered_set<Uuid> selectedIDs() const;
     void removeSelection();
@@ -45,6 +45,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The keys move between songs only: a header is never the current row.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
@@ -57,10 +59,15 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    // The row of a song nearest to `row`, looking `step` rows at a time, then the other way.
+    std::optional<int> songRowNear(int row, int step) const;
+
     UiStore& store_;
     QueueModel model_;
     QueueCellDelegate* cells_;
     std::unique_ptr<QMenu> contextMenu_;
+    // Where the first of the songs removed by key was: the song that takes its place becomes current.
+    std::optional<int> removedByKey_;
 };
 
 } // namespace qf

@@ -182,6 +182,13 @@ void SongTable::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+QModelIndex SongTable::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if (cursorAction == MoveHome || cursorAction == MoveEnd)
+        modifiers |= Qt::ControlModifier; // the table's own keys for the first and last row
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
 void SongTable::mousePressEvent(QMouseEvent* event)
 {
     if (!RowContextMenu::takeRightPress(event))

@@ -292,11 +292,30 @@ std::optional<int> TileGrid::arrowTarget(int key) const
     const int count = static_cast<int>(items_.size());
     if (count == 0)
         return std::nullopt;
-    if (!selected_)
-        return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down
-                   ? std::optional<int>(0)
-                   : std::nullopt;
-    int target = *selected_;
+    const int columns = layout_.columns;
+    // A page moves the chosen tile by as many rows as the view shows whole, so it stays in view.
+    const int rowPitch = TileLayout::itemHeight + TileLayout::spacing;
+    const int pageStep = std::max(viewport()->height() / rowPitch, 1) * columns;
+    switch (key) {
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return count - 1;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!selected_)
+            return 0;
+        break;
+    default:
+        return std::nullopt;
+    }
+    // Without a chosen tile a page key moves from the first tile in view.
+    int target = selected_.value_or(firstInView());
     switch (key) {
     case Qt::Key_Left:
         target -= 1;
@@ -305,17 +324,29 @@ std::optional<int> TileGrid::arrowTarget(int key) const
         target += 1;
         break;
     case Qt::Key_Up:
-        target -= layout_.columns;
+        target -= columns;
         break;
     case Qt::Key_Down:
-        target = std::min(target + layout_.columns, count - 1);
+        target = std::min(target + columns, count - 1);
+        break;
+    case Qt::Key_PageUp:
+        // Stops in the top row, in the same column.
+        target = target >= pageStep ? target - pageStep : target % columns;
         break;
     default:
-        return std::nullopt;
+        target = std::min(target + pageStep, count - 1);
+        break;
     }
     if (target < 0 || target >= count)
         return std::nullopt;
     return target;
+}
+
+int TileGrid::firstInView() const
+{
+    const int top = verticalScrollBar()->value();
+    const int firstRow = std::max((top - TileLayout::inset) / (TileLayout::itemHeight + TileLayout::spacing), 0);
+    return std::min(firstRow * layout_.columns, static_cast<int>(items_.size()) - 1);
 }
 
 void TileGrid::focusInEvent(QFocusEvent* event)
@@ -324,9 +355,7 @@ void TileGrid::focusInEvent(QFocusEvent* event)
     // Reached with Tab, the grid shows where Return goes: on the first tile in view, if none is chosen.
     const bool byKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     if (byKeyboard && !selected_ && !items_.empty()) {
-        const int top = verticalScrollBar()->value();
-        const int firstRow = std::max((top - TileLayout::inset) / (TileLayout::itemHeight + TileLayout::spacing), 0);
-        selected_ = std::min(firstRow * layout_.columns, static_cast<int>(items_.size()) - 1);
+        selected_ = firstInView();
         viewport()->update();
         TileGridAccessibility::selectionMoved(*this, *selected_);
     }

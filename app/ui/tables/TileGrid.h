@@ -117,8 +117,11 @@ private:
     bool typing() const;
     // Space presses the chosen tile, unless it goes into typed text; with no tile it is not the grid's.
     bool takesSpace() const;
-    // The tile an arrow key moves the selection to, if the key is one and a tile is there.
+    // The tile an arrow, Home, End or page key moves the selection to, if the key is one and a
+    // tile is there.
     std::optional<int> arrowTarget(int key) const;
+    // The first tile of the top row in view; the grid holds tiles.
+    int firstInView() const;
     void placeSlots();
     void showTile(std::size_t slot, const Collection& item);
     static void dropLoad(Slot& slot);
