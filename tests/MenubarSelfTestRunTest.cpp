@@ -1,6 +1,7 @@
 #include "tests/support/QuillfernRun.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,16 @@ QuillfernRun::Outcome menubarRun(const FixtureServer& server, bool withTray)
     display.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     return QuillfernRun::untilLine({QStringLiteral("--selftest"), QStringLiteral("menubar")}, "SELFTEST ", server,
                                    display, withTray ? QStringList{QStringLiteral(QF_TRAY_HOST)} : QStringList());
+}
+
+std::map<QString, bool> checksOf(const QuillfernRun::Outcome& outcome)
+{
+    std::map<QString, bool> checks;
+    for (const QJsonValue& check : outcome.result.value(QLatin1String("checks")).toArray()) {
+        checks[check.toObject().value(QLatin1String("check")).toString()] =
+            check.toObject().value(QLatin1String("ok")).toBool();
+    }
+    return checks;
 }
 
 class MenubarSelfTestRun : public ::testing::Test {
@@ -64,11 +75,7 @@ TEST_F(MenubarSelfTestRun, ASongThatCannotPlayFailsThePlayingChecks)
     const QuillfernRun::Outcome outcome = menubarRun(server, true);
     ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
     EXPECT_FALSE(outcome.result.value(QLatin1String("pass")).toBool());
-    std::map<QString, bool> checks;
-    for (const QJsonValue& check : outcome.result.value(QLatin1String("checks")).toArray()) {
-        checks[check.toObject().value(QLatin1String("check")).toString()] =
-            check.toObject().value(QLatin1String("ok")).toBool();
-    }
+    const std::map<QString, bool> checks = checksOf(outcome);
     for (const char* failing : {"song plays", "state shows playing once audio runs",
                                 "menu has Pause, Next, Previous, Mini Player, Show, Quit"}) {
         ASSERT_TRUE(checks.contains(QString::fromUtf8(failing))) << failing << "\n" << outcome.explained();
@@ -77,6 +84,34 @@ TEST_F(MenubarSelfTestRun, ASongThatCannotPlayFailsThePlayingChecks)
     const QString last =
         outcome.result.value(QLatin1String("checks")).toArray().last().toObject().value("check").toString();
     EXPECT_TRUE(last.startsWith(QStringLiteral("menu items: ["))) << last.toStdString();
+}
+
+// Only the second song's preview is refused: the engine still names that song after Next, but
+// nothing of it is heard, and the check says so.
+TEST_F(MenubarSelfTestRun, NextIsJudgedByTheSecondSongsSound)
+{
+    QString secondPreview;
+    {
+        const FixtureServer server;
+        const QuillfernRun::Outcome outcome = menubarRun(server, true);
+        ASSERT_TRUE(outcome.result.value(QLatin1String("pass")).toBool()) << outcome.explained();
+        // Only the current song's preview is fetched, and Next came last.
+        for (const FixtureServer::Request& request : server.requests()) {
+            if (request.path.startsWith(QLatin1String("/previews/"))) {
+                secondPreview = request.path;
+            }
+        }
+    }
+    ASSERT_FALSE(secondPreview.isEmpty());
+    const FixtureServer server({QStringLiteral("--status"),
+                                QLatin1Char('^') + QRegularExpression::escape(secondPreview) + QStringLiteral("=404")});
+    const QuillfernRun::Outcome outcome = menubarRun(server, true);
+    ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
+    const std::map<QString, bool> checks = checksOf(outcome);
+    ASSERT_TRUE(checks.contains(QStringLiteral("song plays"))) << outcome.explained();
+    EXPECT_TRUE(checks.at(QStringLiteral("song plays"))) << outcome.explained();
+    ASSERT_TRUE(checks.contains(QStringLiteral("Next plays the second song"))) << outcome.explained();
+    EXPECT_FALSE(checks.at(QStringLiteral("Next plays the second song"))) << outcome.explained();
 }
 
 } // namespace

@@ -61,7 +61,7 @@ QCoro::Task<ResultValue::Object> BenchMode::clickBench(AppStore& store, std::vec
     store.send(Action::Play{candidates, static_cast<std::int64_t>(index), std::nullopt});
     const std::optional<double> advancing = co_await waitForAudio(store);
     if (!advancing) {
-        result.emplace("error", "no audio of the clicked song reached the output");
+        result.emplace("error", unheard("the clicked song"));
         co_return result;
     }
     result.emplace("msToAdvancing", BenchStatistics::milliseconds(start, *advancing));

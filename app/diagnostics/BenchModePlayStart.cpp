@@ -67,7 +67,7 @@ QCoro::Task<ResultValue::Object> BenchMode::playStartBench(AppStore& store, std:
     store.shuffleLibrary();
     const std::optional<double> advancing = co_await waitForAudio(store);
     if (!advancing) {
-        co_return ResultValue::Object{{"mode", mode}, {"error", "no audio of the shuffled songs reached the output"}};
+        co_return ResultValue::Object{{"mode", mode}, {"error", unheard("the shuffled songs")}};
     }
     ResultValue::Object result{
         {"mode", mode},

@@ -8,9 +8,11 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -21,8 +23,22 @@ using namespace std::chrono_literals;
 
 constexpr QSize windowSize(1920, 1200);
 constexpr auto settling = 5s;
-constexpr auto measured = 10s;
+constexpr double defaultSeconds = 10;
 constexpr std::size_t queueLength = 8;
+
+// The measuring window: "--bench-seconds" when given (CI measures briefly), else ten seconds; none
+// for a value that is no number of seconds above 0.
+std::optional<std::chrono::milliseconds> measuringWindow()
+{
+    const std::optional<QString> given =
+        SelfTest::argument(QCoreApplication::arguments(), QStringLiteral("--bench-seconds"));
+    bool number = true;
+    const double seconds = given ? given->toDouble(&number) : defaultSeconds;
+    if (!number || !(seconds > 0) || seconds > 3600) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
 
 // Waits until the playback status is `status`, looking every 50 ms for about 10 s.
 QCoro::Task<bool> waitForStatus(AppStore& store, PlaybackStatus status)
@@ -61,7 +77,7 @@ QCoro::Task<std::optional<std::string>> enter(AppStore& store, const std::string
     }
     store.send(Action::Play{std::move(queue), 0, std::nullopt});
     if (!co_await BenchMode::waitForAudio(store)) {
-        co_return "the song did not reach the output";
+        co_return BenchMode::unheard("the song");
     }
     store.send(Action::Navigate{Route::NowPlaying{}});
     if (mode == "cpu-paused") {
@@ -93,6 +109,11 @@ QCoro::Task<ResultValue::Object> BenchMode::quietBench(AppStore& store, std::vec
     if (std::find(known.begin(), known.end(), mode) == known.end()) {
         co_return ResultValue::Object{{"mode", mode}, {"error", "unknown mode"}};
     }
+    const std::optional<std::chrono::milliseconds> measured = measuringWindow();
+    if (!measured) {
+        co_return ResultValue::Object{{"mode", mode},
+                                      {"error", "--bench-seconds needs a number of seconds above 0, at most 3600"}};
+    }
     if (QWidget* window = SelfTest::mainWindow()) {
         window->resize(windowSize);
     }
@@ -107,7 +128,7 @@ QCoro::Task<ResultValue::Object> BenchMode::quietBench(AppStore& store, std::vec
     const std::optional<double> serverBefore = server ? CpuTime::processMilliseconds(*server) : std::nullopt;
     const double ownBefore = CpuTime::ownMilliseconds();
     const double start = RunLoopPass::uptime();
-    co_await QCoro::sleepFor(measured);
+    co_await QCoro::sleepFor(*measured);
     const double seconds = RunLoopPass::uptime() - start;
     const double own = CpuTime::ownMilliseconds() - ownBefore;
     const std::optional<double> serverAfter = server ? CpuTime::processMilliseconds(*server) : std::nullopt;

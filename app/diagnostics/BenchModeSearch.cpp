@@ -50,6 +50,11 @@ QCoro::Task<ResultValue::Object> BenchMode::searchBench(AppStore& store, std::ve
             keystrokes.push_back((RunLoopPass::uptime() - lastKeystroke) * 1000);
         }
         co_await catalogAnswered(store);
+        // A failed search answers at once: its time is no catalog answer.
+        if (const std::optional<std::string>& failure = store.state().search.catalogFailure) {
+            co_return ResultValue::Object{
+                {"mode", mode}, {"error", "the catalog search for \"" + queries.back() + "\" failed: " + *failure}};
+        }
         co_await PaintedPass::end();
         catalog.push_back((RunLoopPass::uptime() - lastKeystroke) * 1000);
         store.send(Action::SearchChanged{""});

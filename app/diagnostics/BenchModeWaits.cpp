@@ -2,6 +2,7 @@
 
 #include "app/store/AppStore.h"
 #include "app/store/RunLoopPass.h"
+#include "platform/audio/OutputDevices.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -37,6 +38,9 @@ QCoro::Task<std::optional<double>> BenchMode::waitForAudio(AppStore& store)
         // they are the first ones of it.
         const EngineReport report = store.engine().report();
         if (report.status == PlaybackStatus::playing && store.engine().isAudible() && report.elapsed < 0.5) {
+            if (OutputDevices::playsSilently()) {
+                co_return std::nullopt;
+            }
             co_return RunLoopPass::uptime();
         }
         // Playback that was to start stopped instead (its tracks could not be heard): no sound
@@ -57,7 +61,7 @@ QCoro::Task<bool> BenchMode::waitForSound(AppStore& store, std::function<bool(co
     while (start + 20 > RunLoopPass::uptime()) {
         const EngineReport report = store.engine().report();
         if (report.status == PlaybackStatus::playing && store.engine().isAudible() && heard(report)) {
-            co_return true;
+            co_return !OutputDevices::playsSilently();
         }
         const PlaybackStatus shown = store.state().playback.status;
         if (shown == PlaybackStatus::paused || shown == PlaybackStatus::stopped) {
@@ -66,6 +70,14 @@ QCoro::Task<bool> BenchMode::waitForSound(AppStore& store, std::function<bool(co
         co_await QCoro::sleepFor(5ms);
     }
     co_return false;
+}
+
+std::string BenchMode::unheard(const std::string& what)
+{
+    if (OutputDevices::playsSilently()) {
+        return "no sound output was found: " + what + " played silently";
+    }
+    return "no audio of " + what + " reached the output";
 }
 
 } // namespace qf

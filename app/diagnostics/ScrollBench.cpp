@@ -49,16 +49,32 @@ QCoro::Task<CoverLoad> loadCovers(const std::vector<QUrl>& urls)
     co_return load;
 }
 
-QCoro::Task<> tracksArrived(const AppStore& store, const ItemRef& ref)
+// Whether the collection's tracks arrived, looking every 2 ms; false once their load failed.
+QCoro::Task<bool> tracksArrived(const AppStore& store, const ItemRef& ref)
 {
-    for (int look = 0; look < trackLooks && !store.state().collectionTracks->contains(ref); ++look) {
+    for (int look = 0; look < trackLooks; ++look) {
+        if (store.state().collectionTracks->contains(ref)) {
+            co_return true;
+        }
+        if (store.state().collectionFailures.contains(ref)) {
+            co_return false;
+        }
         co_await QCoro::sleepFor(2ms);
     }
+    co_return false;
+}
+
+// The error of a run whose collection page did not load: a failed load times nothing.
+ResultValue::Object notLoaded(const AppStore& store, const std::string& mode, const Collection& collection)
+{
+    const auto failure = store.state().collectionFailures.find(collection.ref());
+    const std::string why = failure != store.state().collectionFailures.end() ? ": " + failure->second : " within 5 s";
+    return {{"mode", mode}, {"error", "the tracks of \"" + std::string(collection.title()) + "\" did not load" + why}};
 }
 
 } // namespace
 
-QCoro::Task<double> ScrollBench::timedNavigation(AppStore& store, Route route)
+QCoro::Task<std::optional<double>> ScrollBench::timedNavigation(AppStore& store, Route route)
 {
     store.send(Action::Navigate{Route::Home{}});
     co_await PaintedPass::end();
@@ -67,7 +83,10 @@ QCoro::Task<double> ScrollBench::timedNavigation(AppStore& store, Route route)
     const std::optional<ItemRef> awaited = collection ? std::optional(collection->collection.ref()) : std::nullopt;
     store.send(Action::Navigate{std::move(route)});
     if (awaited) {
-        co_await tracksArrived(store, *awaited);
+        const bool arrived = co_await tracksArrived(store, *awaited);
+        if (!arrived) {
+            co_return std::nullopt;
+        }
     }
     co_await PaintedPass::end();
     co_return (RunLoopPass::uptime() - start) * 1000;
@@ -78,17 +97,21 @@ QCoro::Task<ResultValue::Object> ScrollBench::pages(AppStore& store)
     // Routes are named before they are awaited on: GCC 12 destroys a temporary in a co_await's
     // full-expression twice.
     const Route songsTab = Route::Library{LibraryTab::songs};
-    const double librarySongs = co_await timedNavigation(store, songsTab);
+    const std::optional<double> librarySongs = co_await timedNavigation(store, songsTab);
     const std::vector<Collection> albums = store.state().library->albums;
     std::vector<double> samples;
     for (std::size_t index = 0; index < albums.size() && index < albumPageLimit; ++index) {
         const Route albumPage = Route::Collection{albums[index]};
-        samples.push_back(co_await timedNavigation(store, albumPage));
+        const std::optional<double> sample = co_await timedNavigation(store, albumPage);
+        if (!sample) {
+            co_return notLoaded(store, "pages", albums[index]);
+        }
+        samples.push_back(*sample);
     }
     const std::optional<BenchStatistics::Summary> summary = BenchStatistics::summary(samples);
     co_return ResultValue::Object{
         {"mode", "pages"},
-        {"msLibrarySongs", BenchStatistics::rounded(librarySongs)},
+        {"msLibrarySongs", BenchStatistics::rounded(librarySongs.value_or(0))},
         {"rows", static_cast<std::int64_t>(store.state().library->songs.size())},
         {"albums", static_cast<std::int64_t>(samples.size())},
         {"msAlbumMedian", summary ? summary->median : -1.0},
@@ -104,6 +127,12 @@ QCoro::Task<ResultValue::Object> ScrollBench::reopen(AppStore& store)
         albums.begin(), albums.begin() + static_cast<std::ptrdiff_t>(std::min(albums.size(), coverAlbumLimit)));
     const std::vector<QUrl> urls = BenchPicks::coverUrls(coverAlbums);
     const CoverLoad first = co_await loadCovers(urls);
+    // A cover that failed answers at once: the time would not be that of loading covers.
+    if (const auto failed = static_cast<std::int64_t>(urls.size()) - first.loaded; failed > 0) {
+        co_return ResultValue::Object{
+            {"mode", "reopen"},
+            {"error", std::to_string(failed) + " of " + std::to_string(urls.size()) + " album covers did not load"}};
+    }
     const CoverLoad again = co_await loadCovers(urls);
 
     store.send(Action::Navigate{Route::Home{}});
@@ -115,7 +144,7 @@ QCoro::Task<ResultValue::Object> ScrollBench::reopen(AppStore& store)
         *count = 0;
     }
     const Route albumGrid = Route::Library{LibraryTab::albums};
-    const double grid = co_await timedNavigation(store, albumGrid);
+    const std::optional<double> grid = co_await timedNavigation(store, albumGrid);
     int blank = 0;
     for (const int* count : blankWhileCached) {
         blank += *count;
@@ -127,7 +156,11 @@ QCoro::Task<ResultValue::Object> ScrollBench::reopen(AppStore& store)
     std::vector<double> samples;
     for (std::size_t index = 0; index < tiles.size() && index < homeTileLimit; ++index) {
         const Route tilePage = Route::Collection{tiles[index]};
-        samples.push_back(co_await timedNavigation(store, tilePage));
+        const std::optional<double> sample = co_await timedNavigation(store, tilePage);
+        if (!sample) {
+            co_return notLoaded(store, "reopen", tiles[index]);
+        }
+        samples.push_back(*sample);
     }
     const std::optional<BenchStatistics::Summary> summary = BenchStatistics::summary(samples);
     co_return ResultValue::Object{
@@ -136,7 +169,7 @@ QCoro::Task<ResultValue::Object> ScrollBench::reopen(AppStore& store)
         {"coversLoaded", first.loaded},
         {"msCoversFirst", BenchStatistics::rounded(first.milliseconds)},
         {"msCoversAgain", BenchStatistics::rounded(again.milliseconds)},
-        {"msAlbumGrid", BenchStatistics::rounded(grid)},
+        {"msAlbumGrid", BenchStatistics::rounded(grid.value_or(0))},
         {"tilesBlankWhileCached", blank},
         {"homeTiles", static_cast<std::int64_t>(samples.size())},
         {"msHomeTileMedian", summary ? summary->median : -1.0},

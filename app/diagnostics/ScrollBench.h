@@ -60,9 +60,9 @@ struct ScrollBench {
     static inline std::vector<int*> blankWhileCached;
 
     // Milliseconds from the route's navigation, sent from Home, to the end of the pass that shows
-    // it; for a collection page, to the end of the pass after its tracks arrived (waiting at most
-    // about 5 s for them).
-    static QCoro::Task<double> timedNavigation(AppStore& store, Route route);
+    // it; for a collection page, to the end of the pass after its tracks arrived. None when a
+    // collection's tracks did not load: their load failed, or they did not come within about 5 s.
+    static QCoro::Task<std::optional<double>> timedNavigation(AppStore& store, Route route);
 };
 
 } // namespace qf

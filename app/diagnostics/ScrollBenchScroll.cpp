@@ -189,6 +189,13 @@ QCoro::Task<ResultValue::Object> ScrollBench::grid(AppStore& store)
     if (!scroll) {
         co_return ResultValue::Object{{"mode", "scroll-grid"}, {"error", "no scroll view"}};
     }
+    // An empty grid scrolls nothing: its frames would measure the empty page.
+    if (store.state().library->albums.empty()) {
+        const std::optional<std::string>& failure = store.state().libraryLoad.failure;
+        co_return ResultValue::Object{
+            {"mode", "scroll-grid"},
+            {"error", "the library has no albums to scroll" + (failure ? " (" + *failure + ")" : std::string())}};
+    }
     const std::string mode = "scroll-grid";
     ResultValue::Object record = co_await fling(*scroll, *window, mode);
     record.insert_or_assign("albums", static_cast<std::int64_t>(store.state().library->albums.size()));

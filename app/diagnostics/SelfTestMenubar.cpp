@@ -70,11 +70,18 @@ QCoro::Task<> SelfTest::menubar(AppStore& store, std::vector<Track> songs, Check
     if (QAction* next = hook.menu ? itemTitled(*hook.menu, QStringLiteral("Next")) : nullptr) {
         next->trigger();
     }
+    // Next keeps a paused player paused: the menu's Play starts it, and the second song must then
+    // be heard, not only named by the engine.
+    StatusItemReading::read(hook);
+    if (QAction* play = hook.menu ? itemTitled(*hook.menu, QStringLiteral("Play")) : nullptr) {
+        play->trigger();
+    }
     // Named before the await: GCC 12 destroys a lambda temporary of an awaited call twice.
-    const auto secondPlays = [&store, title = std::string(second.title())] {
-        return PlaybackVerdicts::plays(store.engine().report(), title);
-    };
-    checks.check("Next plays the second song", co_await waitUntil(8, secondPlays));
+    std::function<bool(const EngineReport&)> secondPlays =
+        [title = std::string(second.title())](const EngineReport& report) {
+            return PlaybackVerdicts::plays(report, title);
+        };
+    checks.check("Next plays the second song", co_await BenchMode::waitForSound(store, std::move(secondPlays)));
     store.send(Action::TogglePlayPause{});
 }
 

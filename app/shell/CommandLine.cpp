@@ -39,7 +39,7 @@ std::optional<std::string> CommandLine::unknownArgument(const std::vector<std::s
         // Qt's own.
         "-reverse", "-nograb", "-dograb", "-sync", "-widgetcount", "-testability"};
     static const std::set<std::string, std::less<>> withValue = {
-        "--selftest", "--shots", "--bench",
+        "--selftest", "--shots", "--bench", "--bench-seconds",
         // Qt's own.
         "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry", "-geometry",
         "-qwindowicon", "-icon", "-qwindowtitle", "-title", "-session", "-display", "-name", "-style", "-stylesheet",
@@ -109,6 +109,7 @@ std::string CommandLine::helpText()
            "                              time of a quiet app in cpu-onboarding, cpu-home, cpu-paused,\n"
            "                              cpu-playing and cpu-spectrum, or any other name for the time\n"
            "                              from play to sound\n"
+           "  --bench-seconds SECONDS     how long the cpu-* modes measure (default 10)\n"
            "  --first-frame-exit          print \"FIRST_FRAME_MS n\" once the window is drawn, then quit\n"
            "\n"
            "Qt's own options, such as -platform NAME, are accepted too.\n"

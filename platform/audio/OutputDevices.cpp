@@ -75,6 +75,15 @@ void OutputDevices::reportSilentOutput()
     }
 }
 
+bool OutputDevices::playsSilently()
+{
+    if (!AudioBackendLoader::isLoaded()) {
+        return false;
+    }
+    const AudioBackendLoader::Result& module = AudioBackendLoader::shared();
+    return module.backend != nullptr && module.backend->playsSilently();
+}
+
 void OutputDevices::attach(SdlAudioOutput* output)
 {
     Registry& shared = registry();

@@ -27,6 +27,9 @@ public:
     static void onSilentOutput(std::function<void()> handler);
     // Runs that handler; outputs call it when they open silently.
     static void reportSilentOutput();
+    // True once an output had to open on SDL's dummy driver because no real output would: what
+    // plays is heard by no one. False before the audio module loaded.
+    static bool playsSilently();
 
 private:
     friend class SdlAudioOutput;
