@@ -189,6 +189,48 @@ TEST(TileGridCovers, ACachedCoverShowsAtOnceAndAReusedSlotDropsALateOne)
     EXPECT_EQ(grid.coverAt(0).pixelColor(0, 0), QColor(255, 0, 0));
 }
 
+// Another view asked for the same cover first, so the loader holds the image before the grid's own
+// load hears of it: a paint in between shows the tile blank although its cover is cached, and the
+// reopen benchmark counts that paint.
+TEST(TileGridCovers, APaintBeforeACachedCoverReachesItsTileCountsAsBlankWhileCached)
+{
+    test::CoverServer server;
+    ArtworkLoader loader;
+    RecordingStore store;
+    TileGrid grid(store, loader, [] { return std::chrono::steady_clock::now(); });
+    grid.resize(1000, 600);
+    const std::string late = server.coverTemplate("00ff00", true);
+    const QUrl cover(
+        QString::fromStdString(ArtworkRef(late, std::nullopt, std::nullopt).url(TileGrid::coverPixels)->relative()));
+    TileGrid::paintedBlankWhileCached = 0;
+    int blankOnArrival = -1;
+    const auto otherView = [&]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<QImage>> load = loader.image(cover, TileGrid::coverPixels);
+        const std::optional<QImage> image = co_await std::move(load);
+        EXPECT_TRUE(image.has_value());
+        grid.viewport()->repaint();
+        blankOnArrival = TileGrid::paintedBlankWhileCached;
+    };
+    QCoro::Task<> otherLoad = otherView();
+
+    grid.setItems({album("Late", late)});
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    EXPECT_EQ(TileGrid::paintedBlankWhileCached, 0);
+    // One download serves both.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.load() == 1; }));
+    server.release();
+    QCoro::waitFor(std::move(otherLoad));
+    EXPECT_GT(blankOnArrival, 0);
+
+    // Once the grid's own load lands, the tile shows the cover and no paint counts any more.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.coverAt(0).isNull(); }));
+    TileGrid::paintedBlankWhileCached = 0;
+    grid.viewport()->repaint();
+    EXPECT_EQ(TileGrid::paintedBlankWhileCached, 0);
+    EXPECT_EQ(server.requests.load(), 1);
+}
+
 TEST(TileGridCovers, AFlingLoadsOnlyTheCoversWhereItStops)
 {
     test::CoverServer server;
