@@ -32,7 +32,9 @@ TEST(PlaylistSelfTestRun, TheFirstRunCreatesThePlaylistAndTheSecondAddsToIt)
                                               "the library lists the song in Quillfern Selftest",
                                               "the new playlist stays in the sidebar after a library reload"}))
         << first.explained();
-    EXPECT_EQ(first.result.value(QLatin1String("notes")).toArray().size(), 1);
+    const QJsonArray firstNotes = first.result.value(QLatin1String("notes")).toArray();
+    ASSERT_EQ(firstNotes.size(), 2) << first.explained();
+    EXPECT_TRUE(firstNotes.at(0).toString().startsWith("the song was drawn with --selftest-seed "));
 
     const QuillfernRun::Outcome second = QuillfernRun::selfTest(QStringLiteral("playlist"), server);
     ASSERT_FALSE(second.line.isEmpty()) << second.explained();
@@ -40,8 +42,26 @@ TEST(PlaylistSelfTestRun, TheFirstRunCreatesThePlaylistAndTheSecondAddsToIt)
     EXPECT_EQ(checkTexts(second),
               QStringList({"Apple Music accepts the write", "the library lists the song in Quillfern Selftest"}))
         << second.explained();
-    EXPECT_EQ(second.result.value(QLatin1String("notes")).toArray().at(0).toString(),
+    EXPECT_EQ(second.result.value(QLatin1String("notes")).toArray().at(1).toString(),
               "MusicKit's local library lists Quillfern Selftest: true");
+}
+
+// The server's listing leaves the new playlist out for longer than the run: the library reloads
+// do not list it, and the sidebar keeps it only because the state keeps what was created here.
+TEST(PlaylistSelfTestRun, TheNewPlaylistStaysInTheSidebarWhileTheServerDoesNotListItYet)
+{
+    const FixtureServer server({QStringLiteral("--listing-lag"), QStringLiteral("1000")});
+    const QuillfernRun::Outcome outcome =
+        QuillfernRun::untilLine({QStringLiteral("--selftest"), QStringLiteral("playlist"),
+                                 QStringLiteral("--selftest-seed"), QStringLiteral("7")},
+                                "SELFTEST ", server);
+    ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
+    EXPECT_TRUE(outcome.result.value(QLatin1String("pass")).toBool()) << outcome.explained();
+    EXPECT_EQ(checkTexts(outcome).size(), 4) << outcome.explained();
+    EXPECT_EQ(outcome.result.value(QLatin1String("notes")).toArray(),
+              (QJsonArray{"the song was drawn with --selftest-seed 7",
+                          "MusicKit's local library lists Quillfern Selftest: false"}))
+        << outcome.explained();
 }
 
 TEST(PlaylistSelfTestRun, AFailedWriteFailsTheSettleCheckWithTheNotice)

@@ -1,6 +1,7 @@
 #include "app/diagnostics/SelfTest.h"
 
 #include "app/store/AppStore.h"
+#include "core/RandomEngine.h"
 #include "core/Reducer.h"
 #include "platform/musickit/MusicAPIClient.h"
 
@@ -23,6 +24,16 @@ std::optional<QString> nameOf(const QJsonObject& item)
 {
     const QJsonValue name = item.value(QLatin1String("attributes")).toObject().value(QLatin1String("name"));
     return name.isString() ? std::optional(name.toString()) : std::nullopt;
+}
+
+// "--selftest-seed" when it is a whole number, so a run can be repeated; else a fresh seed.
+std::uint64_t songSeed()
+{
+    const std::optional<QString> given =
+        SelfTest::argument(QCoreApplication::arguments(), QStringLiteral("--selftest-seed"));
+    bool number = false;
+    const std::uint64_t seed = given ? given->toULongLong(&number) : 0;
+    return number ? seed : std::random_device{}();
 }
 
 bool isPending(const Collection& playlist)
@@ -71,7 +82,9 @@ QCoro::Task<std::optional<std::vector<QJsonObject>>> SelfTest::serverJSONItems(M
 
 QCoro::Task<> SelfTest::playlist(AppStore& store, std::vector<Track> songs, Checks& checks)
 {
-    std::random_device random;
+    const std::uint64_t seed = songSeed();
+    checks.notes.push_back("the song was drawn with --selftest-seed " + std::to_string(seed));
+    RandomEngine random(seed);
     const Track song = songs.at(std::uniform_int_distribution<std::size_t>(0, songs.size() - 1)(random));
     MusicAPIClient client;
     if (!mayWriteLibrary(client)) {

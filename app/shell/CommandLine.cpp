@@ -39,7 +39,7 @@ std::optional<std::string> CommandLine::unknownArgument(const std::vector<std::s
         // Qt's own.
         "-reverse", "-nograb", "-dograb", "-sync", "-widgetcount", "-testability"};
     static const std::set<std::string, std::less<>> withValue = {
-        "--selftest", "--shots", "--bench", "--bench-seconds",
+        "--selftest", "--shots", "--selftest-seed", "--bench", "--bench-seconds",
         // Qt's own.
         "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry", "-geometry",
         "-qwindowicon", "-icon", "-qwindowtitle", "-title", "-session", "-display", "-name", "-style", "-stylesheet",
@@ -103,6 +103,7 @@ std::string CommandLine::helpText()
            "\n"
            "  --selftest-writes-library   let the playlist self-test write to the account's library\n"
            "  --shots FOLDER              where the shots self-test saves its window images\n"
+           "  --selftest-seed N           the seed of the playlist self-test's song choice, to repeat a run\n"
            "  --bench MODE                run a built-in benchmark and print \"BENCH {...}\"; MODE is\n"
            "                              search, scroll, scroll-grid, controls, pages, reopen, click,\n"
            "                              click-catalog, click-prepared, playing-artwork, the CPU\n"

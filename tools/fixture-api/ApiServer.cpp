@@ -87,7 +87,8 @@ ApiServer::ApiServer(const FixtureOptions& options)
         ::listen(listening, SOMAXCONN);
     }
     api = std::make_unique<FixtureApi>(DemoAccount::generate(options.seed, options.songs),
-                                       FixtureApi::Tokens{options.developerToken, options.userToken}, origin());
+                                       FixtureApi::Tokens{options.developerToken, options.userToken}, origin(),
+                                       options.playlistListingLag);
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         if (request.path == requestLogPath) {
             replyWithLog(request, response);

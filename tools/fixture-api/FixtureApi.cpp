@@ -69,9 +69,11 @@ bool knownArtworkKey(const DemoAccount& account, const std::string& key)
 
 } // namespace
 
-FixtureApi::FixtureApi(DemoAccount account, Tokens tokens, std::string origin)
+FixtureApi::FixtureApi(DemoAccount account, Tokens tokens, std::string origin, std::size_t playlistListingLag)
     : state(std::make_unique<AccountState>(std::move(account), std::move(origin))), tokens(std::move(tokens))
-{}
+{
+    state->playlistListingLag = playlistListingLag;
+}
 
 ApiResponse FixtureApi::handle(const ApiRequest& request)
 {

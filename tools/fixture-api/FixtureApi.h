@@ -18,8 +18,9 @@ public:
         std::string user;
     };
 
-    // origin: "http://host:port", the base of the artwork and preview URLs in replies.
-    FixtureApi(DemoAccount account, Tokens tokens, std::string origin);
+    // origin: "http://host:port", the base of the artwork and preview URLs in replies;
+    // playlistListingLag: see AccountState.
+    FixtureApi(DemoAccount account, Tokens tokens, std::string origin, std::size_t playlistListingLag = 0);
 
     ApiResponse handle(const ApiRequest& request);
 

@@ -83,6 +83,8 @@ const char* FixtureOptions::usage()
            "  --user-token T           expected music user token (default demo-user-token)\n"
            "  --local-folder DIR       write the matching local audio files into DIR and exit\n"
            "  --latency-ms MS          delay every answer by MS, 0 to 60000 (default 0)\n"
+           "  --listing-lag N          list a new library playlist only after N further listings\n"
+           "                           of the library's playlists, 0 to 1000 (default 0)\n"
            "  --fail PATH_REGEX        answer 500 to matching requests\n"
            "  --status PATH_REGEX=CODE answer CODE to matching requests\n"
            "  --malformed PATH_REGEX   answer a body that is not JSON\n"
@@ -122,6 +124,8 @@ FixtureOptions FixtureOptions::parse(const std::vector<std::string>& arguments)
             options.userToken = value;
         } else if (option == "--latency-ms") {
             options.latency = std::chrono::milliseconds(parseNumber(option, value, 0, 60'000));
+        } else if (option == "--listing-lag") {
+            options.playlistListingLag = parseNumber<std::size_t>(option, value, 0, 1000);
         } else if (option == "--local-folder") {
             options.localFolder = value;
         } else if (option == "--fail" || option == "--status" || option == "--malformed" || option == "--delay-ms" ||

@@ -27,6 +27,8 @@ struct FixtureOptions {
     std::optional<std::string> localFolder;
     // Added to every answer, as a real connection's round trip; requests wait theirs side by side.
     std::chrono::milliseconds latency{0};
+    // How many further listings of the library's playlists leave out a playlist created here.
+    std::size_t playlistListingLag = 0;
     std::vector<FaultRules::Rule> faults;
     bool help = false;
 

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -112,6 +113,17 @@ ApiResponse relationship(const AccountState& state, const ApiRequest& request, c
     throw ApiError::notFound("No relationship '" + name + "' for library " + type + ".");
 }
 
+// How many library playlists this listing shows: the created ones come last, in the order of their
+// creation, so those still left out are the last ones.
+std::size_t listedPlaylists(AccountState& state)
+{
+    const std::size_t listing = ++state.playlistListings;
+    const auto& hiddenThrough = state.createdPlaylistHiddenThrough;
+    const auto hidden = std::find_if(hiddenThrough.begin(), hiddenThrough.end(),
+                                     [listing](std::size_t through) { return listing <= through; });
+    return state.generatedPlaylists + static_cast<std::size_t>(hidden - hiddenThrough.begin());
+}
+
 ApiResponse read(AccountState& state, const ApiRequest& request, std::span<const std::string> rest)
 {
     ApiShapes::requireMethod(request, {"GET"});
@@ -131,9 +143,9 @@ ApiResponse read(AccountState& state, const ApiRequest& request, std::span<const
             return ApiShapes::data(items);
         }
         const auto page = ApiShapes::page(request, 25, 100);
-        return ApiShapes::json(ApiShapes::list(request, type->count(), page, [&](std::size_t index) {
-            return type->item(static_cast<std::uint32_t>(index));
-        }));
+        const std::size_t count = rest[0] == "playlists" ? listedPlaylists(state) : type->count();
+        return ApiShapes::json(ApiShapes::list(
+            request, count, page, [&](std::size_t index) { return type->item(static_cast<std::uint32_t>(index)); }));
     }
     const auto index = type->find(rest[1]);
     if (!index) {
@@ -207,6 +219,7 @@ ApiResponse createPlaylist(AccountState& state, const ApiRequest& request)
     const auto now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const auto index = state.account.addLibraryPlaylist(name.toStdString(), description.toStdString(), songs, now);
+    state.createdPlaylistHiddenThrough.push_back(state.playlistListings + state.playlistListingLag);
     return ApiShapes::json({{"data", QJsonArray{state.json.libraryPlaylist(index)}}}, 201);
 }
 

@@ -40,6 +40,7 @@ TEST(CommandLine, AnArgumentThatIsNoOptionOfTheProgramsOrOfQtsIsUnknown)
         {{"quillfern", "--bench", "--frobnicate"}, std::nullopt},
         {{"quillfern", "--first-frame-exit", "--bench"}, std::nullopt},
         {{"quillfern", "--bench", "cpu-home", "--bench-seconds", "2"}, std::nullopt},
+        {{"quillfern", "--selftest", "playlist", "--selftest-seed", "7"}, std::nullopt},
         {{"quillfern", "-platform", "offscreen", "--style=fusion", "-reverse", "--helpful"}, "--helpful"},
         {{"quillfern", "stray"}, "stray"},
         {{"quillfern", "--first-frame-exit=1"}, "--first-frame-exit=1"},
@@ -59,7 +60,7 @@ TEST(CommandLine, HelpListsTheOptionsAndEverySelfTest)
     const std::string help = CommandLine::helpText();
     for (const std::string option :
          {"--help", "--version", "--check-install", "--selftest NAME", "--bench MODE", "--selftest-writes-library",
-          "--shots FOLDER", "--bench-seconds SECONDS", "--first-frame-exit"}) {
+          "--shots FOLDER", "--selftest-seed N", "--bench-seconds SECONDS", "--first-frame-exit"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     for (const std::string& name : SelfTest::names()) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <set>
@@ -224,6 +225,27 @@ TEST(FixtureApiServer, createdPlaylistsAndAddedTracksAreListedAndReadOnlyPlaylis
     EXPECT_EQ(api.send("POST", tracksPath, R"({"data":[{"id":"i.missing","type":"library-songs"}]})").status, 400);
     EXPECT_EQ(api.send("POST", tracksPath, "not json").status, 400);
     EXPECT_EQ(api.send("POST", "/v1/me/library/playlists", R"({"attributes":{"name":"  "}})").status, 400);
+}
+
+// With the listing lagging two listings, a new playlist is left out of the next two pages of the
+// playlists listing and shows in the third; it can be read by its id at once.
+TEST(FixtureApiServer, aNewPlaylistIsListedOnlyAfterTheListingLag)
+{
+    FixtureServer server({QStringLiteral("--listing-lag"), QStringLiteral("2")});
+    Api api(server);
+    const auto listsIt = [&api](const std::string& id) {
+        const QJsonArray listed = api.get("/v1/me/library/playlists?limit=100")["data"].toArray();
+        return std::any_of(listed.begin(), listed.end(),
+                           [&id](const QJsonValue& playlist) { return playlist["id"].toString().toStdString() == id; });
+    };
+    const auto before = api.get("/v1/me/library/playlists?limit=100")["data"].toArray().size();
+    const auto created = api.send("POST", "/v1/me/library/playlists", R"({"attributes":{"name":"Lagging"}})");
+    ASSERT_EQ(created.status, 201) << created.body;
+    const auto id = created.json["data"][0]["id"].toString().toStdString();
+    EXPECT_EQ(api.get("/v1/me/library/playlists/" + id)["data"][0]["id"].toString().toStdString(), id);
+    EXPECT_FALSE(listsIt(id));
+    EXPECT_EQ(api.get("/v1/me/library/playlists?limit=100")["meta"]["total"].toInt(), before);
+    EXPECT_TRUE(listsIt(id));
 }
 
 // A bounded burst from several clients at once: every write lands once and reads stay whole.

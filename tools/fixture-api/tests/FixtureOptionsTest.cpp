@@ -30,7 +30,9 @@ TEST(FixtureOptions, readsEveryOptionAndKeepsRedirectUrlsWhole)
                                                 "--malformed",
                                                 "y",
                                                 "--latency-ms",
-                                                "150"});
+                                                "150",
+                                                "--listing-lag",
+                                                "3"});
     EXPECT_EQ(options.port, 0);
     EXPECT_EQ(options.host, "::1");
     EXPECT_EQ(options.seed, 9u);
@@ -38,6 +40,7 @@ TEST(FixtureOptions, readsEveryOptionAndKeepsRedirectUrlsWhole)
     EXPECT_EQ(options.developerToken, "d");
     EXPECT_EQ(options.userToken, "u");
     EXPECT_EQ(options.latency, std::chrono::milliseconds(150));
+    EXPECT_EQ(options.playlistListingLag, 3u);
     ASSERT_EQ(options.faults.size(), 5u);
     EXPECT_EQ(options.faults[0].pattern, "ratings");
     EXPECT_EQ(options.faults[0].status, 503);
@@ -55,6 +58,7 @@ TEST(FixtureOptions, refusesBadCommandLines)
         {"--fail", "("},           {"--status", "x=99"},
         {"--status", "nocode"},    {"--delay-ms", "x=-5"},
         {"--latency-ms", "-1"},    {"--latency-ms", "60001"},
+        {"--listing-lag", "1001"}, {"--listing-lag", "x"},
         {"--developer-token", ""}, {"--seed"},
         {"--unknown", "1"},        {"stray"},
     };
