@@ -158,6 +158,10 @@ QCoro::Task<void> ApplicationMusicPlayer::prepareToPlay()
         startCurrent(clock_->now());
         emit queue_.changed();
     }
+    co_await readyPreview();
+    if (!self) {
+        co_return;
+    }
     if (current() != nullptr && state_.playbackStatus() == Status::stopped) {
         state_.setPlaybackStatus(Status::paused);
     }

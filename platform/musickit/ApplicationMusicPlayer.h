@@ -110,9 +110,12 @@ public:
     // have reached the output.
     bool isAudible() const;
 
-    // Loads the collections of the queue; then a queue with a current entry is paused, ready.
-    // Throws Error when a collection cannot be loaded in time.
+    // Loads the collections of the queue and fetches and opens the current entry's preview (and
+    // no other), so that play() need only start the output; then a queue with a current entry is
+    // paused, ready. A preview that takes longer than previewPrepareLimit goes on fetching after
+    // it returns. Throws Error when a collection cannot be loaded in time.
     QCoro::Task<void> prepareToPlay();
+    static constexpr std::chrono::milliseconds previewPrepareLimit{10000};
     // Prepares when needed and plays the current entry, or the first one after the queue ran out.
     // Throws Error when there is nothing to play.
     QCoro::Task<void> play();
@@ -169,6 +172,7 @@ private:
     void stopPreview();
     void previewDownloaded();
     QCoro::Task<void> openPreview();
+    QCoro::Task<void> readyPreview();
     void startAudio();
     void previewFailed(const QString& reason);
     void raiseFailure();

@@ -8,7 +8,9 @@
 #include "platform/musickit/ApplicationMusicPlayerParts.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -61,6 +63,28 @@ void ApplicationMusicPlayer::stopPreview()
     preview_.reset();
 }
 
+// Until the current entry's preview is open or has failed, opening a downloaded one at once; no
+// longer than previewPrepareLimit, and not past a change of the entry. It looks every few
+// milliseconds: a sleep outlives the player, where a wait on its signal would hang on its end.
+QCoro::Task<void> ApplicationMusicPlayer::readyPreview()
+{
+    QPointer<ApplicationMusicPlayer> self(this);
+    const Entry* entry = current();
+    if (entry == nullptr) {
+        co_return;
+    }
+    const QString entryId = entry->id;
+    const QDeadlineTimer limit(previewPrepareLimit);
+    while (self && preview_ && preview_->entryId == entryId && !preview_->token && !preview_->failure &&
+           !limit.hasExpired()) {
+        if (preview_->waiting) {
+            co_await openPreview();
+        } else {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        }
+    }
+}
+
 void ApplicationMusicPlayer::previewDownloaded()
 {
     if (!preview_ || preview_->token) {
@@ -71,8 +95,9 @@ void ApplicationMusicPlayer::previewDownloaded()
         return;
     }
     preview_->waiting = true;
-    // A preview staged ahead of playing opens its file now only when that is cheap: loading the
-    // audio module for a player that may never play costs tens of megabytes.
+    // A preview downloaded ahead of playing opens its file now only when that is cheap: loading
+    // the audio module for a player that may never play costs tens of megabytes. A preparation
+    // waiting for it opens it either way.
     if (state_.playbackStatus() == Status::playing || AudioBackendLoader::isLoaded()) {
         openPreview();
     }

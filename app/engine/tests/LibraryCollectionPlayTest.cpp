@@ -3,6 +3,7 @@
 #include "app/engine/tests/EngineFixtures.h"
 #include "platform/audio/ManualAudioOutput.h"
 #include "platform/musickit/ManualPlayerClock.h"
+#include "platform/musickit/MusicAPIClient.h"
 #include "platform/musickit/MusicTokens.h"
 #include "tests/support/FixtureServer.h"
 
@@ -37,6 +38,8 @@ TEST(LibraryCollectionPlayTest, AWholeLibraryPlaylistPlaysItsTracks)
 
     ApplicationMusicPlayer::Options playerOptions;
     playerOptions.audioOutput = std::make_shared<ManualAudioOutput>();
+    // The preparation fetches the first song's catalog preview, from the same account.
+    playerOptions.catalogClient = std::make_shared<MusicAPIClient>(QUrl(server.baseUrl()));
     playerOptions.containerLoader = MusicKitEngine::containerLoader(service);
     ManualPlayer player(playerOptions);
     auto engine = std::make_shared<MusicKitEngine>(service, player.engineOptions());

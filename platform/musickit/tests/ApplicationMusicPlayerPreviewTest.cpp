@@ -3,7 +3,6 @@
 #include "platform/audio/tests/RenderLoop.h"
 #include "platform/musickit/ApplicationMusicPlayer.h"
 #include "platform/musickit/ManualPlayerClock.h"
-#include "platform/musickit/PreviewDownload.h"
 #include "tests/support/Await.h"
 #include "tests/support/EndlessServer.h"
 
@@ -13,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -56,7 +56,8 @@ class PreviewServer {
 public:
     PreviewServer()
     {
-        server_.Get("/previews/tone.wav", [](const httplib::Request&, httplib::Response& response) {
+        server_.Get("/previews/tone.wav", [this](const httplib::Request&, httplib::Response& response) {
+            ++tones_;
             response.set_content(toneWav(0.5), "audio/wav");
         });
         server_.Get("/previews/huge.wav", [](const httplib::Request&, httplib::Response& response) {
@@ -72,17 +73,24 @@ public:
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
-    ~PreviewServer()
+    ~PreviewServer() { stop(); }
+
+    // Nothing answers on the port afterwards.
+    void stop()
     {
         server_.stop();
-        thread_.join();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
     }
 
     QUrl url(const QString& path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path)); }
+    int tonesServed() const { return tones_.load(); }
 
 private:
     httplib::Server server_;
     int port_ = 0;
+    std::atomic<int> tones_{0};
     std::thread thread_;
 };
 
@@ -161,24 +169,25 @@ TEST_F(ApplicationMusicPlayerPreviewTest, PlaysThePreviewThroughTheAudioLayerThe
     EXPECT_EQ(player.state().playbackStatus(), MusicPlayerState::PlaybackStatus::stopped);
 }
 
-TEST_F(ApplicationMusicPlayerPreviewTest, AStagedPreviewHoldsNoOutputUntilItPlays)
+// Preparing fetches and opens the current entry's preview, and no other, so a prepared play needs
+// no network: it sounds with the server gone. The output still waits for play().
+TEST_F(ApplicationMusicPlayerPreviewTest, APreparedEntryPlaysWithTheServerGoneAndHeldNoOutputBefore)
 {
-    // With the audio module at hand the staged file is opened ahead; the output still waits.
-    ASSERT_TRUE(renderUntil([] { return AudioBackendLoader::loadInBackground().isFinished(); }));
-    player.setQueue({song("a", 30, server.url("/previews/tone.wav"))});
+    const QUrl tone = server.url("/previews/tone.wav");
+    player.setQueue({song("a", 30, tone), song("b", 30, tone)});
     await(player.prepareToPlay());
-    auto* download = player.findChild<PreviewDownload*>();
-    ASSERT_NE(download, nullptr);
-    // Connected after the player, so the player has handled the download when this counts it.
-    QSignalSpy downloaded(download, &PreviewDownload::finished);
-    ASSERT_TRUE(renderUntil([&] { return downloaded.count() > 0; }));
+    EXPECT_EQ(server.tonesServed(), 1);
+    EXPECT_NEAR(player.playbackDuration().value_or(0), 0.5, 0.01);
     EXPECT_EQ(output->configureCount(), 0);
     EXPECT_EQ(player.state().playbackStatus(), MusicPlayerState::PlaybackStatus::paused);
 
+    server.stop();
     await(player.play());
     EXPECT_EQ(output->configureCount(), 1);
-    ASSERT_TRUE(renderUntil([&] { return !player.queue().currentEntry().has_value(); }));
+    ASSERT_TRUE(renderUntil([&] { return player.isAudible() && player.playbackTime() >= 0.25; }));
+    EXPECT_EQ(currentId(player), "a");
     EXPECT_GT(loudest, 0.3f);
+    EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(ApplicationMusicPlayerPreviewTest, PausingAndSeekingMoveThePreview)
@@ -323,11 +332,8 @@ TEST_F(ApplicationMusicPlayerPreviewTest, OnlyFailuresInARowPausePlayback)
 TEST_F(ApplicationMusicPlayerPreviewTest, AStagedEntryThatCannotPlayFailsOnlyOncePlayed)
 {
     player.setQueue({song("a", 3, server.url("/previews/missing.wav")), song("b", 3, std::nullopt)});
+    // The preparation has seen the download fail; nothing fails before the entry plays.
     await(player.prepareToPlay());
-    auto* download = player.findChild<PreviewDownload*>();
-    ASSERT_NE(download, nullptr);
-    QSignalSpy downloaded(download, &PreviewDownload::finished);
-    ASSERT_TRUE(renderUntil([&] { return downloaded.count() > 0; }));
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(currentId(player), "a");
 
