@@ -23,6 +23,18 @@ QString HomeView::songsLine(std::size_t songs)
     return QLocale().toString(static_cast<qulonglong>(songs)) + QStringLiteral(" songs in your library");
 }
 
+QString HomeView::songsLine(const AppState& state)
+{
+    // A launch shows the count of a library whose songs are still being read.
+    if (state.libraryLoaded || state.restoringSongs) {
+        return songsLine(state.restoringSongs.value_or(state.library->songs.size()));
+    }
+    // A library that has never loaded has no count to show: its first load runs, is about to run
+    // once Apple Music answers, or failed.
+    const bool loading = state.libraryLoad.running || (state.auth == AuthStatus::unknown && !state.libraryLoad.failure);
+    return loading ? QStringLiteral("Loading your library") : QStringLiteral("No library loaded");
+}
+
 QString HomeView::emptyCaption(bool loading)
 {
     return loading ? QStringLiteral("Loading") : QStringLiteral("Nothing yet");
@@ -72,11 +84,7 @@ TileRow* HomeView::addShelf(const QString& caption, QWidget*& shelf)
 void HomeView::refresh()
 {
     const AppState& state = store_.state();
-    // A launch shows the count of a library whose songs are still being read; a library that could
-    // not be loaded has no count to show.
-    const std::size_t songs = state.restoringSongs.value_or(state.library->songs.size());
-    const QString songsText =
-        state.libraryLoaded || !state.libraryLoad.failure ? songsLine(songs) : QStringLiteral("No library loaded");
+    const QString songsText = songsLine(state);
     if (shownSongs_ != songsText) {
         shownSongs_ = songsText;
         title_->setTitle(QStringLiteral("Tonight"), songsText);

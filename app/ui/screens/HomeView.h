@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/screens/AccountMessage.h"
+#include "core/AppState.h"
 #include "core/Home.h"
 
 #include <QScrollArea>
@@ -28,6 +29,8 @@ public:
 
     // The second line of the title: the library's song count with the locale's grouping.
     static QString songsLine(std::size_t songs);
+    // The same for the state: the count once the library has loaded, else whether it is loading.
+    static QString songsLine(const AppState& state);
     // The caption shown while both shelves are empty: Loading only while Home's load runs.
     static QString emptyCaption(bool loading);
 

@@ -27,8 +27,30 @@ TEST(HomeView, TheSongCountOfALibraryStillBeingRestoredShows)
 
     store.current.restoringSongs.reset();
     store.current.library = Library{test::songs(3), {}, {}, {}};
+    store.current.libraryLoaded = true;
     home.refresh();
     EXPECT_EQ(home.title().secondLine()->fullText(), QStringLiteral("3 songs in your library"));
+}
+
+// Until the library has loaded once there is no count to give: an empty library is not known yet.
+TEST(HomeView, ALibraryThatHasNeverLoadedSaysItIsLoadingNotACount)
+{
+    test::AmericanLocale locale;
+    RecordingStore store;
+    HomeView home(store);
+    const auto line = [&] {
+        home.refresh();
+        return home.title().secondLine()->fullText();
+    };
+    EXPECT_EQ(line(), QStringLiteral("Loading your library")) << "at launch, before Apple Music answers";
+    store.current.auth = AuthStatus::authorized;
+    store.current.libraryLoad.running = true;
+    EXPECT_EQ(line(), QStringLiteral("Loading your library"));
+    store.current.libraryLoad = LoadStatus{false, "Apple Music could not be reached."};
+    EXPECT_EQ(line(), QStringLiteral("No library loaded"));
+    store.current.libraryLoad = LoadStatus{};
+    store.current.libraryLoaded = true;
+    EXPECT_EQ(line(), QStringLiteral("0 songs in your library"));
 }
 
 TEST(HomeView, TheCaptionShowsOnlyWhileBothShelvesAreEmpty)
@@ -38,6 +60,7 @@ TEST(HomeView, TheCaptionShowsOnlyWhileBothShelvesAreEmpty)
     store.current.auth = AuthStatus::authorized;
     store.current.homeLoad.running = true;
     store.current.library = Library{test::songs(1234), {}, {}, {}};
+    store.current.libraryLoaded = true;
     HomeView home(store);
     EXPECT_EQ(home.title().secondLine()->fullText(), QStringLiteral("1,234 songs in your library"));
     EXPECT_FALSE(home.caption().isHidden());
