@@ -92,6 +92,8 @@ struct SelfTest {
     static inline std::function<void()> showShortcuts;
     // Shows or hides the mini player, set by the shell in the same way.
     static inline std::function<void()> toggleMiniPlayer;
+    // Turns the notch player on or off, set by the shell in the same way.
+    static inline std::function<void()> toggleNotchPlayer;
     // The library belongs to whoever runs the application: only a loopback server (the fixture
     // account) is written to unless the run asks for it with "--selftest-writes-library".
     static bool mayWriteLibrary(const MusicAPIClient& client);

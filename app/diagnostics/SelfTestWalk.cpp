@@ -8,6 +8,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QEnterEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -59,6 +61,50 @@ bool click(const QString& objectName)
 }
 
 const std::string walkPlaylist = "Quillfern Walk";
+
+// With the mini player closed and the main window closed, only the notch player is left: the
+// pointer opens its card, and a click on the card shows the main window again.
+QCoro::Task<bool> backFromTheNotchPlayer(QWidget& window)
+{
+    SelfTest::toggleNotchPlayer();
+    const auto cardWidget = [] { return visibleView(QStringLiteral("notch-card")); };
+    QWidget* panel = nullptr;
+    for (QWidget* candidate : QApplication::topLevelWidgets()) {
+        if (candidate->isVisible() && candidate->findChild<QWidget*>(QStringLiteral("notch-card")) != nullptr) {
+            panel = candidate;
+        }
+    }
+    if (panel != nullptr) {
+        QEnterEvent enter(QPointF(panel->width() / 2.0, 10), QPointF(panel->width() / 2.0, 10),
+                          panel->mapToGlobal(QPointF(panel->width() / 2.0, 10)));
+        QCoreApplication::sendEvent(panel, &enter);
+    }
+    const std::function<bool()> cardOpen = [cardWidget] { return cardWidget() != nullptr; };
+    const bool opened = co_await SelfTest::waitUntil(8, cardOpen);
+    window.close();
+    const bool closed = !window.isVisible();
+    bool clicked = false;
+    if (QWidget* card = cardWidget(); opened && closed && card != nullptr) {
+        const QPointF centre = QRectF(card->rect()).center();
+        QWidget* under = card->childAt(centre.toPoint());
+        QWidget* target = under != nullptr ? under : card;
+        const QPointF local = target->mapFrom(card, centre);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent press(type, local, target->mapToGlobal(local), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &press);
+        }
+        clicked = true;
+    }
+    bool shown = false;
+    if (clicked) {
+        const std::function<bool()> windowShown = [&window] { return window.isVisible(); };
+        shown = co_await SelfTest::waitUntil(8, windowShown);
+    }
+    SelfTest::toggleNotchPlayer();
+    const bool back = opened && closed && shown;
+    co_return back;
+}
 
 } // namespace
 
@@ -191,6 +237,10 @@ QCoro::Task<> SelfTest::walk(AppStore& store, std::vector<Track> songs, Checks& 
         const auto miniGone = [] { return visibleView(QStringLiteral("mini-play-pause")) == nullptr; };
         const bool closed = co_await waitUntil(8, miniGone);
         checks.check("the mini player opens, plays and closes", played && closed);
+    }
+    if (toggleNotchPlayer && window) {
+        checks.check("the notch player's card brings back the closed main window",
+                     co_await backFromTheNotchPlayer(*window));
     }
 
     const std::array<QSize, 5> sizes{QSize(1180, 760), QSize(1000, 640), QSize(900, 600), QSize(820, 520),

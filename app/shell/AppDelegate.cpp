@@ -214,12 +214,12 @@ void AppDelegate::afterRestore()
         }
     });
     if (UserDefaults::boolValue(notchPlayerKey)) {
-        notchPlayer_ = std::make_unique<NotchPlayerController>(*uiStore_);
-        MainMenu::shareShortcuts(*window_->menuBar(), notchPlayer_->panel());
+        openNotchPlayer();
     }
     ScrollBench::blankWhileCached = {&ArtworkView::blankWhileCached, &TileGrid::paintedBlankWhileCached};
     SelfTest::showShortcuts = [] { ShortcutsPanel::show(); };
     SelfTest::toggleMiniPlayer = [this] { toggleMiniPlayer(); };
+    SelfTest::toggleNotchPlayer = [this] { toggleNotchPlayer(); };
     ScrollBench::makeSongTable = [this](const std::vector<Track>& tracks) -> QWidget* {
         auto* table = new SongTable(*uiStore_, true);
         table->refresh(tracks, std::nullopt);
@@ -328,10 +328,16 @@ void AppDelegate::toggleNotchPlayer()
         notchPlayer_->panel().hide();
         notchPlayer_.reset();
     } else {
-        notchPlayer_ = std::make_unique<NotchPlayerController>(*uiStore_);
-        MainMenu::shareShortcuts(*window_->menuBar(), notchPlayer_->panel());
+        openNotchPlayer();
     }
     UserDefaults::setValue(notchPlayerKey, notchPlayer_ != nullptr);
+}
+
+void AppDelegate::openNotchPlayer()
+{
+    notchPlayer_ = std::make_unique<NotchPlayerController>(*uiStore_);
+    connect(notchPlayer_.get(), &NotchPlayerController::showMainRequested, this, &AppDelegate::showMainWindow);
+    MainMenu::shareShortcuts(*window_->menuBar(), notchPlayer_->panel());
 }
 
 void AppDelegate::activate()

@@ -64,6 +64,7 @@ private:
     void playbackChanged(const PlaybackState& state);
     void toggleMiniPlayer();
     void toggleNotchPlayer();
+    void openNotchPlayer();
 
     QStringList arguments_;
     SnapshotPreload& preload_;

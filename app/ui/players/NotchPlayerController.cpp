@@ -35,6 +35,7 @@ NotchPlayerController::NotchPlayerController(UiStore& store, QObject* parent)
     content->setContentsMargins(0, 0, 0, 0);
     content->addWidget(view_);
     connect(&panel_, &NotchHostView::progressChanged, view_, &NotchPlayerView::setProgress);
+    connect(view_, &NotchPlayerView::showMainRequested, this, &NotchPlayerController::showMainRequested);
     screenObserver = connect(&screens_, &ScreenChanges::changed, this, &NotchPlayerController::place);
     place();
 }

@@ -34,6 +34,10 @@ public:
     // notch player is switched off.
     std::optional<QMetaObject::Connection> screenObserver;
 
+signals:
+    // A click on the card: the main window is wanted, however it was closed.
+    void showMainRequested();
+
 private:
     void place();
 

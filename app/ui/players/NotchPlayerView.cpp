@@ -11,6 +11,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace qf {
@@ -54,6 +55,10 @@ NotchPlayerView::NotchPlayerView(UiStore& store, NotchModel& model, QWidget* par
     row->addWidget(titleLabel_, 1);
     row->addWidget(playPause_);
     row->addWidget(next);
+
+    card_->setObjectName(QStringLiteral("notch-card"));
+    card_->installEventFilter(this);
+    card_->setCursor(Qt::PointingHandCursor);
 
     connect(&store_, &UiStore::changed, this, &NotchPlayerView::refresh);
     connect(&model_, &NotchModel::geometryChanged, this, &NotchPlayerView::layOut);
@@ -121,6 +126,23 @@ void NotchPlayerView::layOut()
 const QString& NotchPlayerView::title() const
 {
     return titleLabel_->fullText();
+}
+
+bool NotchPlayerView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != card_ ||
+        (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto* click = static_cast<QMouseEvent*>(event);
+    if (click->button() != Qt::LeftButton) {
+        return false;
+    }
+    // The press is taken so that its release comes back here; a release off the card is let go.
+    if (event->type() == QEvent::MouseButtonRelease && card_->rect().contains(click->position().toPoint())) {
+        emit showMainRequested();
+    }
+    return true;
 }
 
 void NotchPlayerView::paintEvent(QPaintEvent*)

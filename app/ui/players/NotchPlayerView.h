@@ -20,7 +20,8 @@ class UiStore;
 
 // What the notch player draws: the black shape and, while a track is current, either the band
 // (the cover left of the housing, the playing mark right of it) or the open card below it (cover,
-// title, play/pause and next). The two cross-fade as the shape opens and closes.
+// title, play/pause and next). The two cross-fade as the shape opens and closes. A click on the card
+// away from its buttons asks for the main window.
 class NotchPlayerView : public QWidget {
     Q_OBJECT
 
@@ -38,7 +39,12 @@ public:
     QWidget& band() const { return *band_; }
     QWidget& card() const { return *card_; }
 
+signals:
+    // The card was clicked outside its buttons: the way back to the main window.
+    void showMainRequested();
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QEnterEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -160,6 +161,38 @@ TEST(NotchPlayer, TheCardPlaysPausesAndSkips)
     rig.store.setState(playing(PlaybackStatus::paused));
     EXPECT_EQ(view.playPause().accessibleName(), "Play");
     EXPECT_EQ(view.playPause().symbol(), "play.fill");
+}
+
+// The notch player may be all that is left on screen: a click on its card away from the buttons
+// asks for the main window; a click on a button only does what the button does.
+TEST(NotchPlayer, AClickOnTheCardAsksForTheMainWindow)
+{
+    NotchRig rig;
+    NotchPlayerController notch(rig.store);
+    int asked = 0;
+    QObject::connect(&notch, &NotchPlayerController::showMainRequested, [&asked] { ++asked; });
+    rig.store.setState(playing());
+    notch.playbackChanged(rig.store.current.playback);
+    enter(notch.panel());
+    ASSERT_TRUE(waitUntil([&] { return notch.view().card().isVisible(); }));
+    const auto click = [](QWidget& widget) {
+        const QPointF centre = QRectF(widget.rect()).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, centre, widget.mapToGlobal(centre), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&widget, &event);
+        }
+    };
+
+    click(notch.view().playPause());
+    EXPECT_EQ(asked, 0);
+    ASSERT_EQ(rig.store.sent.size(), 1u);
+    // The title, and the card around it.
+    click(*notch.view().card().childAt(notch.view().card().rect().center()));
+    EXPECT_EQ(asked, 1);
+    click(notch.view().card());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(rig.store.sent.size(), 1u);
 }
 
 TEST(NotchPlayer, ThePlayingMarkMovesOnlyWhilePlayingShownAndMotionIsAllowed)
