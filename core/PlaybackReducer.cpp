@@ -291,9 +291,13 @@ void PlaybackReducer::apply(const EngineReport& report, PlaybackState& playback,
 
     playback.status = report.status;
     playback.position = Position{report.elapsed, report.date, report.status == PlaybackStatus::playing ? 1.0 : 0.0};
-    playback.audibleLength.reset();
-    if (report.length && report.current && playback.current) {
-        playback.audibleLength = PlaybackState::AudibleLength{playback.current->ref(), *report.length};
+    // A report without a track (the queue ran out) leaves the state's track where it stands, with
+    // the length the engine last told of it.
+    if (report.current) {
+        playback.audibleLength.reset();
+        if (report.length && playback.current) {
+            playback.audibleLength = PlaybackState::AudibleLength{playback.current->ref(), *report.length};
+        }
     }
     if (report.status == PlaybackStatus::playing) {
         playback.error.reset();

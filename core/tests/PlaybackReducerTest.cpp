@@ -420,13 +420,18 @@ TEST_F(PlaybackReducerTest, TheLengthOfWhatIsHeardIsTheCurrentTracksLengthUntilA
     EXPECT_EQ(state.playback.length(), track("t3").duration());
 }
 
-TEST_F(PlaybackReducerTest, StoppedReportWithoutTrackKeepsTheCurrentTrack)
+TEST_F(PlaybackReducerTest, StoppedReportWithoutTrackKeepsTheCurrentTrackAndItsLength)
 {
     playingSixTracks();
+    EngineReport preview{PlaybackStatus::playing, track("t2"), 0, std::nullopt, 1000};
+    preview.length = 8;
+    reduce(Action::EngineReport{preview, 1});
     reduce(Action::EngineReport{{PlaybackStatus::stopped, std::nullopt, 0, std::nullopt, 1500}, 1});
     EXPECT_EQ(state.playback.current->title(), "t2");
     EXPECT_EQ(state.playback.status, PlaybackStatus::stopped);
     EXPECT_EQ(state.playback.position, (Position{0, 1500, 0}));
+    // The queue ran out: the track that stands plays for as long as the engine last said.
+    EXPECT_EQ(state.playback.length(), 8);
 }
 
 } // namespace
