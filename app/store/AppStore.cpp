@@ -103,6 +103,8 @@ void AppStore::startAfterRestore()
                                 self->send(std::move(action));
                             }
                         }});
+    // A track restored from the last run shows on the desktop as it shows in the window.
+    nowPlaying_->update(state_.playback);
     Equalizer::shared().engine = engine().localEngine();
     Equalizer::shared().apply();
     engine().onSpontaneousChange = [self](const EngineReport& report) {

@@ -56,6 +56,26 @@ TEST(AppStoreSnapshots, OneDebouncedWriteWithTheLaterStateAndNoneWithoutAccount)
     EXPECT_EQ(snapshot->library.songs[0].title(), "Song late");
 }
 
+// After a relaunch the desktop's controls show the restored track as the window does: paused,
+// where it stood.
+TEST(AppStoreSnapshots, ARestoredTrackIsPublishedOnceTheStoreStarts)
+{
+    StoreRig rig;
+    QSettings().remove("lastAccount");
+    Snapshot snapshot;
+    snapshot.nowPlaying = song("amber");
+    snapshot.elapsed = 42;
+    rig.store->send(Action::Restored{std::move(snapshot)});
+    EXPECT_FALSE(rig.center.info) << "nothing reaches the desktop before the store starts";
+
+    rig.store->startAfterRestore();
+    ASSERT_TRUE(rig.center.info);
+    EXPECT_EQ(rig.center.info->title, QStringLiteral("Song amber"));
+    EXPECT_EQ(rig.center.info->duration, 180);
+    EXPECT_EQ(rig.center.info->elapsed, 42);
+    EXPECT_EQ(rig.center.state, NowPlayingPlaybackState::paused);
+}
+
 // Every failed save is said, at most once a minute: the first at once, the next a minute later,
 // and none in between.
 TEST(AppStoreSnapshots, SavesThatFailSayWhyAtMostOnceAMinute)

@@ -199,10 +199,11 @@ class FakeCenter : public NowPlayingCenter {
 public:
     void setNowPlayingInfo(std::optional<NowPlayingInfo> value) override { info = std::move(value); }
     std::optional<NowPlayingInfo> nowPlayingInfo() const override { return info; }
-    void setPlaybackState(NowPlayingPlaybackState) override {}
+    void setPlaybackState(NowPlayingPlaybackState value) override { state = value; }
     void setPlaybackModes(NowPlayingRepeatMode, bool) override {}
     void setHandler(RemoteCommand, Handler) override {}
     std::optional<NowPlayingInfo> info;
+    NowPlayingPlaybackState state = NowPlayingPlaybackState::stopped;
 };
 
 // Stands in for the store's debounce waits: each wait is kept with its length and ends only when
