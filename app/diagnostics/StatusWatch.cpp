@@ -26,7 +26,9 @@ std::optional<PlaybackStatus> StatusWatch::end()
 
 void StatusWatch::saw(PlaybackStatus status)
 {
-    if (!ended_ && !strayed_ && status != held_) {
+    // A queue played through loads each next song before it is heard: that is still playing on.
+    const bool playingOn = held_ == PlaybackStatus::playing && status == PlaybackStatus::loading;
+    if (!ended_ && !strayed_ && status != held_ && !playingOn) {
         strayed_ = status;
     }
 }

@@ -114,8 +114,9 @@ QCoro::Task<EngineReport> MusicKitEngine::perform(EngineCommand command)
     const std::uint64_t failures = failures_;
     co_await execute(std::move(command), std::move(staged));
     EngineReport result = report();
-    // Tracks that failed meanwhile moved the player on or stopped it: it has the last word.
-    if (status && failures == failures_) {
+    // Tracks that failed meanwhile moved the player on or stopped it: it has the last word; a
+    // track that is not heard yet is still loading.
+    if (status && failures == failures_ && result.status != PlaybackStatus::loading) {
         result.status = *status;
     }
     lastReported_ = result;
@@ -239,7 +240,7 @@ QCoro::Task<EngineReport> MusicKitEngine::loadCollection(EngineCommand::LoadColl
     auto play = player_.play();
     co_await bounded(std::move(play));
     EngineReport result = report();
-    if (failures == failures_) {
+    if (failures == failures_ && result.status != PlaybackStatus::loading) {
         result.status = PlaybackStatus::playing;
     }
     result.upNext = upNextTracks();

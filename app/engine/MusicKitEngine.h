@@ -30,8 +30,9 @@ class PhaseClock;
 
 // The playback engine for catalog and library items: it drives the application music player,
 // resolving tracks to songs through the music service, and keeps a map from song identifiers to
-// the tracks it was given so that whatever the player plays is reported as our own track. It also
-// declares the error that both engines raise. Main thread only.
+// the tracks it was given so that whatever the player plays is reported as our own track. A track
+// it plays is reported as loading until its preview is heard. It also declares the error that both
+// engines raise. Main thread only.
 class MusicKitEngine : public QObject, public PlaybackEngine {
     Q_OBJECT
 public:

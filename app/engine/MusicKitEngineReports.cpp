@@ -66,6 +66,10 @@ EngineReport MusicKitEngine::report() const
 {
     EngineReport result;
     result.status = reported(player_.state().playbackStatus());
+    // Playing is what the listener hears: until the preview sounds, the track is loading.
+    if (result.status == PlaybackStatus::playing && player_.isWaitingForAudio()) {
+        result.status = PlaybackStatus::loading;
+    }
     if (const auto entry = player_.queue().currentEntry()) {
         result.current = track(*entry);
     }
@@ -95,6 +99,8 @@ void MusicKitEngine::observe()
     connect(&player_.state(), &MusicPlayerState::changed, this, restart);
     connect(&player_.queue(), &MusicPlayerQueue::changed, this, restart);
     connect(&player_, &ApplicationMusicPlayer::playbackDurationChanged, this, restart);
+    // The first sound is told at once: what the window says should not lag what is heard.
+    connect(&player_, &ApplicationMusicPlayer::heard, this, &MusicKitEngine::emitIfChanged);
     // An entry that starts over is reported although its song and status stay: the time shown
     // would otherwise stand at its end.
     connect(&player_, &ApplicationMusicPlayer::startedOver, this, [this, restart] {

@@ -148,7 +148,11 @@ void NowPlayingPublisher::update(const PlaybackState& state)
     info.title = QString::fromUtf8(track.title());
     info.artist = QString::fromUtf8(track.artist());
     info.album = QString::fromUtf8(track.album());
-    info.duration = state.length();
+    // While a track loads, how long it plays (a preview, say) is known only once the engine tells.
+    const bool lengthTold =
+        state.audibleLength && state.audibleLength->track == track.ref() && state.audibleLength->seconds > 0;
+    info.lengthPending = state.status == PlaybackStatus::loading && !lengthTold;
+    info.duration = info.lengthPending ? 0 : state.length();
     info.elapsed = state.elapsed(clock_());
     info.playbackRate = state.status == PlaybackStatus::playing ? 1.0 : 0.0;
     info.trackIdentity = identityOf(track.ref());
@@ -164,7 +168,8 @@ void NowPlayingPublisher::update(const PlaybackState& state)
         info.artwork = artwork_;
     }
     center_.setNowPlayingInfo(std::move(info));
-    if (state.isPlaying()) {
+    // A track still loading is not heard yet: the controls show it paused until it is.
+    if (state.status == PlaybackStatus::playing) {
         center_.setPlaybackState(NowPlayingPlaybackState::playing);
     } else if (stoppedTrack_ == track.ref()) {
         center_.setPlaybackState(NowPlayingPlaybackState::stopped);

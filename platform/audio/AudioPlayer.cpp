@@ -46,6 +46,11 @@ void AudioPlayer::setFinishedHandler(FinishedHandler handler)
     finished_ = std::move(handler);
 }
 
+void AudioPlayer::setHeardHandler(FinishedHandler handler)
+{
+    heard_ = std::move(handler);
+}
+
 std::uint64_t AudioPlayer::open(const std::string& location, double seconds)
 {
     auto file = std::make_unique<AudioFile>(location);
@@ -192,6 +197,10 @@ void AudioPlayer::render(float* const* planes, int channels, int frames) noexcep
     for (int c = 0; c < channels; ++c) {
         std::fill(planes[c] + filled, planes[c] + frames, 0.0F);
     }
+    if (renderedFrames_ == 0 && filled > 0) {
+        heardToken_.store(token, std::memory_order_release);
+        signal = true;
+    }
     renderedFrames_ += static_cast<std::uint64_t>(filled);
     progress_.store(packProgress(token, renderedFrames_), std::memory_order_release);
     equalizer_.process(planes, channels, frames);
@@ -204,11 +213,31 @@ void AudioPlayer::render(float* const* planes, int channels, int frames) noexcep
     }
 }
 
+// Hands a token the audio thread set to the handler on the controlling thread, once.
+void AudioPlayer::deliver(const std::atomic<std::uint64_t>& token, std::uint64_t& delivered,
+                          const FinishedHandler& handler)
+{
+    const std::uint64_t value = token.load(std::memory_order_acquire);
+    if (value == delivered) {
+        return;
+    }
+    delivered = value;
+    QMetaObject::invokeMethod(
+        context_.get(),
+        [&handler, value] {
+            if (handler) {
+                handler(value);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void AudioPlayer::decodeLoop()
 {
     std::unique_ptr<AudioFile> file;
     std::uint64_t token = 0;
     std::uint64_t delivered = 0;
+    std::uint64_t deliveredHeard = 0;
     bool ended = true;
     while (true) {
         std::unique_ptr<AudioFile> replaced;
@@ -231,18 +260,8 @@ void AudioPlayer::decodeLoop()
         if (file && startFrame) {
             file->seek(*startFrame);
         }
-        const std::uint64_t finished = finishedToken_.load(std::memory_order_acquire);
-        if (finished != delivered) {
-            delivered = finished;
-            QMetaObject::invokeMethod(
-                context_.get(),
-                [this, finished] {
-                    if (finished_) {
-                        finished_(finished);
-                    }
-                },
-                Qt::QueuedConnection);
-        }
+        deliver(heardToken_, deliveredHeard, heard_);
+        deliver(finishedToken_, delivered, finished_);
         if (!ended && token == activeToken_.load(std::memory_order_acquire)) {
             if (BlockQueue::Block* block = queue_.writable()) {
                 float* planes[2] = {block->samples[0], block->samples[1]};

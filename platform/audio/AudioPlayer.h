@@ -5,6 +5,7 @@
 //   auto player = std::make_unique<AudioPlayer>();          // the sound device (SDL2)
 //   AudioPlayer player(std::make_shared<ManualAudioOutput>()); // or rendered on demand, for tests
 //   player.setFinishedHandler([](std::uint64_t token) { ... });
+//   player.setHeardHandler([](std::uint64_t token) { ... });
 //   std::uint64_t token = player.open("file:///music/a.flac", 0.0); // throws AudioError; halted
 //   player.play();             // starts or resumes; throws AudioError when the output cannot open
 //   player.pause();            // halts, letting the sound device go; position() stays where playback halted
@@ -14,7 +15,8 @@
 //
 // Every open() and seek() starts a new segment with a new token. The finished handler runs on the
 // thread that created the player, once the last frames of a segment have been rendered, with that
-// segment's token; a handler call for a token that is no longer the newest is stale. A seek at or
+// segment's token; a handler call for a token that is no longer the newest is stale. The heard
+// handler runs the same way once the first frames of a segment have reached the output. A seek at or
 // past the end finishes the segment as soon as the player plays. The player and its handler
 // belong to the thread that created it; decoding runs ahead on a thread of its own, and the audio
 // thread never allocates, locks, frees or blocks.
@@ -54,6 +56,7 @@ public:
     AudioPlayer& operator=(const AudioPlayer&) = delete;
 
     void setFinishedHandler(FinishedHandler handler);
+    void setHeardHandler(FinishedHandler handler);
 
     // Opens `location` (a file: URL or absolute path) at `seconds`, halted. On failure nothing
     // changes. The output is left alone: a file opened ahead of playing holds no sound device.
@@ -86,6 +89,7 @@ private:
 
     void render(float* const* planes, int channels, int frames) noexcept override;
     void decodeLoop();
+    void deliver(const std::atomic<std::uint64_t>& token, std::uint64_t& delivered, const FinishedHandler& handler);
     void request(Request next);
 
     std::shared_ptr<AudioOutput> output_;
@@ -94,6 +98,7 @@ private:
     BlockQueue queue_;
     std::unique_ptr<QObject> context_;
     FinishedHandler finished_;
+    FinishedHandler heard_;
 
     // Owned by the controlling thread.
     std::optional<std::string> location_;
@@ -108,6 +113,7 @@ private:
     std::atomic<std::uint64_t> activeToken_{0};
     std::atomic<std::uint64_t> progress_{0}; // low 16 bits of the token above 48 bits of frames
     std::atomic<std::uint64_t> finishedToken_{0};
+    std::atomic<std::uint64_t> heardToken_{0};
     std::atomic<double> sampleRate_{44100};
     std::counting_semaphore<> wake_{0};
     std::mutex requestMutex_;

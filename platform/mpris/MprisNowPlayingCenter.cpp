@@ -36,11 +36,12 @@ MprisNowPlayingCenter::MprisNowPlayingCenter(QDBusConnection connection, QString
 {
     newTrackSettling_->setSingleShot(true);
     newTrackSettling_->setInterval(newTrackSettleMilliseconds);
-    connect(newTrackSettling_, &QTimer::timeout, this, [this] { emitPropertiesChanged({{"Metadata", metadata_}}); });
+    connect(newTrackSettling_, &QTimer::timeout, this, &MprisNowPlayingCenter::settled);
     new MprisRootAdaptor(this, this);
     new MprisPlayerAdaptor(this, this);
     new MprisPropertiesAdaptor(this);
     metadata_ = {{"mpris:trackid", QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/TrackList/NoTrack"))}};
+    announced_ = statuses();
     sinceInfo_.start();
 }
 
@@ -93,7 +94,10 @@ void MprisNowPlayingCenter::setNowPlayingInfo(std::optional<NowPlayingInfo> info
     QVariantMap metadata;
     if (info_) {
         metadata.insert("mpris:trackid", QVariant::fromValue(trackPath(info_->trackIdentity)));
-        metadata.insert("mpris:length", toMicroseconds(info_->duration));
+        // A length not known yet is left out rather than said to be nothing.
+        if (info_->duration > 0) {
+            metadata.insert("mpris:length", toMicroseconds(info_->duration));
+        }
         metadata.insert("xesam:title", info_->title);
         metadata.insert("xesam:artist", QStringList{info_->artist});
         metadata.insert("xesam:album", info_->album);
@@ -116,18 +120,22 @@ void MprisNowPlayingCenter::setNowPlayingInfo(std::optional<NowPlayingInfo> info
                         QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/TrackList/NoTrack")));
     }
 
-    QVariantMap changed;
-    if (metadata != metadata_) {
+    const bool metadataChanged = metadata != metadata_;
+    if (metadataChanged) {
         metadata_ = metadata;
         if (!sameTrack) {
+            awaitingLength_ = false;
             newTrackSettling_->start();
-        } else if (!newTrackSettling_->isActive()) {
-            changed.insert("Metadata", metadata_);
         }
     }
-    changed.insert("PlaybackStatus", playbackStatus());
-    changed.insert("CanSeek", info_.has_value() && canHandle(RemoteCommand::changePlaybackPosition));
-    emitPropertiesChanged(changed);
+    if (!newTrackSettling_->isActive()) {
+        QVariantMap changed;
+        if (awaitingLength_ ? !info_->lengthPending : sameTrack && metadataChanged) {
+            awaitingLength_ = false;
+            changed.insert("Metadata", metadata_);
+        }
+        announce(changed);
+    }
 
     // Position is read on demand; a jump within one track is announced so controls resync.
     const qint64 positionNow = positionMicroseconds();
@@ -140,11 +148,38 @@ void MprisNowPlayingCenter::setNowPlayingInfo(std::optional<NowPlayingInfo> info
 
 void MprisNowPlayingCenter::setPlaybackState(NowPlayingPlaybackState state)
 {
-    if (state == state_) {
-        return;
-    }
     state_ = state;
-    emitPropertiesChanged({{"PlaybackStatus", playbackStatus()}});
+    if (!newTrackSettling_->isActive()) {
+        announce({});
+    }
+}
+
+void MprisNowPlayingCenter::settled()
+{
+    if (info_ && info_->lengthPending) {
+        awaitingLength_ = true;
+        announce({});
+    } else {
+        announce({{"Metadata", metadata_}});
+    }
+}
+
+QVariantMap MprisNowPlayingCenter::statuses() const
+{
+    return {{"PlaybackStatus", playbackStatus()},
+            {"CanSeek", info_.has_value() && canHandle(RemoteCommand::changePlaybackPosition)}};
+}
+
+void MprisNowPlayingCenter::announce(QVariantMap changed)
+{
+    const QVariantMap now = statuses();
+    for (auto status = now.begin(); status != now.end(); ++status) {
+        if (announced_.value(status.key()) != status.value()) {
+            changed.insert(status.key(), status.value());
+        }
+    }
+    announced_ = now;
+    emitPropertiesChanged(changed);
 }
 
 void MprisNowPlayingCenter::setPlaybackModes(NowPlayingRepeatMode repeatMode, bool shuffle)
@@ -218,8 +253,8 @@ void MprisNowPlayingCenter::seekBy(qint64 offsetMicroseconds)
         sum = offsetMicroseconds > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     }
     const qint64 target = std::max<qint64>(0, sum);
-    // Seeking past the end moves on, as MPRIS asks of players.
-    if (target > toMicroseconds(info_->duration)) {
+    // Seeking past the end moves on, as MPRIS asks of players; a track whose end is not known yet has none.
+    if (info_->duration > 0 && target > toMicroseconds(info_->duration)) {
         perform(RemoteCommand::nextTrack);
         return;
     }

@@ -30,6 +30,7 @@ public:
     static constexpr auto desktopEntry = "com.tolvane.quillfern";
     // A new track's metadata is announced once, this long after the track changed: its length and
     // artwork arrive in the moments after it, and each change would redraw the desktop's controls.
+    // A track still loading waits on for its length. The status settles with it.
     static constexpr int newTrackSettleMilliseconds = 300;
 
     // What the application itself does on the desktop's request; each is run in a later pass of
@@ -84,6 +85,12 @@ public:
 
 private:
     void publish();
+    // The new track's time to settle is over: its metadata goes out unless it waits for its length.
+    void settled();
+    // The status and whether seeking is possible, as the bus reads them.
+    QVariantMap statuses() const;
+    // Sends the changed properties with whichever of the statuses changed since last announced.
+    void announce(QVariantMap changed);
     void emitPropertiesChanged(const QVariantMap& changed);
 
     QDBusConnection connection_;
@@ -98,6 +105,9 @@ private:
     bool shuffle_ = false;
     QVariantMap metadata_;
     QTimer* newTrackSettling_;
+    // The current track has settled but is not announced yet: its length is still on its way.
+    bool awaitingLength_ = false;
+    QVariantMap announced_;
     QElapsedTimer sinceInfo_;
 };
 

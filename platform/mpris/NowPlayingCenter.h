@@ -13,7 +13,11 @@ struct NowPlayingInfo {
     QString title;
     QString artist;
     QString album;
+    // 0 while not known.
     double duration = 0;
+    // The track is still loading and its length is on its way: the controls hear of the track once
+    // the length has come, or once it has stopped loading without one.
+    bool lengthPending = false;
     double elapsed = 0;
     // 1 while the clock runs, 0 while it stands (paused or still loading).
     double playbackRate = 0;
@@ -27,7 +31,7 @@ struct NowPlayingInfo {
     bool operator==(const NowPlayingInfo& other) const
     {
         return title == other.title && artist == other.artist && album == other.album && duration == other.duration &&
-               elapsed == other.elapsed && playbackRate == other.playbackRate &&
+               lengthPending == other.lengthPending && elapsed == other.elapsed && playbackRate == other.playbackRate &&
                artwork.has_value() == other.artwork.has_value() &&
                (!artwork || artwork->cacheKey() == other.artwork->cacheKey() || *artwork == *other.artwork) &&
                trackNumber == other.trackNumber && fileUrl == other.fileUrl && trackIdentity == other.trackIdentity;

@@ -115,6 +115,12 @@ bool ApplicationMusicPlayer::isAudible() const
     return current() != nullptr && preview_ && preview_->token && audio_->framesPlayed() > 0;
 }
 
+bool ApplicationMusicPlayer::isWaitingForAudio() const
+{
+    return state_.playbackStatus() == Status::playing && current() != nullptr && preview_ && !preview_->failure &&
+           !preview_->heard;
+}
+
 void ApplicationMusicPlayer::setPlaybackTime(double seconds)
 {
     const Entry* entry = current();

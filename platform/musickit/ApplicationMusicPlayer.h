@@ -109,6 +109,9 @@ public:
     // True once frames of the current entry's preview, from where it last started or moved to,
     // have reached the output.
     bool isAudible() const;
+    // Playing, but nothing of the current entry's preview has been heard yet: it is still being
+    // looked up, downloaded or opened. An entry that runs silently or has failed waits for nothing.
+    bool isWaitingForAudio() const;
 
     // Loads the collections of the queue and fetches and opens the current entry's preview (and
     // no other), so that play() need only start the output; then a queue with a current entry is
@@ -132,6 +135,8 @@ signals:
     void failed(const ApplicationMusicPlayer::Failure& failure);
     // playbackDuration() changed without a change of the entry: the preview opened.
     void playbackDurationChanged();
+    // The current entry's preview reached the output for the first time: isWaitingForAudio() ended.
+    void heard();
     // The current entry ended and began again from its start by itself (repeat one, or repeat all
     // round a queue of one entry): its entry and status are as before, only its time went back.
     void startedOver();
@@ -155,6 +160,8 @@ private:
         bool waiting = false;
         // Why the entry has no audio, once that is known; it fails when it plays.
         std::optional<QString> failure = std::nullopt;
+        // Some of it has reached the output.
+        bool heard = false;
     };
 
     double duration(const Entry& entry) const;

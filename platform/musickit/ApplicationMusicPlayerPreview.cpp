@@ -15,6 +15,8 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 
+#include <utility>
+
 namespace qf {
 
 namespace {
@@ -174,6 +176,11 @@ AudioPlayer& ApplicationMusicPlayer::audio()
         audio_->setFinishedHandler([this](std::uint64_t token) {
             if (preview_ && preview_->token == token) {
                 entryEnded(clock_->now());
+            }
+        });
+        audio_->setHeardHandler([this](std::uint64_t token) {
+            if (preview_ && preview_->token == token && !std::exchange(preview_->heard, true)) {
+                emit heard();
             }
         });
     }

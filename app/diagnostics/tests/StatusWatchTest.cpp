@@ -24,8 +24,9 @@ TEST(StatusWatch, SeesTheFirstStatusOtherThanTheHeldOneFromItsStartToItsEnd)
 {
     WatchRig watch;
     watch.report(PlaybackStatus::playing, "1");
-    // A queue played through from one song to the next holds its status.
+    // A queue played through from one song to the next holds its status, loading the next one on the way.
     const std::shared_ptr<StatusWatch> through = StatusWatch::start(*watch.rig.store, PlaybackStatus::playing);
+    watch.report(PlaybackStatus::loading, "2");
     watch.report(PlaybackStatus::playing, "2");
     EXPECT_EQ(through->end(), std::nullopt);
 

@@ -244,18 +244,28 @@ TEST_F(NowPlayingPublisherTest, InformationFollowsTheState)
     startPublisher();
     const Track track = song("1", "A", std::nullopt);
 
-    publisher.update(stateWith(track, PlaybackStatus::loading, 0, 0, now));
+    // Loading, nothing is heard yet, and how long the track plays is the engine's to tell.
+    PlaybackState loading = stateWith(track, PlaybackStatus::loading, 0, 0, now);
+    publisher.update(loading);
     ASSERT_TRUE(center.info);
     EXPECT_EQ(center.info->title, "Song 1");
     EXPECT_EQ(center.info->album, "A");
-    EXPECT_DOUBLE_EQ(center.info->duration, 200);
+    EXPECT_DOUBLE_EQ(center.info->duration, 0);
+    EXPECT_TRUE(center.info->lengthPending);
     EXPECT_DOUBLE_EQ(center.info->playbackRate, 0);
-    EXPECT_EQ(center.state, NowPlayingPlaybackState::playing);
+    EXPECT_EQ(center.state, NowPlayingPlaybackState::paused);
     EXPECT_FALSE(center.info->artwork);
+    loading.audibleLength = PlaybackState::AudibleLength{track.ref(), 8};
+    publisher.update(loading);
+    EXPECT_DOUBLE_EQ(center.info->duration, 8);
+    EXPECT_FALSE(center.info->lengthPending);
+    EXPECT_EQ(center.state, NowPlayingPlaybackState::paused);
 
     publisher.update(stateWith(track, PlaybackStatus::playing, 10, 1, now - 5));
     EXPECT_DOUBLE_EQ(center.info->elapsed, 15);
     EXPECT_DOUBLE_EQ(center.info->playbackRate, 1);
+    EXPECT_DOUBLE_EQ(center.info->duration, 200);
+    EXPECT_EQ(center.state, NowPlayingPlaybackState::playing);
 
     publisher.update(stateWith(track, PlaybackStatus::paused, 15, 0, now));
     now += 30;

@@ -96,6 +96,21 @@ protected:
                     {QStringLiteral("org.mpris.MediaPlayer2.Player"), name, QVariant::fromValue(QDBusVariant(value))});
     }
 
+    // Puts the centre on the bus with one command and records what it announces; its bus name,
+    // empty when it could not be heard.
+    QString listenTo(MprisNowPlayingCenter& center, SignalRecorder& recorder)
+    {
+        center.setHandler(RemoteCommand::play, [](const RemoteCommandEvent&) {});
+        const QString name = center.serviceName();
+        if (name.isEmpty() || !client->connect(name, MprisNowPlayingCenter::objectPath,
+                                               "org.freedesktop.DBus.Properties", "PropertiesChanged", &recorder,
+                                               SLOT(propertiesChanged(QString, QVariantMap, QStringList)))) {
+            return QString();
+        }
+        spin(50);
+        return name;
+    }
+
     std::unique_ptr<QDBusConnection> client;
     QTemporaryDir artwork;
 };
@@ -181,14 +196,9 @@ TEST_F(MprisBusTest, AppearsOnlyOnceCommandsAreRegisteredAndServesControls)
 TEST_F(MprisBusTest, ANewTracksMetadataIsAnnouncedOnceAfterItsLengthAndArtworkHaveArrived)
 {
     MprisNowPlayingCenter center(QDBusConnection::sessionBus(), artwork.path());
-    center.setHandler(RemoteCommand::play, [](const RemoteCommandEvent&) {});
-    const QString name = center.serviceName();
-    ASSERT_FALSE(name.isEmpty());
     SignalRecorder recorder;
-    ASSERT_TRUE(client->connect(name, MprisNowPlayingCenter::objectPath, "org.freedesktop.DBus.Properties",
-                                "PropertiesChanged", &recorder,
-                                SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
-    spin(50);
+    const QString name = listenTo(center, recorder);
+    ASSERT_FALSE(name.isEmpty());
     const auto metadataChanges = [&] {
         std::vector<QVariantMap> metadata;
         for (const QVariantMap& changed : recorder.changes) {
@@ -238,6 +248,88 @@ TEST_F(MprisBusTest, ANewTracksMetadataIsAnnouncedOnceAfterItsLengthAndArtworkHa
     announced = awaitMetadataChanges(3);
     ASSERT_EQ(announced.size(), 3u);
     EXPECT_EQ(announced[2].value("mpris:length").toLongLong(), 30'000'000);
+}
+
+// A track that ended by itself is followed by one still loading: the desktop hears of the new
+// track once, when its length has come, and of the status only when it changes.
+TEST_F(MprisBusTest, ALoadingTrackIsAnnouncedOnceWithItsLengthAndTheStatusOnlyWhenItChanges)
+{
+    MprisNowPlayingCenter center(QDBusConnection::sessionBus(), artwork.path());
+    SignalRecorder recorder;
+    const QString name = listenTo(center, recorder);
+    ASSERT_FALSE(name.isEmpty());
+    const auto announced = [&](const QString& property) {
+        std::vector<QVariant> values;
+        for (const QVariantMap& changed : recorder.changes) {
+            if (changed.contains(property)) {
+                values.push_back(changed.value(property));
+            }
+        }
+        return values;
+    };
+    const auto lengths = [&] {
+        std::vector<qlonglong> values;
+        for (const QVariant& value : announced("Metadata")) {
+            values.push_back(
+                qdbus_cast<QVariantMap>(value.value<QDBusArgument>()).value("mpris:length", -1).toLongLong());
+        }
+        return values;
+    };
+    const auto statuses = [&] {
+        std::vector<QString> values;
+        for (const QVariant& value : announced("PlaybackStatus")) {
+            values.push_back(value.toString());
+        }
+        return values;
+    };
+
+    NowPlayingInfo playing = sampleInfo();
+    playing.playbackRate = 1;
+    center.setNowPlayingInfo(playing);
+    center.setPlaybackState(NowPlayingPlaybackState::playing);
+    ASSERT_TRUE(serveUntil([&] { return lengths().size() == 1; }));
+    for (double elapsed : {13.0, 14.0, 15.0}) {
+        playing.elapsed = elapsed;
+        center.setNowPlayingInfo(playing);
+        center.setPlaybackState(NowPlayingPlaybackState::playing);
+    }
+
+    NowPlayingInfo next = sampleInfo();
+    next.trackIdentity = "catalog:124";
+    next.title = "Daybreak";
+    next.duration = 0;
+    next.elapsed = 0;
+    next.lengthPending = true;
+    center.setNowPlayingInfo(next);
+    center.setPlaybackState(NowPlayingPlaybackState::paused);
+    ASSERT_TRUE(serveUntil([&] { return statuses().size() == 2; }));
+    // Past the time a new track settles in, it still waits for its length.
+    spin(2 * MprisNowPlayingCenter::newTrackSettleMilliseconds);
+    EXPECT_EQ(lengths().size(), 1u);
+
+    next.duration = 8;
+    next.lengthPending = false;
+    center.setNowPlayingInfo(next);
+    center.setPlaybackState(NowPlayingPlaybackState::paused);
+    ASSERT_TRUE(serveUntil([&] { return lengths().size() == 2; }));
+    center.setPlaybackState(NowPlayingPlaybackState::playing);
+    ASSERT_TRUE(serveUntil([&] { return statuses().size() == 3; }));
+    EXPECT_EQ(lengths(), (std::vector<qlonglong>{200'000'000, 8'000'000}));
+
+    // One that stops loading without a length is announced without one.
+    NowPlayingInfo failed = next;
+    failed.trackIdentity = "catalog:125";
+    failed.duration = 0;
+    failed.lengthPending = true;
+    center.setNowPlayingInfo(failed);
+    center.setPlaybackState(NowPlayingPlaybackState::paused);
+    ASSERT_TRUE(serveUntil([&] { return statuses().size() == 4; }));
+    failed.lengthPending = false;
+    center.setNowPlayingInfo(failed);
+    ASSERT_TRUE(serveUntil([&] { return lengths().size() == 3; }));
+    spin(50);
+    EXPECT_EQ(lengths(), (std::vector<qlonglong>{200'000'000, 8'000'000, -1}));
+    EXPECT_EQ(statuses(), (std::vector<QString>{"Playing", "Paused", "Playing", "Paused"}));
 }
 
 TEST_F(MprisBusTest, PositionIsDescribedAsAnnouncingNoChangesAndEveryPropertyIsDescribed)
