@@ -96,7 +96,8 @@ QCoro::Task<std::optional<std::string>> MusicService::accountKey(std::optional<L
         const QByteArray digest = QCryptographicHash::hash(joined, QCryptographicHash::Sha256).left(6);
         co_return key + "-" + digest.toHex().toStdString();
     };
-    co_return co_await onWorker(body);
+    std::optional<std::string> key = co_await onWorker(body);
+    co_return key;
 }
 
 } // namespace qf

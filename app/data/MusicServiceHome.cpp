@@ -77,7 +77,8 @@ QCoro::Task<HomeUpdate> MusicService::loadHome()
         }
         co_return home;
     };
-    co_return co_await onWorker(body);
+    HomeUpdate update = co_await onWorker(body);
+    co_return update;
 }
 
 } // namespace qf

@@ -72,7 +72,8 @@ QCoro::Task<Library> MusicService::loadLibrary()
             workerContext_.get(), [] { malloc_trim(0); }, Qt::QueuedConnection);
         co_return library;
     };
-    co_return co_await onWorker(body);
+    Library library = co_await onWorker(body);
+    co_return library;
 }
 
 QCoro::Task<Library> MusicService::decodeLibrary()

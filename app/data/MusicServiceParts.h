@@ -120,7 +120,8 @@ template <typename Body> std::invoke_result_t<Body&> MusicService::onWorker(Body
     } else {
         std::optional<Value> result;
         try {
-            result.emplace(co_await body());
+            Value value = co_await body();
+            result.emplace(std::move(value));
         } catch (...) {
             error = std::current_exception();
         }

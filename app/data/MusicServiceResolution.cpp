@@ -94,13 +94,15 @@ QCoro::Task<std::vector<std::pair<Track, Song>>> MusicService::songs(std::vector
         }
         co_return result;
     };
-    co_return co_await onWorker(body);
+    std::vector<std::pair<Track, Song>> found = co_await onWorker(body);
+    co_return found;
 }
 
 QCoro::Task<std::optional<Song>> MusicService::song(Track track)
 {
     auto body = [this, track] { return resolve(track); };
-    co_return co_await onWorker(body);
+    std::optional<Song> found = co_await onWorker(body);
+    co_return found;
 }
 
 QCoro::Task<std::optional<Song>> MusicService::resolve(const Track& track)
@@ -138,7 +140,8 @@ QCoro::Task<std::optional<Album>> MusicService::album(const ItemRef& ref)
     if (std::optional<Album> cached = caches_->find(&Caches::albums, ref)) {
         co_return cached;
     }
-    co_return co_await lookup<Album>(ref);
+    std::optional<Album> found = co_await lookup<Album>(ref);
+    co_return found;
 }
 
 QCoro::Task<std::optional<Artist>> MusicService::artist(const ItemRef& ref)
@@ -146,7 +149,8 @@ QCoro::Task<std::optional<Artist>> MusicService::artist(const ItemRef& ref)
     if (std::optional<Artist> cached = caches_->find(&Caches::artists, ref)) {
         co_return cached;
     }
-    co_return co_await lookup<Artist>(ref);
+    std::optional<Artist> found = co_await lookup<Artist>(ref);
+    co_return found;
 }
 
 QCoro::Task<std::optional<Playlist>> MusicService::playlist(const ItemRef& ref)
@@ -154,23 +158,28 @@ QCoro::Task<std::optional<Playlist>> MusicService::playlist(const ItemRef& ref)
     if (std::optional<Playlist> cached = caches_->find(&Caches::playlists, ref)) {
         co_return cached;
     }
-    co_return co_await lookup<Playlist>(ref);
+    std::optional<Playlist> found = co_await lookup<Playlist>(ref);
+    co_return found;
 }
 
 QCoro::Task<std::optional<QueueSource>> MusicService::queueSource(Collection collection)
 {
     auto body = [this, collection]() -> QCoro::Task<std::optional<QueueSource>> {
         switch (collection.kind()) {
-        case ItemKind::album:
-            if (std::optional<Album> found = co_await album(collection.ref())) {
+        case ItemKind::album: {
+            std::optional<Album> found = co_await album(collection.ref());
+            if (found) {
                 co_return QueueSource(std::move(*found));
             }
             break;
-        case ItemKind::playlist:
-            if (std::optional<Playlist> found = co_await playlist(collection.ref())) {
+        }
+        case ItemKind::playlist: {
+            std::optional<Playlist> found = co_await playlist(collection.ref());
+            if (found) {
                 co_return QueueSource(std::move(*found));
             }
             break;
+        }
         case ItemKind::station:
             // Stations come only from Home; none is ever requested.
             if (std::optional<Station> found = caches_->find(&Caches::stations, collection.ref())) {
@@ -183,7 +192,8 @@ QCoro::Task<std::optional<QueueSource>> MusicService::queueSource(Collection col
         }
         co_return std::nullopt;
     };
-    co_return co_await onWorker(body);
+    std::optional<QueueSource> source = co_await onWorker(body);
+    co_return source;
 }
 
 QCoro::Task<std::optional<Collection>> MusicService::albumOf(Track track)
@@ -213,7 +223,8 @@ QCoro::Task<std::optional<Collection>> MusicService::firstRelated(Track track, R
         caches_->store(cache, result.ref(), std::move(items.front()));
         co_return result;
     };
-    co_return co_await onWorker(body);
+    std::optional<Collection> found = co_await onWorker(body);
+    co_return found;
 }
 
 std::vector<Track> MusicService::cacheSongs(const std::vector<MusicTrack>& entries, bool library)
@@ -233,28 +244,34 @@ QCoro::Task<std::vector<Track>> MusicService::tracks(Collection collection)
     auto body = [this, collection]() -> QCoro::Task<std::vector<Track>> {
         const bool library = collection.ref().isLibrary();
         switch (collection.kind()) {
-        case ItemKind::album:
-            if (const std::optional<Album> found = co_await album(collection.ref())) {
+        case ItemKind::album: {
+            const std::optional<Album> found = co_await album(collection.ref());
+            if (found) {
                 const std::vector<MusicTrack> entries = co_await MusicRelationships::tracks(client(), *found);
                 co_return cacheSongs(entries, library);
             }
             break;
-        case ItemKind::playlist:
+        }
+        case ItemKind::playlist: {
             // A playlist still being created has no tracks on the server yet.
             if (isPending(collection.ref())) {
                 break;
             }
-            if (const std::optional<Playlist> found = co_await playlist(collection.ref())) {
+            const std::optional<Playlist> found = co_await playlist(collection.ref());
+            if (found) {
                 const std::vector<MusicTrack> entries = co_await MusicRelationships::tracks(client(), *found);
                 co_return cacheSongs(entries, library);
             }
             if (const LibraryID* id = collection.ref().libraryID()) {
                 const LibraryID playlistID = *id;
-                co_return co_await serverTracks(playlistID);
+                std::vector<Track> onServer = co_await serverTracks(playlistID);
+                co_return onServer;
             }
             break;
-        case ItemKind::artist:
-            if (const std::optional<Artist> found = co_await artist(collection.ref())) {
+        }
+        case ItemKind::artist: {
+            const std::optional<Artist> found = co_await artist(collection.ref());
+            if (found) {
                 std::vector<MusicTrack> entries;
                 std::vector<Song> songs = co_await MusicRelationships::topSongs(client(), *found);
                 for (Song& song : songs) {
@@ -263,13 +280,15 @@ QCoro::Task<std::vector<Track>> MusicService::tracks(Collection collection)
                 co_return cacheSongs(entries, false);
             }
             break;
+        }
         case ItemKind::song:
         case ItemKind::station:
             break;
         }
         co_return std::vector<Track>{};
     };
-    co_return co_await onWorker(body);
+    std::vector<Track> found = co_await onWorker(body);
+    co_return found;
 }
 
 QCoro::Task<std::vector<Track>> MusicService::serverTracks(const LibraryID& playlist)

@@ -37,7 +37,8 @@ QCoro::Task<MusicService::CatalogResults> MusicService::searchCatalog(std::strin
         }
         co_return results;
     };
-    co_return co_await onWorker(body);
+    CatalogResults results = co_await onWorker(body);
+    co_return results;
 }
 
 QCoro::Task<MusicService::Suggestions> MusicService::searchSuggestions(std::string term)
@@ -66,7 +67,8 @@ QCoro::Task<MusicService::Suggestions> MusicService::searchSuggestions(std::stri
         }
         co_return results;
     };
-    co_return co_await onWorker(body);
+    Suggestions suggestions = co_await onWorker(body);
+    co_return suggestions;
 }
 
 } // namespace qf

@@ -98,7 +98,8 @@ QCoro::Task<bool> MusicService::isLoved(Track track)
         const QJsonValue value = member(member(first, QLatin1String("attributes")), QLatin1String("value"));
         co_return integer(value) == 1;
     };
-    co_return co_await onWorker(body);
+    const bool loved = co_await onWorker(body);
+    co_return loved;
 }
 
 QCoro::Task<> MusicService::setLoved(bool loved, Track track)
@@ -143,7 +144,8 @@ QCoro::Task<std::optional<Collection>> MusicService::createPlaylist(std::string 
         co_return Collection(ItemRef::library(text(id.toString())), ItemKind::playlist, name, "Playlist", std::nullopt,
                              true);
     };
-    co_return co_await onWorker(body);
+    std::optional<Collection> playlist = co_await onWorker(body);
+    co_return playlist;
 }
 
 QCoro::Task<> MusicService::add(std::vector<Track> tracks, Collection playlist)

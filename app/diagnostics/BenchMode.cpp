@@ -71,7 +71,8 @@ void BenchMode::runIfAsked(AppStore& store)
     }
     TaskHandle::launch([store = QPointer<AppStore>(&store), mode = mode->toStdString()](TaskHandle) -> QCoro::Task<> {
         if (store) {
-            ResultLine::print("BENCH ", co_await run(*store, mode));
+            const ResultValue::Object result = co_await run(*store, mode);
+            ResultLine::print("BENCH ", result);
         }
     });
 }
@@ -89,7 +90,8 @@ QCoro::Task<ResultValue::Object> BenchMode::run(AppStore& store, std::string mod
             co_return ResultValue::Object{{"mode", mode}, {"error", "empty library"}};
         }
     }
-    co_return co_await benchmark.body(store, std::move(songs), mode);
+    ResultValue::Object result = co_await benchmark.body(store, std::move(songs), mode);
+    co_return result;
 }
 
 } // namespace qf

@@ -22,7 +22,8 @@ constexpr std::size_t coversAtOnce = 8;
 
 QCoro::Task<bool> coverLoads(QUrl url)
 {
-    co_return (co_await ArtworkLoader::shared().image(url, 300)).has_value();
+    const std::optional<QImage> image = co_await ArtworkLoader::shared().image(url, 300);
+    co_return image.has_value();
 }
 
 // The covers of the first albums that load, asked for a group of eight at a time.
@@ -36,7 +37,8 @@ QCoro::Task<std::int64_t> loadedCovers(const std::vector<Collection>& albums)
             group.push_back(coverLoads(urls[index]));
         }
         for (QCoro::Task<bool>& cover : group) {
-            loaded += co_await cover ? 1 : 0;
+            const bool shown = co_await cover;
+            loaded += shown ? 1 : 0;
         }
     }
     co_return loaded;
@@ -86,13 +88,15 @@ QCoro::Task<ResultValue::Object> BenchMode::playStartBench(AppStore& store, std:
     const double warmStart = RunLoopPass::uptime();
     store.send(Action::Play{std::move(songs), 0, std::nullopt});
     co_await QCoro::sleepFor(50ms);
-    if (const std::optional<double> warm = co_await waitForAudio(store)) {
+    const std::optional<double> warm = co_await waitForAudio(store);
+    if (warm) {
         result.emplace("msToAdvancingWarm", BenchStatistics::milliseconds(warmStart, *warm));
         result.emplace("phasesWarm", BenchPicks::phases(MusicKitEngine::lastLoadPhases()));
     }
 
     if (mode == "playing-artwork") {
-        result.emplace("artworks", co_await loadedCovers(store.state().library->albums));
+        const std::int64_t covers = co_await loadedCovers(store.state().library->albums);
+        result.emplace("artworks", covers);
     }
     co_return result;
 }

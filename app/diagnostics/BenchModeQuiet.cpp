@@ -76,13 +76,15 @@ QCoro::Task<std::optional<std::string>> enter(AppStore& store, const std::string
         co_return wantsLocal ? "no local file in the library" : "no Apple Music song in the library";
     }
     store.send(Action::Play{std::move(queue), 0, std::nullopt});
-    if (!co_await BenchMode::waitForAudio(store)) {
+    const std::optional<double> heard = co_await BenchMode::waitForAudio(store);
+    if (!heard) {
         co_return BenchMode::unheard("the song");
     }
     store.send(Action::Navigate{Route::NowPlaying{}});
     if (mode == "cpu-paused") {
         store.send(Action::TogglePlayPause{});
-        if (!co_await waitForStatus(store, PlaybackStatus::paused)) {
+        const bool paused = co_await waitForStatus(store, PlaybackStatus::paused);
+        if (!paused) {
             co_return "playback did not pause";
         }
     }
@@ -117,7 +119,8 @@ QCoro::Task<ResultValue::Object> BenchMode::quietBench(AppStore& store, std::vec
     if (QWidget* window = SelfTest::mainWindow()) {
         window->resize(windowSize);
     }
-    if (const std::optional<std::string> error = co_await enter(store, mode)) {
+    const std::optional<std::string> error = co_await enter(store, mode);
+    if (error) {
         co_return ResultValue::Object{{"mode", mode}, {"error", *error}};
     }
     co_await QCoro::sleepFor(settling);

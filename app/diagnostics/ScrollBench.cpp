@@ -30,7 +30,8 @@ struct CoverLoad {
 
 QCoro::Task<bool> coverLoads(QUrl url)
 {
-    co_return (co_await ArtworkLoader::shared().image(url, ArtworkSample::side)).has_value();
+    const std::optional<QImage> image = co_await ArtworkLoader::shared().image(url, ArtworkSample::side);
+    co_return image.has_value();
 }
 
 // All the covers asked for at once; the time until the last one answered.
@@ -43,7 +44,8 @@ QCoro::Task<CoverLoad> loadCovers(const std::vector<QUrl>& urls)
     }
     CoverLoad load;
     for (QCoro::Task<bool>& cover : loads) {
-        load.loaded += co_await cover ? 1 : 0;
+        const bool shown = co_await cover;
+        load.loaded += shown ? 1 : 0;
     }
     load.milliseconds = (RunLoopPass::uptime() - start) * 1000;
     co_return load;

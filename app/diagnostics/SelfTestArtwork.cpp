@@ -42,7 +42,8 @@ QCoro::Task<bool> loads(QUrl url)
     if (!ArtworkSample::isFetchable(url)) {
         co_return false;
     }
-    co_return (co_await ArtworkLoader::shared().image(url, ArtworkSample::side)).has_value();
+    const std::optional<QImage> image = co_await ArtworkLoader::shared().image(url, ArtworkSample::side);
+    co_return image.has_value();
 }
 
 } // namespace
@@ -52,7 +53,8 @@ QCoro::Task<> SelfTest::artwork(AppStore& store, Checks& checks)
     const std::vector<QUrl> stored = ArtworkSample::storedUrls(store.state().library->albums);
     std::size_t loaded = 0;
     for (const QUrl& url : stored) {
-        loaded += co_await loads(url) ? 1 : 0;
+        const bool shown = co_await loads(url);
+        loaded += shown ? 1 : 0;
     }
     checks.check(ArtworkSample::checkText(loaded, stored.size()), ArtworkSample::passes(loaded, stored.size()));
 
@@ -61,7 +63,8 @@ QCoro::Task<> SelfTest::artwork(AppStore& store, Checks& checks)
         MusicAPIClient client;
         MusicLibraryRequest<Album> request;
         request.limit = 20;
-        live = (co_await request.response(client)).items;
+        MusicItemCollection<Album> response = co_await request.response(client);
+        live = std::move(response.items);
     } catch (const std::exception&) {
         live.clear();
     }
@@ -69,7 +72,8 @@ QCoro::Task<> SelfTest::artwork(AppStore& store, Checks& checks)
     for (const Album& album : live) {
         if (album.artwork) {
             if (const std::optional<QUrl> url = album.artwork->url(ArtworkSample::side, ArtworkSample::side)) {
-                liveLoaded += co_await loads(*url) ? 1 : 0;
+                const bool shown = co_await loads(*url);
+                liveLoaded += shown ? 1 : 0;
             }
         }
     }
@@ -77,7 +81,8 @@ QCoro::Task<> SelfTest::artwork(AppStore& store, Checks& checks)
     std::map<std::string, int> outcomes;
     QNetworkAccessManager network;
     for (const QUrl& url : stored) {
-        ++outcomes[co_await rawFetch(network, url)];
+        const std::string outcome = co_await rawFetch(network, url);
+        ++outcomes[outcome];
     }
     checks.notes.push_back(ArtworkSample::fetchNote(outcomes));
     checks.notes.push_back(ArtworkSample::liveNote(liveLoaded, live.size(), stored));

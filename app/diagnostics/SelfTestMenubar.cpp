@@ -46,7 +46,8 @@ QCoro::Task<> SelfTest::menubar(AppStore& store, std::vector<Track> songs, Check
     checks.check("status item exists", before.exists());
 
     store.send(Action::Play{{first, second}, 0, std::nullopt});
-    checks.check("song plays", (co_await BenchMode::waitForAudio(store)).has_value());
+    const std::optional<double> heard = co_await BenchMode::waitForAudio(store);
+    checks.check("song plays", heard.has_value());
     checks.check("state shows playing once audio runs", store.state().playback.status == PlaybackStatus::playing);
 
     const StatusItemReading playing = StatusItemReading::read(hook);
@@ -62,8 +63,9 @@ QCoro::Task<> SelfTest::menubar(AppStore& store, std::vector<Track> songs, Check
     }
     pause->trigger();
     checks.check("Pause shows paused at once", PlaybackVerdicts::showsPaused(store.state().playback));
-    checks.check("MusicKit pauses",
-                 co_await waitUntil(8, [&store] { return PlaybackVerdicts::enginePaused(store.engine().report()); }));
+    const bool enginePaused =
+        co_await waitUntil(8, [&store] { return PlaybackVerdicts::enginePaused(store.engine().report()); });
+    checks.check("MusicKit pauses", enginePaused);
 
     checks.check("menu offers Play", StatusItemReading::read(hook).offers(QStringLiteral("Play")));
 
@@ -81,7 +83,8 @@ QCoro::Task<> SelfTest::menubar(AppStore& store, std::vector<Track> songs, Check
         [title = std::string(second.title())](const EngineReport& report) {
             return PlaybackVerdicts::plays(report, title);
         };
-    checks.check("Next plays the second song", co_await BenchMode::waitForSound(store, std::move(secondPlays)));
+    const bool secondPlayed = co_await BenchMode::waitForSound(store, std::move(secondPlays));
+    checks.check("Next plays the second song", secondPlayed);
     store.send(Action::TogglePlayPause{});
 }
 

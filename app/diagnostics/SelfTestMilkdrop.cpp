@@ -37,7 +37,8 @@ QCoro::Task<std::vector<Track>> localFiles()
         promise->addResult(std::move(files));
         promise->finish();
     });
-    co_return co_await future;
+    std::vector<Track> files = co_await future;
+    co_return files;
 }
 
 // The local engine is the one playing: it plays, and the store's engine reports what it plays.
@@ -63,16 +64,18 @@ QCoro::Task<> SelfTest::milkdrop(AppStore& store, Checks& checks)
         co_return;
     }
     MilkdropController& controller = MilkdropController::shared();
-    if (!co_await controller.hasPresets()) {
+    const bool presets = co_await controller.hasPresets();
+    if (!presets) {
         checks.check("presets installed (press MilkDrop once and choose Download)", false);
         co_return;
     }
     store.send(Action::Play{{files.front()}, 0, std::nullopt});
-    checks.check("the local engine plays the file",
-                 co_await waitUntil(8, [&store] { return localEnginePlays(store); }));
+    const bool localPlays = co_await waitUntil(8, [&store] { return localEnginePlays(store); });
+    checks.check("the local engine plays the file", localPlays);
 
     controller.toggle(store);
-    checks.check("the MilkDrop child starts", co_await waitUntil(8, [&controller] { return controller.isRunning(); }));
+    const bool childRuns = co_await waitUntil(8, [&controller] { return controller.isRunning(); });
+    checks.check("the MilkDrop child starts", childRuns);
     co_await QCoro::sleepFor(1s);
     const std::shared_ptr<MilkdropRing> ring = VisTap::shared().ring();
     std::uint64_t cursor = 0;

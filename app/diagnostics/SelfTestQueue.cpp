@@ -41,7 +41,8 @@ QCoro::Task<bool> nowPlays(AppStore& store, std::string title)
     std::function<bool(const EngineReport&)> plays = [title](const EngineReport& report) {
         return PlaybackVerdicts::plays(report, title);
     };
-    co_return co_await BenchMode::waitForSound(store, std::move(plays));
+    const bool heard = co_await BenchMode::waitForSound(store, std::move(plays));
+    co_return heard;
 }
 
 int rowsOf(const QAbstractItemView& table)
@@ -84,13 +85,14 @@ QCoro::Task<> deleteThroughTable(AppStore& store, QPointer<QAbstractItemView> ta
 
 QCoro::Task<bool> SelfTest::engineMatches(AppStore& store)
 {
-    co_return co_await waitUntil(8, [&store] {
+    const bool matches = co_await waitUntil(8, [&store] {
         EngineRouter* engines = router(store);
         if (!engines) {
             return false;
         }
         return QueueVerdicts::playerMatches(store.state().playback.upNext, engines->musicKit().queuedTitles());
     });
+    co_return matches;
 }
 
 QCoro::Task<> SelfTest::queue(AppStore& store, std::vector<Track> tracks, Checks& checks)
@@ -102,14 +104,16 @@ QCoro::Task<> SelfTest::queue(AppStore& store, std::vector<Track> tracks, Checks
     const auto upNext = [&store]() -> const std::vector<QueueEntry>& { return store.state().playback.upNext; };
 
     store.send(Action::Play{context, 0, std::nullopt});
-    checks.check("context plays", (co_await BenchMode::waitForAudio(store)).has_value());
+    const std::optional<double> heard = co_await BenchMode::waitForAudio(store);
+    checks.check("context plays", heard.has_value());
 
     store.send(Action::PlayNext{{e1, e2}});
     store.send(Action::PlayLater{{e3}});
     const std::vector<Track> queued{e1, e2, e3};
     checks.check("Playing next holds the queued songs in order", QueueVerdicts::holdsInOrder(upNext(), queued));
     checks.check("Next up follows", QueueVerdicts::nextUpAt(upNext(), 3, context[1]));
-    checks.check("MusicKit's queue matches after queueing", co_await engineMatches(store));
+    const bool queuedMatches = co_await engineMatches(store);
+    checks.check("MusicKit's queue matches after queueing", queuedMatches);
 
     if (const QueueEntry* last = upNext().empty() ? nullptr : &upNext().back()) {
         const Uuid id = last->id;
@@ -139,7 +143,8 @@ QCoro::Task<> SelfTest::queue(AppStore& store, std::vector<Track> tracks, Checks
     } else {
         checks.check("remove takes the row out", false);
     }
-    checks.check("MusicKit's queue matches after move and remove", co_await engineMatches(store));
+    const bool movedMatches = co_await engineMatches(store);
+    checks.check("MusicKit's queue matches after move and remove", movedMatches);
 
     store.send(Action::Navigate{Route::NowPlaying{}});
     co_await QCoro::sleepFor(1s);
@@ -156,7 +161,8 @@ QCoro::Task<> SelfTest::queue(AppStore& store, std::vector<Track> tracks, Checks
     if (const QueueEntry* first = entryAt(upNext(), 0)) {
         const std::string expected(first->track.title());
         store.send(Action::Next{});
-        checks.check("Next plays the top of Playing next", co_await nowPlays(store, expected));
+        const bool topPlays = co_await nowPlays(store, expected);
+        checks.check("Next plays the top of Playing next", topPlays);
     } else {
         checks.check("Next plays the top of Playing next", false);
     }

@@ -97,15 +97,19 @@ QCoro::Task<> SelfTest::shots(AppStore& store, std::vector<Track> songs, Checks&
             written.insert(name);
         }
     };
-    wrote("home", co_await snapshot("home", store, Route::Home{}));
-    wrote("library", co_await snapshot("library", store, Route::Library{LibraryTab::songs}));
-    wrote("albums", co_await snapshot("albums", store, Route::Library{LibraryTab::albums}));
+    const bool home = co_await snapshot("home", store, Route::Home{});
+    wrote("home", home);
+    const bool library = co_await snapshot("library", store, Route::Library{LibraryTab::songs});
+    wrote("library", library);
+    const bool albums = co_await snapshot("albums", store, Route::Library{LibraryTab::albums});
+    wrote("albums", albums);
 
     store.send(Action::Navigate{Route::Search{}});
     store.send(Action::SearchChanged{searchQuery(songs)});
     co_await waitUntil(8, [&store] { return !store.state().search.catalogPending; });
     co_await QCoro::sleepFor(3s);
-    wrote("search", co_await snapshot("search", store, std::nullopt));
+    const bool search = co_await snapshot("search", store, std::nullopt);
+    wrote("search", search);
     store.send(Action::SearchChanged{""});
 
     const auto playing = songs.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(12, songs.size()));
@@ -114,7 +118,8 @@ QCoro::Task<> SelfTest::shots(AppStore& store, std::vector<Track> songs, Checks&
     co_await BenchMode::waitForAudio(store);
     store.send(Action::PlayNext{std::vector<Track>(playing, queued)});
     co_await QCoro::sleepFor(1s);
-    wrote("now-playing", co_await snapshot("now-playing", store, Route::NowPlaying{}));
+    const bool nowPlaying = co_await snapshot("now-playing", store, Route::NowPlaying{});
+    wrote("now-playing", nowPlaying);
 
     if (showShortcuts) {
         showShortcuts();

@@ -31,7 +31,8 @@ QCoro::Task<bool> soundsOnFrom(AppStore& store, double from)
     std::function<bool(const EngineReport&)> past = [from](const EngineReport& report) {
         return report.elapsed > from + 0.1;
     };
-    co_return co_await BenchMode::waitForSound(store, std::move(past));
+    const bool heard = co_await BenchMode::waitForSound(store, std::move(past));
+    co_return heard;
 }
 
 // A visible widget with that object name in any top-level window, or none.
@@ -146,7 +147,8 @@ QCoro::Task<> SelfTest::walk(AppStore& store, std::vector<Track> songs, Checks& 
     store.send(Action::Navigate{Route::Search{}});
     store.send(Action::SearchChanged{std::string(songs.front().title())});
     const auto searched = [&store] { return !store.state().search.catalogPending; };
-    checks.check("a search settles", co_await waitUntil(15, searched));
+    const bool settled = co_await waitUntil(15, searched);
+    checks.check("a search settles", settled);
     co_await QCoro::sleepFor(500ms);
     store.send(Action::SearchChanged{""});
 
@@ -179,7 +181,8 @@ QCoro::Task<> SelfTest::walk(AppStore& store, std::vector<Track> songs, Checks& 
 
     const std::vector<Track> context(songs.begin(), songs.begin() + 10);
     store.send(Action::Play{context, 0, std::nullopt});
-    checks.check("a song plays", (co_await BenchMode::waitForAudio(store)).has_value());
+    const std::optional<double> heard = co_await BenchMode::waitForAudio(store);
+    checks.check("a song plays", heard.has_value());
     store.send(Action::Navigate{Route::NowPlaying{}});
     const std::vector<Track> queued(songs.begin() + 10, songs.begin() + 13);
     store.send(Action::PlayNext{queued});
@@ -197,17 +200,20 @@ QCoro::Task<> SelfTest::walk(AppStore& store, std::vector<Track> songs, Checks& 
 
     store.send(Action::TogglePlayPause{});
     const auto paused = [&store] { return store.state().playback.status == PlaybackStatus::paused; };
-    checks.check("Pause pauses", co_await waitUntil(8, paused));
+    const bool pausedNow = co_await waitUntil(8, paused);
+    checks.check("Pause pauses", pausedNow);
     // Each judged by what reached the output, not by the state's word.
     const double pausedAt = store.engine().report().elapsed;
     store.send(Action::TogglePlayPause{});
-    checks.check("Play plays again", co_await soundsOnFrom(store, pausedAt));
+    const bool playsAgain = co_await soundsOnFrom(store, pausedAt);
+    checks.check("Play plays again", playsAgain);
     const std::optional<Track> current = store.state().playback.current;
     store.send(Action::Next{});
     std::function<bool(const EngineReport&)> moved = [&current](const EngineReport& report) {
         return report.current && (!current || report.current->ref() != current->ref());
     };
-    checks.check("Next moves on", co_await BenchMode::waitForSound(store, std::move(moved)));
+    const bool movedOn = co_await BenchMode::waitForSound(store, std::move(moved));
+    checks.check("Next moves on", movedOn);
 
     MusicAPIClient client;
     if (mayWriteLibrary(client)) {
@@ -218,7 +224,8 @@ QCoro::Task<> SelfTest::walk(AppStore& store, std::vector<Track> songs, Checks& 
                 return playlist.title() == walkPlaylist && !Reducer::isPending(playlist.ref());
             });
         };
-        checks.check("a playlist is made", co_await waitUntil(15, made));
+        const bool playlistMade = co_await waitUntil(15, made);
+        checks.check("a playlist is made", playlistMade);
     }
 
     if (toggleMiniPlayer) {
@@ -232,7 +239,10 @@ QCoro::Task<> SelfTest::walk(AppStore& store, std::vector<Track> songs, Checks& 
         const bool shown = co_await waitUntil(8, miniShown);
         const double pausedAt = store.engine().report().elapsed;
         const bool pressed = shown && click(QStringLiteral("mini-play-pause"));
-        const bool played = pressed && co_await soundsOnFrom(store, pausedAt);
+        bool played = false;
+        if (pressed) {
+            played = co_await soundsOnFrom(store, pausedAt);
+        }
         toggleMiniPlayer();
         const auto miniGone = [] { return visibleView(QStringLiteral("mini-play-pause")) == nullptr; };
         const bool closed = co_await waitUntil(8, miniGone);

@@ -80,11 +80,13 @@ QCoro::Task<EngineReport> EngineRouter::perform(EngineCommand command)
 {
     if (auto* load = std::get_if<EngineCommand::Load>(&command.value)) {
         EngineCommand::Load loadCase = std::move(*load);
-        co_return co_await this->load(std::move(loadCase));
+        EngineReport report = co_await this->load(std::move(loadCase));
+        co_return report;
     }
     if (auto* collection = std::get_if<EngineCommand::LoadCollection>(&command.value)) {
         EngineCommand::LoadCollection collectionCase = std::move(*collection);
-        co_return co_await loadCollection(std::move(collectionCase));
+        EngineReport report = co_await loadCollection(std::move(collectionCase));
+        co_return report;
     }
     if (const auto* repeat = std::get_if<EngineCommand::SetRepeat>(&command.value)) {
         // Both engines hold the mode, so the run that a hand-over or the first load starts plays

@@ -101,7 +101,8 @@ QCoro::Task<EngineReport> MusicKitEngine::perform(EngineCommand command)
     std::optional<std::vector<ItemRef>> staged = std::exchange(staged_, std::nullopt);
     if (auto* collection = std::get_if<EngineCommand::LoadCollection>(&command.value)) {
         EngineCommand::LoadCollection load = std::move(*collection);
-        co_return co_await loadCollection(std::move(load));
+        EngineReport report = co_await loadCollection(std::move(load));
+        co_return report;
     }
     std::optional<PlaybackStatus> status;
     if (std::holds_alternative<EngineCommand::Pause>(command.value)) {

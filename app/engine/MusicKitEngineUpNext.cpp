@@ -136,7 +136,8 @@ QCoro::Task<> MusicKitEngine::appendToQueue(ApplicationMusicPlayer& player, std:
                                             std::chrono::milliseconds limit)
 {
     auto insertion = completion(player.queue().insertAtTail(std::move(songs)));
-    if (!co_await awaitWithin(std::move(insertion), limit)) {
+    const std::optional<bool> answered = co_await awaitWithin(std::move(insertion), limit);
+    if (!answered) {
         throw ApplicationMusicPlayer::Error("The music player did not answer in time.");
     }
 }

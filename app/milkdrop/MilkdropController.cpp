@@ -96,7 +96,8 @@ QCoro::Task<bool> MilkdropController::hasPresets() const
         promise->addResult(MilkdropPresetPack::hasPresets(folder));
         promise->finish();
     });
-    co_return co_await future;
+    const bool found = co_await future;
+    co_return found;
 }
 
 std::unique_ptr<QMessageBox> MilkdropController::downloadAlert()
@@ -228,7 +229,8 @@ QCoro::Task<> MilkdropController::start(QPointer<AppStore> store)
         notify(Action::ShowNotice{"MilkDrop needs libprojectM, which this build does not include."});
         co_return;
     }
-    if (!co_await hasPresets()) {
+    const bool presets = co_await hasPresets();
+    if (!presets) {
         if (!playsLocalFile() || !environment_.confirmDownload() || !playsLocalFile()) {
             co_return;
         }

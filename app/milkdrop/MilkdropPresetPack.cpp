@@ -167,7 +167,9 @@ QCoro::Task<std::optional<std::string>> MilkdropPresetPack::download(QNetworkAcc
     if (body.isTooLarge()) {
         co_return "the pack is larger than " + megabytes(maximumDownloadBytes);
     }
-    co_return co_await unpackInBackground(SkinArchive::Bytes(pack.begin(), pack.end()), std::move(folder));
+    std::optional<std::string> failure =
+        co_await unpackInBackground(SkinArchive::Bytes(pack.begin(), pack.end()), std::move(folder));
+    co_return failure;
 }
 
 } // namespace qf

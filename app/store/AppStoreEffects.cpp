@@ -178,7 +178,8 @@ void AppStore::requestAuthorization()
             }
         };
         QCoro::Task<AuthStatus> request = service->requestAuthorization(std::move(signInChanged));
-        const AuthStatus status = authStatusOrDenied(co_await std::move(request));
+        const AuthStatus answered = co_await std::move(request);
+        const AuthStatus status = authStatusOrDenied(answered);
         if (!self) {
             co_return;
         }

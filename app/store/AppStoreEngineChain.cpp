@@ -101,7 +101,8 @@ QCoro::Task<EngineReport> AppStore::perform(EngineCommand command)
         }
         co_return report;
     }
-    co_return co_await router.perform(std::move(command));
+    EngineReport report = co_await router.perform(std::move(command));
+    co_return report;
 }
 
 } // namespace qf

@@ -38,7 +38,8 @@ QCoro::Task<AuthStatus> MusicServiceAdapter::requestAuthorization(SignInChanged 
         };
     // Named before it is awaited: GCC 12 destroys temporaries inside a co_await expression twice.
     QCoro::Task<MusicAuthorization::Status> request = MusicAuthorization::request(std::move(started));
-    co_return mapped(co_await std::move(request));
+    const MusicAuthorization::Status status = co_await std::move(request);
+    co_return mapped(status);
 }
 
 void MusicServiceAdapter::cancelAuthorization()
@@ -65,7 +66,8 @@ std::optional<std::string> MusicServiceAdapter::authorizationRefusal()
 QCoro::Task<Library> MusicServiceAdapter::loadLibrary()
 {
     std::shared_ptr<MusicService> service = service_;
-    co_return co_await service->loadLibrary();
+    Library library = co_await service->loadLibrary();
+    co_return library;
 }
 
 void MusicServiceAdapter::setKnownSongs(KnownSongs::Songs songs)
@@ -76,19 +78,22 @@ void MusicServiceAdapter::setKnownSongs(KnownSongs::Songs songs)
 QCoro::Task<std::optional<std::string>> MusicServiceAdapter::accountKey(std::optional<Library> library)
 {
     std::shared_ptr<MusicService> service = service_;
-    co_return co_await service->accountKey(std::move(library));
+    std::optional<std::string> key = co_await service->accountKey(std::move(library));
+    co_return key;
 }
 
 QCoro::Task<HomeUpdate> MusicServiceAdapter::loadHome()
 {
     std::shared_ptr<MusicService> service = service_;
-    co_return co_await service->loadHome();
+    HomeUpdate update = co_await service->loadHome();
+    co_return update;
 }
 
 QCoro::Task<std::vector<Track>> MusicServiceAdapter::tracks(Collection collection)
 {
     std::shared_ptr<MusicService> service = service_;
-    co_return co_await service->tracks(std::move(collection));
+    std::vector<Track> found = co_await service->tracks(std::move(collection));
+    co_return found;
 }
 
 QCoro::Task<AppStoreService::CatalogResults> MusicServiceAdapter::searchCatalog(std::string query)
@@ -109,7 +114,8 @@ QCoro::Task<AppStoreService::Suggestions> MusicServiceAdapter::searchSuggestions
 QCoro::Task<std::optional<Collection>> MusicServiceAdapter::createPlaylist(std::string name, std::vector<Track> tracks)
 {
     std::shared_ptr<MusicService> service = service_;
-    co_return co_await service->createPlaylist(std::move(name), std::move(tracks));
+    std::optional<Collection> playlist = co_await service->createPlaylist(std::move(name), std::move(tracks));
+    co_return playlist;
 }
 
 QCoro::Task<> MusicServiceAdapter::add(std::vector<Track> tracks, Collection playlist)
@@ -127,19 +133,22 @@ QCoro::Task<> MusicServiceAdapter::setLoved(bool loved, Track track)
 QCoro::Task<bool> MusicServiceAdapter::isLoved(Track track)
 {
     std::shared_ptr<MusicService> service = service_;
-    co_return co_await service->isLoved(std::move(track));
+    const bool loved = co_await service->isLoved(std::move(track));
+    co_return loved;
 }
 
 QCoro::Task<std::optional<Collection>> MusicServiceAdapter::album(Track track)
 {
     std::shared_ptr<MusicService> service = service_;
-    co_return co_await service->albumOf(std::move(track));
+    std::optional<Collection> found = co_await service->albumOf(std::move(track));
+    co_return found;
 }
 
 QCoro::Task<std::optional<Collection>> MusicServiceAdapter::artist(Track track)
 {
     std::shared_ptr<MusicService> service = service_;
-    co_return co_await service->artistOf(std::move(track));
+    std::optional<Collection> found = co_await service->artistOf(std::move(track));
+    co_return found;
 }
 
 } // namespace qf

@@ -22,7 +22,8 @@ QCoro::Task<std::optional<std::vector<Song>>> catalogSongs(std::shared_ptr<Music
 {
     try {
         const auto request = MusicCatalogResourceRequest<Song>::memberOf(std::move(ids));
-        co_return (co_await request.response(*client)).items;
+        MusicItemCollection<Song> response = co_await request.response(*client);
+        co_return std::move(response.items);
     } catch (const MusicKitError&) {
         co_return std::nullopt;
     }

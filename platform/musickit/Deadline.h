@@ -28,7 +28,8 @@ template <typename T> struct DeadlineOutcome {
 template <typename T> QCoro::Task<> settleOutcome(QCoro::Task<T> task, std::shared_ptr<DeadlineOutcome<T>> outcome)
 {
     try {
-        outcome->value.emplace(co_await std::move(task));
+        T value = co_await std::move(task);
+        outcome->value.emplace(std::move(value));
     } catch (...) {
         outcome->error = std::current_exception();
     }

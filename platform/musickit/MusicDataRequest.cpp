@@ -4,12 +4,14 @@ namespace qf {
 
 QCoro::Task<MusicDataResponse> MusicDataRequest::response(MusicAPIClient& client) const
 {
-    co_return co_await client.send(urlRequest, method, body);
+    MusicDataResponse answer = co_await client.send(urlRequest, method, body);
+    co_return answer;
 }
 
 QCoro::Task<QString> MusicDataRequest::currentCountryCode(MusicAPIClient& client)
 {
-    co_return co_await client.fetchStorefront();
+    QString country = co_await client.fetchStorefront();
+    co_return country;
 }
 
 } // namespace qf

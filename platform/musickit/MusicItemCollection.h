@@ -24,7 +24,8 @@ template <typename Item> struct MusicItemCollection {
         if (!nextPage || limit <= 0) {
             co_return std::nullopt;
         }
-        co_return co_await fetch(client, *nextPage, limit, trail);
+        MusicItemCollection batch = co_await fetch(client, *nextPage, limit, trail);
+        co_return batch;
     }
 
     static QCoro::Task<MusicItemCollection> fetch(MusicAPIClient& client, QUrl first, int limit,

@@ -33,7 +33,8 @@ template <typename Item> struct MusicLibraryRequest {
         const int count = limit.value_or(MusicAPIClient::pageSize);
         const QUrl first = client.url(path);
         const std::shared_ptr<MusicPageTrail> trail = std::make_shared<MusicPageTrail>();
-        co_return co_await MusicItemCollection<Item>::fetch(client, first, count, trail);
+        MusicItemCollection<Item> collection = co_await MusicItemCollection<Item>::fetch(client, first, count, trail);
+        co_return collection;
     }
 
     // Every library item of this kind in the library's order, each turned by keep as its page

@@ -42,7 +42,8 @@ std::vector<MusicTrack> decodeTracks(const QJsonArray& data)
 QCoro::Task<std::vector<Album>> MusicRelationships::albums(MusicAPIClient& client, Song song)
 {
     const QString type = QString::fromLatin1("songs");
-    const QString path = co_await itemPath(client, song.isLibrary, type, song.id) + QLatin1String("/albums");
+    const QString item = co_await itemPath(client, song.isLibrary, type, song.id);
+    const QString path = item + QLatin1String("/albums");
     const QJsonArray data = co_await everyPage(client, path);
     co_return decodeAll<Album>(data);
 }
@@ -50,7 +51,8 @@ QCoro::Task<std::vector<Album>> MusicRelationships::albums(MusicAPIClient& clien
 QCoro::Task<std::vector<Artist>> MusicRelationships::artists(MusicAPIClient& client, Song song)
 {
     const QString type = QString::fromLatin1("songs");
-    const QString path = co_await itemPath(client, song.isLibrary, type, song.id) + QLatin1String("/artists");
+    const QString item = co_await itemPath(client, song.isLibrary, type, song.id);
+    const QString path = item + QLatin1String("/artists");
     const QJsonArray data = co_await everyPage(client, path);
     co_return decodeAll<Artist>(data);
 }
@@ -58,7 +60,8 @@ QCoro::Task<std::vector<Artist>> MusicRelationships::artists(MusicAPIClient& cli
 QCoro::Task<std::vector<MusicTrack>> MusicRelationships::tracks(MusicAPIClient& client, Album album)
 {
     const QString type = QString::fromLatin1("albums");
-    const QString path = co_await itemPath(client, album.isLibrary, type, album.id) + QLatin1String("/tracks");
+    const QString item = co_await itemPath(client, album.isLibrary, type, album.id);
+    const QString path = item + QLatin1String("/tracks");
     const QJsonArray data = co_await everyPage(client, path);
     co_return decodeTracks(data);
 }
@@ -66,7 +69,8 @@ QCoro::Task<std::vector<MusicTrack>> MusicRelationships::tracks(MusicAPIClient& 
 QCoro::Task<std::vector<MusicTrack>> MusicRelationships::tracks(MusicAPIClient& client, Playlist playlist)
 {
     const QString type = QString::fromLatin1("playlists");
-    const QString path = co_await itemPath(client, playlist.isLibrary, type, playlist.id) + QLatin1String("/tracks");
+    const QString item = co_await itemPath(client, playlist.isLibrary, type, playlist.id);
+    const QString path = item + QLatin1String("/tracks");
     const QJsonArray data = co_await everyPage(client, path);
     co_return decodeTracks(data);
 }
@@ -76,7 +80,8 @@ QCoro::Task<std::vector<Song>> MusicRelationships::topSongs(MusicAPIClient& clie
     const QString type = QString::fromLatin1("artists");
     MusicItemID catalogID = artist.id;
     if (artist.isLibrary) {
-        const QString library = co_await itemPath(client, true, type, artist.id) + QLatin1String("/catalog");
+        const QString item = co_await itemPath(client, true, type, artist.id);
+        const QString library = item + QLatin1String("/catalog");
         const QJsonArray data = co_await everyPage(client, library);
         const std::vector<Artist> catalog = decodeAll<Artist>(data);
         if (catalog.empty()) {
@@ -84,7 +89,8 @@ QCoro::Task<std::vector<Song>> MusicRelationships::topSongs(MusicAPIClient& clie
         }
         catalogID = catalog.front().id;
     }
-    const QString path = co_await itemPath(client, false, type, catalogID) + QLatin1String("/view/top-songs");
+    const QString item = co_await itemPath(client, false, type, catalogID);
+    const QString path = item + QLatin1String("/view/top-songs");
     const QJsonArray data = co_await everyPage(client, path);
     co_return decodeAll<Song>(data);
 }

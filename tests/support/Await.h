@@ -29,7 +29,10 @@ inline void await(QCoro::Task<void> task)
 template <typename T> T await(QCoro::Task<T> task)
 {
     std::optional<T> result;
-    await([&]() -> QCoro::Task<> { result.emplace(co_await std::move(task)); }());
+    await([&]() -> QCoro::Task<> {
+        T value = co_await std::move(task);
+        result.emplace(std::move(value));
+    }());
     return std::move(*result);
 }
 

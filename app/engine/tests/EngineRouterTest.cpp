@@ -323,7 +323,8 @@ public:
     {
         const auto* load = std::get_if<EngineCommand::Load>(&command.value);
         if (load == nullptr || !holdNext) {
-            co_return co_await MusicKitEngine::perform(std::move(command));
+            EngineReport report = co_await MusicKitEngine::perform(std::move(command));
+            co_return report;
         }
         holdNext = false;
         const Track current = load->current;
