@@ -2,10 +2,13 @@
 
 #include "platform/audio/OutputDevices.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -38,6 +41,35 @@ TEST(AppStoreEngineChain, CommandsRunOneAfterAnotherAndAFailureDoesNotBreakTheCh
     // The first command failed, yet the second ran and its report was applied.
     EXPECT_EQ(rig.store->state().playback.status, PlaybackStatus::playing);
     EXPECT_EQ(rig.store->state().playback.current->title(), "Song 1");
+}
+
+// A command starts only once the event loop has done the rest of the pass in which its turn came:
+// work queued beside the action that asked for it, or beside the report of the command before it,
+// comes first.
+TEST(AppStoreEngineChain, EachCommandWaitsForTheEndOfTheEventLoopsPass)
+{
+    StoreRig rig;
+    rig.store->startAfterRestore();
+    ASSERT_NE(rig.engine, nullptr);
+    // Timers due in the same pass as the task's start, started after it: they fire before the pass ends.
+    QTimer besideTheAction;
+    besideTheAction.setSingleShot(true);
+    QObject::connect(&besideTheAction, &QTimer::timeout, [&] { rig.engine->log.push_back("beside the action"); });
+    QTimer afterTheReport;
+    afterTheReport.setSingleShot(true);
+    QObject::connect(&afterTheReport, &QTimer::timeout, [&] { rig.engine->log.push_back("after the report"); });
+    bool firstReport = true;
+    QObject::connect(rig.store.get(), &AppStore::received, [&](const Action& action) {
+        if (std::holds_alternative<Action::EngineReport>(action.value) && std::exchange(firstReport, false)) {
+            afterTheReport.start(0);
+        }
+    });
+    rig.store->send(Action::Play{songs(3), 0, std::nullopt});
+    rig.store->send(Action::Play{songs(3), 1, std::nullopt});
+    besideTheAction.start(0);
+    ASSERT_TRUE(waitUntil([&] { return rig.engine->log.size() == 6; }));
+    EXPECT_EQ(rig.engine->log, (std::vector<std::string>{"beside the action", "start 1", "end 1", "after the report",
+                                                         "start 2", "end 2"}));
 }
 
 TEST(AppStoreEngineChain, SpontaneousReportWhileACommandIsQueuedIsDropped)

@@ -217,6 +217,23 @@ TEST(AppStoreSnapshots, SwitchingAccountsRemovesThePreviousAccountsSnapshot)
     EXPECT_FALSE(std::filesystem::exists(previous));
 }
 
+// Every launch's library load switches to the account that is already current: its snapshot, the
+// one the next launch restores, stays.
+TEST(AppStoreSnapshots, SwitchingToTheCurrentAccountKeepsItsSnapshot)
+{
+    StoreRig rig(true);
+    const std::filesystem::path file = keepSnapshotOfLastAccount(rig);
+    rig.service->key = lastAccount;
+    rig.store->startAfterRestore();
+    ASSERT_TRUE(waitUntil([&] { return rig.store->state().libraryLoaded; }));
+    EXPECT_EQ(QSettings().value("lastAccount").toString(), lastAccount);
+    // The store's end waits for the writer's queue, where a removal would be, and no save of its
+    // own has come: the debounce never ended.
+    rig.sleeps.endAll();
+    rig.store.reset();
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
 // An unreadable snapshot restores nothing; while the library then fails to load, the state holds
 // nothing worth a snapshot: neither the save after Home nor the one at quit writes an empty library
 // in the file's place. The library's next load is saved.

@@ -102,7 +102,6 @@ TEST(AppStoreLoads, AnUnknownStorefrontKeepsTheAccountAndItsSnapshot)
     })) << "the library was not saved for the account it had";
 
     StoreRig fresh;
-    QSettings().remove("lastAccount");
     fresh.service->key = std::nullopt;
     fresh.store->startAfterRestore();
     ASSERT_TRUE(waitUntil([&] { return fresh.store->state().libraryLoaded; }));
@@ -144,6 +143,84 @@ TEST(AppStoreSend, MovesTheActionIntoTheReducer)
     const Track* payload = std::get<Action::CollectionLoaded>(action.value).tracks.data();
     rig.store->send(std::move(action));
     EXPECT_EQ(rig.store->state().collectionTracks->at(ItemRef::catalog("p.1")).data(), payload);
+}
+
+// The playback observers hear of every change of playback and of nothing else; the loved mark is looked up only when a
+// catalog or library track becomes current.
+TEST(AppStoreSend, PlaybackChangesReachTheObserversAndANewTrackItsLovedLookup)
+{
+    struct Step {
+        const char* name;
+        Action action;
+        bool playbackChanges;
+    };
+    const Track local(ItemRef::local(Url::fromLocalPath("/music/Tape Loop.flac")), "Tape Loop", "Artist", "", 90);
+    const Track library(ItemRef::library("i.kGoBXvZTqWJ"), "Harbour Lights", "Mira Vell", "Tidewater", 187);
+    const std::vector<Step> steps = {
+        {"a page opens", Action::Navigate{Route::NowPlaying{}}, false},
+        {"a catalog song plays", Action::Play{{song("1"), song("2")}, 0, std::nullopt}, true},
+        {"it pauses", Action::TogglePlayPause{}, true},
+        {"it goes on", Action::TogglePlayPause{}, true},
+        {"a local file plays", Action::Play{{local}, 0, std::nullopt}, true},
+        {"a library song plays", Action::Play{{library}, 0, std::nullopt}, true},
+        {"back to the first page", Action::Back{}, false},
+    };
+    StoreRig rig;
+    rig.store->startAfterRestore();
+    int heard = 0;
+    rig.store->playbackObservers.push_back([&](const PlaybackState&) { ++heard; });
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int heardBefore = heard;
+        rig.store->send(step.action);
+        EXPECT_EQ(heard - heardBefore, step.playbackChanges ? 1 : 0);
+    }
+    // Tasks begin in the order they were launched: once this one runs, every lookup has begun.
+    bool lookupsBegun = false;
+    TaskHandle::launch([&](TaskHandle) -> QCoro::Task<> {
+        lookupsBegun = true;
+        co_return;
+    });
+    ASSERT_TRUE(waitUntil([&] { return lookupsBegun; }));
+    EXPECT_EQ(rig.service->lovedLookups, (std::vector<std::string>{"Song 1", "Harbour Lights"}));
+    // The engine's commands end before the store does.
+    EXPECT_TRUE(
+        waitUntil([&] { return rig.store->lastCompletedGeneration() == rig.store->state().playback.generation; }));
+}
+
+// Whatever the service reports that is neither a decision nor a refusal counts as denied.
+TEST(AppStoreAuthorization, AnUnknownAuthorizationCountsAsDenied)
+{
+    StoreRig rig;
+    rig.service->status = AuthStatus::unknown;
+    rig.store->startAfterRestore();
+    EXPECT_EQ(rig.store->state().auth, AuthStatus::denied);
+}
+
+// The provisional account key stands in only while no account is known: not when the last run's
+// account is restored (it is not even asked for), nor when the library's key arrived meanwhile.
+TEST(AppStoreAuthorization, TheProvisionalKeyNeverReplacesAnAccount)
+{
+    StoreRig restored;
+    keepSnapshotOfLastAccount(restored);
+    restored.service->key = lastAccount;
+    restored.service->provisionalKey = "am-xx";
+    restored.store->startAfterRestore();
+    ASSERT_TRUE(waitUntil([&] { return restored.store->state().libraryLoaded; }));
+    EXPECT_EQ(restored.service->provisionalKeyCalls, 0);
+    EXPECT_EQ(restored.store->account(), std::optional<std::string>(lastAccount));
+
+    StoreRig fresh;
+    fresh.service->key = "am-us-0123456789ab";
+    fresh.service->provisionalKey = "am-us";
+    fresh.service->holdProvisionalKey = true;
+    fresh.store->startAfterRestore();
+    ASSERT_TRUE(waitUntil([&] { return fresh.store->account() == std::optional<std::string>("am-us-0123456789ab"); }));
+    ASSERT_EQ(fresh.service->provisionalKeyCalls, 1);
+    fresh.service->holdProvisionalKey = false;
+    ASSERT_TRUE(waitUntil([&] { return fresh.service->provisionalKeysAnswered == 1; }));
+    EXPECT_EQ(fresh.store->account(), std::optional<std::string>("am-us-0123456789ab"));
+    EXPECT_EQ(QSettings().value("lastAccount").toString(), "am-us-0123456789ab");
 }
 
 TEST(AppStoreAuthorization, TheReasonForNoAccessGoesIntoTheStateAtLaunchAndOnConnect)

@@ -75,6 +75,14 @@ public:
     bool failLibrary = false;
     bool holdLibrary = false; // library loads wait while it is set
     bool failWrites = false;
+    bool failTracks = false;
+    bool failSearch = false;
+    bool holdSearch = false; // catalog searches wait while it is set
+    int searchesAnswered = 0;
+    // The tracks of every collection the store asks for.
+    std::vector<Track> collectionSongs;
+    // Album and artist lookups as asked: "album <title>", "artist <title>".
+    std::vector<std::string> lookups;
 
     AuthStatus currentAuthorization() override { return status; }
     QCoro::Task<AuthStatus> requestAuthorization(SignInChanged) override { co_return status; }
@@ -102,7 +110,23 @@ public:
         knownSongs.push_back(songs ? *songs : std::vector<Track>{});
     }
     std::vector<std::vector<Track>> knownSongs;
-    QCoro::Task<std::optional<std::string>> accountKey(std::optional<Library>) override { co_return key; }
+    QCoro::Task<std::optional<std::string>> accountKey(std::optional<Library> library) override
+    {
+        if (library) {
+            co_return key;
+        }
+        ++provisionalKeyCalls;
+        while (holdProvisionalKey) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        }
+        ++provisionalKeysAnswered;
+        co_return provisionalKey ? provisionalKey : key;
+    }
+    // The key without a library, when it differs from `key`.
+    std::optional<std::string> provisionalKey;
+    bool holdProvisionalKey = false; // the key without a library waits while it is set
+    int provisionalKeyCalls = 0;
+    int provisionalKeysAnswered = 0;
     QCoro::Task<HomeUpdate> loadHome() override
     {
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
@@ -112,10 +136,23 @@ public:
         }
         co_return home;
     }
-    QCoro::Task<std::vector<Track>> tracks(Collection) override { co_return std::vector<Track>{}; }
+    QCoro::Task<std::vector<Track>> tracks(Collection) override
+    {
+        if (failTracks) {
+            throw std::runtime_error("The server answered 503.");
+        }
+        co_return collectionSongs;
+    }
     QCoro::Task<CatalogResults> searchCatalog(std::string query) override
     {
         searches.push_back(query);
+        while (holdSearch) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        }
+        ++searchesAnswered;
+        if (failSearch) {
+            throw std::runtime_error("The catalog search timed out.");
+        }
         co_return CatalogResults{{song("s-" + query)}, {}};
     }
     QCoro::Task<Suggestions> searchSuggestions(std::string) override
@@ -129,7 +166,12 @@ public:
     }
     QCoro::Task<> add(std::vector<Track>, Collection) override { return write(); }
     QCoro::Task<> setLoved(bool, Track) override { return write(); }
-    QCoro::Task<bool> isLoved(Track) override { co_return false; }
+    QCoro::Task<bool> isLoved(Track track) override
+    {
+        lovedLookups.push_back(std::string(track.title()));
+        co_return false;
+    }
+    std::vector<std::string> lovedLookups;
 
     QCoro::Task<> write()
     {
@@ -138,8 +180,34 @@ public:
             throw std::runtime_error("That playlist is not editable.");
         }
     }
-    QCoro::Task<std::optional<Collection>> album(Track) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<Collection>> artist(Track) override { co_return std::nullopt; }
+    // A track's album and artist as the catalog has them, each with texts and artwork whose
+    // destruction counts: a lookup result destroyed twice shows under the sanitizers. A track
+    // without an album has none.
+    QCoro::Task<std::optional<Collection>> album(Track track) override
+    {
+        lookups.push_back("album " + std::string(track.title()));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (track.album().empty()) {
+            co_return std::nullopt;
+        }
+        co_return collectionOf(track, ItemKind::album, track.album(), track.artist());
+    }
+    QCoro::Task<std::optional<Collection>> artist(Track track) override
+    {
+        lookups.push_back("artist " + std::string(track.title()));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (track.artist().empty()) {
+            co_return std::nullopt;
+        }
+        co_return collectionOf(track, ItemKind::artist, track.artist(), "Artist");
+    }
+    static Collection collectionOf(const Track& track, ItemKind kind, std::string_view title, std::string_view subtitle)
+    {
+        const std::string id = std::string(kind == ItemKind::album ? "album-of-" : "artist-of-") +
+                               std::string(track.title()) + std::string(200, '.');
+        return Collection(ItemRef::catalog(id), kind, title, subtitle,
+                          ArtworkRef("https://artwork.example/" + id + "/{w}x{h}.jpg", 0x203040, 0xf0f0f0));
+    }
     std::int64_t indexedSongCount() const override { return songCount; }
     std::int64_t songCount = 0;
 };
