@@ -13,31 +13,8 @@
 #include <vector>
 
 namespace qf::test {
-namespace {
 
-// Waits for the socket to be ready for `events` until the deadline; false when it passed first.
-bool waitFor(int socket, short events, std::chrono::steady_clock::time_point deadline)
-{
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
-        pollfd entry{socket, events, 0};
-        const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
-        if (ready > 0) {
-            return true;
-        }
-        if (ready < 0 && errno != EINTR) {
-            return false;
-        }
-    }
-}
-
-} // namespace
-
-EndlessServer::EndlessServer(std::chrono::milliseconds bound)
+EndlessServer::EndlessServer()
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -49,12 +26,12 @@ EndlessServer::EndlessServer(std::chrono::milliseconds bound)
         throw std::runtime_error("the endless server could not listen");
     }
     port_ = ntohs(address.sin_port);
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    thread_ = std::thread([this, deadline] { serve(deadline); });
+    thread_ = std::thread([this] { serve(); });
 }
 
 EndlessServer::~EndlessServer()
 {
+    stopping_ = true;
     ::shutdown(listener_, SHUT_RDWR);
     thread_.join();
     ::close(listener_);
@@ -70,10 +47,26 @@ bool EndlessServer::waitForEnd(std::chrono::milliseconds patience) const
     return waitUntil([this] { return ended_.load(); }, static_cast<int>(patience.count()));
 }
 
-void EndlessServer::serve(std::chrono::steady_clock::time_point deadline)
+bool EndlessServer::waitFor(int socket, short events) const
+{
+    // Short polls, so the end of the test is seen soon whatever the client does.
+    while (!stopping_) {
+        pollfd entry{socket, events, 0};
+        const int ready = ::poll(&entry, 1, 100);
+        if (ready > 0) {
+            return true;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+    return false;
+}
+
+void EndlessServer::serve()
 {
     int client = -1;
-    if (waitFor(listener_, POLLIN, deadline)) {
+    if (waitFor(listener_, POLLIN)) {
         client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     }
     if (client < 0) {
@@ -83,7 +76,7 @@ void EndlessServer::serve(std::chrono::steady_clock::time_point deadline)
     // The request's head, read up to its blank line.
     std::string request;
     char byte = 0;
-    while (request.find("\r\n\r\n") == std::string::npos && waitFor(client, POLLIN, deadline) &&
+    while (request.find("\r\n\r\n") == std::string::npos && waitFor(client, POLLIN) &&
            ::recv(client, &byte, 1, 0) == 1) {
         request += byte;
     }
@@ -91,7 +84,7 @@ void EndlessServer::serve(std::chrono::steady_clock::time_point deadline)
     std::vector<char> chunk(64 * 1024, 'x');
     std::size_t offset = 0;
     std::size_t headLeft = head.size();
-    while (waitFor(client, POLLOUT, deadline)) {
+    while (waitFor(client, POLLOUT)) {
         const char* data = headLeft > 0 ? head.data() + (head.size() - headLeft) : chunk.data() + offset;
         const std::size_t size = headLeft > 0 ? headLeft : chunk.size() - offset;
         const ssize_t sent = ::send(client, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);

@@ -11,10 +11,10 @@ namespace qf::test {
 
 // A loopback HTTP server for one test that answers its first request with a 200 whose body has no
 // length and never ends: it sends as fast as the client takes it until the client closes the
-// connection or `bound` has passed, whichever comes first, and then stops by itself.
+// connection or the test ends the server, however long that takes on a busy machine.
 class EndlessServer {
 public:
-    explicit EndlessServer(std::chrono::milliseconds bound = std::chrono::seconds(20));
+    EndlessServer();
     ~EndlessServer();
     EndlessServer(const EndlessServer&) = delete;
     EndlessServer& operator=(const EndlessServer&) = delete;
@@ -28,18 +28,20 @@ public:
     std::uint64_t bytesSent() const { return bytesSent_; }
     // Fewer bytes than this sent in all means the client stopped reading soon after it refused the
     // body. What arrives between the refusal and the close reaching the socket grows with the
-    // machine's load (tens of MiB on a busy one); a client that reads on takes gigabytes before
-    // the server's bound ends it.
+    // machine's load (tens of MiB on a busy one); a client that reads on takes gigabytes.
     static constexpr std::uint64_t readOnBytes = std::uint64_t{1} << 30;
     // Runs the event loop until the server has stopped sending or `patience` has passed; whether
-    // it stopped.
-    bool waitForEnd(std::chrono::milliseconds patience = std::chrono::seconds(15)) const;
+    // it stopped. The patience only keeps a client that never closes from hanging its test.
+    bool waitForEnd(std::chrono::milliseconds patience = std::chrono::minutes(2)) const;
 
 private:
-    void serve(std::chrono::steady_clock::time_point deadline);
+    void serve();
+    // Waits for the socket to be ready for `events`; false when the server is being ended first.
+    bool waitFor(int socket, short events) const;
 
     int listener_ = -1;
     std::uint16_t port_ = 0;
+    std::atomic<bool> stopping_{false};
     std::atomic<bool> ended_{false};
     std::atomic<bool> closedByClient_{false};
     std::atomic<std::uint64_t> bytesSent_{0};

@@ -71,6 +71,29 @@ std::vector<std::string> unusable(QWidget& root)
     return problems;
 }
 
+// Where each widget of the window lies, and whether it shows.
+std::vector<std::pair<QRect, bool>> placement(const QWidget& root)
+{
+    std::vector<std::pair<QRect, bool>> placed;
+    for (const QWidget* widget : root.findChildren<QWidget*>())
+        placed.emplace_back(QRect(widget->mapTo(&root, QPoint()), widget->size()), widget->isVisible());
+    return placed;
+}
+
+// Delivers the posted layout requests, and those they post in turn, until two rounds in a row move
+// nothing: what a layout read then shows is where its widgets stay. False when it never settles.
+bool settle(const QWidget& root)
+{
+    int quietRounds = 0;
+    for (int round = 0; round < 200 && quietRounds < 2; ++round) {
+        const auto before = placement(root);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        quietRounds = placement(root) == before ? quietRounds + 1 : 0;
+    }
+    return quietRounds == 2;
+}
+
 // Every screen, and the now-playing page with its equalizer open, in the smallest window: each
 // control shows whole, and nothing lies over it. Set QUILLFERN_PICTURES to a folder to keep the pictures to look at.
 TEST(SmallWindow, EveryScreenKeepsEveryControlUsable)
@@ -99,6 +122,7 @@ TEST(SmallWindow, EveryScreenKeepsEveryControlUsable)
     window.setCentralWidget(shown);
     window.resize(820, 520);
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
 
     const struct {
         const char* name;
@@ -121,7 +145,7 @@ TEST(SmallWindow, EveryScreenKeepsEveryControlUsable)
             eq->click();
             root.refresh();
         }
-        QTest::qWait(50);
+        ASSERT_TRUE(settle(window)) << screen.name << ": the layout never settles";
         for (const std::string& problem : unusable(root))
             ADD_FAILURE() << screen.name << ": " << problem;
         if (const QByteArray keep = qgetenv("QUILLFERN_PICTURES"); !keep.isEmpty())
