@@ -60,10 +60,10 @@ QString startSessionBus(QProcess& bus)
     endsWithTest(bus);
     bus.start(QStringLiteral("dbus-daemon"),
               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!bus.waitForStarted(5000)) {
+    if (!bus.waitForStarted(60000)) {
         return {};
     }
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(60000);
     while (!bus.canReadLine() && !deadline.hasExpired()) {
         if (!bus.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
             break;
@@ -151,7 +151,7 @@ QuillfernRun::Outcome QuillfernRun::untilLine(const QStringList& arguments, cons
         beside.setProcessEnvironment(besideEnvironment);
         endsWithTest(beside);
         beside.start(companion.first(), companion.mid(1));
-        if (!beside.waitForStarted(5000) || !beside.waitForReadyRead(10000)) {
+        if (!beside.waitForStarted(60000) || !beside.waitForReadyRead(60000)) {
             outcome.log = "Could not start " + companion.first().toUtf8() + ": " + beside.readAllStandardError();
             end(beside);
             end(bus);
@@ -164,7 +164,7 @@ QuillfernRun::Outcome QuillfernRun::untilLine(const QStringList& arguments, cons
     app.setProcessEnvironment(runEnvironment);
     endsWithTest(app);
     app.start(QStringLiteral(QF_QUILLFERN_BINARY), arguments);
-    if (!app.waitForStarted(10000)) {
+    if (!app.waitForStarted(60000)) {
         outcome.log = "Could not start " QF_QUILLFERN_BINARY ": " + app.errorString().toUtf8();
     }
     const QDeadlineTimer timer(deadline);

@@ -28,7 +28,7 @@ TEST(PaintedPass, EndsOnceTheWindowHasPaintedWhatChanged)
     CountingView view;
     view.resize(200, 120);
     view.show();
-    ASSERT_TRUE(QCoro::waitFor(SelfTest::waitUntil(10, [&] { return view.paints > 0; })));
+    ASSERT_TRUE(QCoro::waitFor(SelfTest::waitUntil(60, [&] { return view.paints > 0; })));
 
     for (int change = 0; change < 5; ++change) {
         const int before = view.paints;

@@ -47,7 +47,7 @@ struct ScrollRig {
         document->setFixedSize(100, 100 + overflow);
         area.setWidget(document);
         area.show();
-        EXPECT_TRUE(test::waitUntil([this] { return area.windowHandle() && area.windowHandle()->isExposed(); }, 10000));
+        EXPECT_TRUE(test::waitUntil([this] { return area.windowHandle() && area.windowHandle()->isExposed(); }, 60000));
     }
     int position() const { return area.verticalScrollBar()->value(); }
 

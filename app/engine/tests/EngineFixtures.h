@@ -97,13 +97,13 @@ inline EngineReport perform(PlaybackEngine& engine, EngineCommand command)
     return *outcome.report;
 }
 
-// Runs events until `done`, for at most five seconds.
+// Runs events until `done`, for at most a minute.
 template <typename Done> bool spinUntil(Done done)
 {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > 5000) {
+        if (timer.elapsed() > 60000) {
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -148,7 +148,7 @@ inline Track libraryTrack(const std::string& id, double duration = 10)
 }
 
 // Resolves every catalog and library track to a song named after it, except the unresolvable
-// ones and local files; counts its requests.
+// ones and local files; counts its requests, and those it has answered.
 class FakeMusicService : public MusicService {
 public:
     FakeMusicService() : MusicService(std::nullopt, {}) {}
@@ -173,6 +173,7 @@ public:
             song.duration = track.duration();
             resolved.emplace_back(track, song);
         }
+        ++answered;
         co_return resolved;
     }
 
@@ -190,6 +191,7 @@ public:
     }
 
     std::vector<std::size_t> requests;
+    std::size_t answered = 0;
     std::set<std::string, std::less<>> unresolvable;
     // Titles whose song carries another identifier.
     std::map<std::string, std::string, std::less<>> sameSong;

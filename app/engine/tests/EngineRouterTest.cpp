@@ -215,7 +215,8 @@ TEST_F(EngineRouterTest, AStoreLoadDuringAHandOverWinsAndOnlyOneEnginePlays)
         const Track newer = testCase.toLocal ? local("n") : catalogTrack("9");
         const EngineReport loaded = perform(Command::Load{newer, {}, true});
         service->delay = std::chrono::milliseconds(0);
-        settle();
+        // The older load's delayed answer arrives only now, and must not win.
+        ASSERT_TRUE(spinUntil([&] { return service->answered == service->requests.size(); }));
 
         EXPECT_EQ(loaded.current, newer);
         EXPECT_EQ(router->report().current, newer);

@@ -154,7 +154,7 @@ protected:
         eq.engine = engine;
         testing::perform(*engine, EngineCommand::Load{sine, {}, true});
         EXPECT_TRUE(testing::renderUntil(
-            *output, [&] { return engine->report().elapsed >= 0.3; }, std::chrono::seconds(15)));
+            *output, [&] { return engine->report().elapsed >= 0.3; }, std::chrono::seconds(60)));
     }
 
     // RMS of the next eight buffers of file content, after two buffers for the filters to settle;

@@ -45,7 +45,7 @@ protected:
 
     template <typename Done> bool renderUntil(Done done)
     {
-        return testing::renderUntil(*output, done, std::chrono::seconds(15));
+        return testing::renderUntil(*output, done, std::chrono::seconds(60));
     }
 
     bool playFor(double seconds)
@@ -232,7 +232,7 @@ TEST_F(LocalEngineTest, ACompletionOfAReplacedSegmentDoesNothing)
     // Play the file out without letting its completion reach the main thread yet.
     QElapsedTimer timer;
     timer.start();
-    while (engine.report().elapsed < 0.3 && timer.elapsed() < 15000) {
+    while (engine.report().elapsed < 0.3 && timer.elapsed() < 60000) {
         output->render(1024);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }

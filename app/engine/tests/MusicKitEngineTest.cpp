@@ -119,7 +119,8 @@ TEST_F(MusicKitEngineTest, ReplacingWhatFollowsStopsTheExtensionWhileItResolves)
     ASSERT_TRUE(spinUntil([&] { return service->requests.size() == 2; }));
 
     perform(Command::SyncUpNext{{catalogTrack("9")}});
-    QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(100)));
+    // The extension's answer, arriving after the replacement, is dropped.
+    ASSERT_TRUE(spinUntil([&] { return service->answered == service->requests.size(); }));
     EXPECT_EQ(engine->queuedTitles(), (std::vector<QString>{"Song 9"}));
     EXPECT_EQ(service->requests, (std::vector<std::size_t>{51, 200, 1}));
 }

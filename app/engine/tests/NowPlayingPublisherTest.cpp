@@ -1,7 +1,7 @@
 #include "app/engine/NowPlayingPublisher.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <qcoro/qcorosignal.h>
 
@@ -79,11 +79,14 @@ struct FakeArtwork {
     }
 };
 
+// Runs what the presses queued for a later pass of the event loop: a marker queued after them runs
+// after them, however long the pass takes on a busy machine; a second round runs what they queued.
 void drainEvents()
 {
-    const QDeadlineTimer deadline(50);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (int round = 0; round < 2; ++round) {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 }
 

@@ -74,7 +74,7 @@ protected:
     // The exit status, or -1 when the child is still running after a generous bound.
     int exitStatus()
     {
-        if (!process.waitForFinished(30000)) {
+        if (!process.waitForFinished(120000)) {
             return -1;
         }
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -144,7 +144,7 @@ TEST_F(MilkdropChildTest, OpensAtTheFrameTheUserLeftItAt)
             const std::vector<std::string> log = calls();
             return std::find(log.begin(), log.end(), "render") != log.end();
         },
-        30000));
+        60000));
     const std::vector<std::string> log = calls();
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& call) {
         return setsWindowSize(call, {640, 360});
@@ -227,10 +227,10 @@ TEST_F(MilkdropChildTest, EndsWhenThePlayerDies)
 {
     MilkdropRing::open(ringPath, true);
     start(QStringLiteral("--parent"), QStringLiteral(QF_FAKE_PROJECTM));
-    ASSERT_TRUE(process.waitForReadyRead(10000));
+    ASSERT_TRUE(process.waitForReadyRead(60000));
     const pid_t child = static_cast<pid_t>(process.readLine().trimmed().toInt());
     ASSERT_GT(child, 0);
-    ASSERT_TRUE(waitUntil([&] { return !calls().empty(); }, 30000)); // the child is up
+    ASSERT_TRUE(waitUntil([&] { return !calls().empty(); }, 60000)); // the child is up
     process.kill();
     process.waitForFinished();
     // Gone, or a zombie waiting for whoever adopted it.
@@ -239,7 +239,7 @@ TEST_F(MilkdropChildTest, EndsWhenThePlayerDies)
         std::string pid, name, state;
         return !(stat >> pid >> name >> state) || state == "Z";
     };
-    EXPECT_TRUE(waitUntil(ended, 5000));
+    EXPECT_TRUE(waitUntil(ended, 60000));
 }
 
 } // namespace

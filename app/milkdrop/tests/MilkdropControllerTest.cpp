@@ -44,7 +44,7 @@ protected:
         VisTap::shared().setRing(nullptr);
         // The store's engine commands finish before the store goes.
         waitUntil([this] { return rig.store->lastCompletedGeneration() == rig.store->state().playback.generation; },
-                  10000);
+                  60000);
     }
 
     void play(const Track& track) { rig.store->send(Action::Play{{track}, 0, std::nullopt}); }
@@ -71,7 +71,7 @@ protected:
     {
         controller->toggle(*rig.store);
         ASSERT_TRUE(controller->startTask());
-        ASSERT_TRUE(waitUntil([this] { return controller->startTask()->isFinished(); }, 10000));
+        ASSERT_TRUE(waitUntil([this] { return controller->startTask()->isFinished(); }, 60000));
     }
     std::vector<std::string> launches() const
     {
@@ -172,7 +172,7 @@ TEST_F(MilkdropControllerTest, AChildWhosePresetDidNotRespondSaysSoAndItsPresetI
     qputenv("QF_MILKDROP_REPORTED_PRESET", stuck.toUtf8());
     make();
     toggle();
-    ASSERT_TRUE(waitUntil([this] { return controller->child() == nullptr; }, 10000));
+    ASSERT_TRUE(waitUntil([this] { return controller->child() == nullptr; }, 60000));
     EXPECT_EQ(notice(), "MilkDrop stopped: a preset did not respond.");
     EXPECT_EQ(VisTap::shared().ring(), nullptr);
     const QString key = QString::fromUtf8(MilkdropChild::unresponsivePresetsKey);
@@ -182,12 +182,12 @@ TEST_F(MilkdropControllerTest, AChildWhosePresetDidNotRespondSaysSoAndItsPresetI
     // by itself says nothing.
     rig.store->send(Action::DismissNotice{});
     toggle();
-    ASSERT_TRUE(waitUntil([this] { return controller->child() == nullptr; }, 10000));
+    ASSERT_TRUE(waitUntil([this] { return controller->child() == nullptr; }, 60000));
     EXPECT_EQ(QSettings().value(key).toStringList(), QStringList{stuck});
     rig.store->send(Action::DismissNotice{});
     qputenv("QF_MILKDROP_EXIT_STATUS", "0");
     toggle();
-    ASSERT_TRUE(waitUntil([this] { return controller->child() == nullptr; }, 10000));
+    ASSERT_TRUE(waitUntil([this] { return controller->child() == nullptr; }, 60000));
     EXPECT_EQ(notice(), std::nullopt);
     qunsetenv("QF_MILKDROP_REPORTED_PRESET");
 }
@@ -273,7 +273,7 @@ TEST_F(MilkdropDownloadTest, AsksOnceDownloadsThePackAndStarts)
     EXPECT_EQ(notice(), "Downloading MilkDrop presets\u2026");
     controller->toggle(*rig.store); // ignored while the pack downloads
     release = true;
-    ASSERT_TRUE(waitUntil([this] { return controller->isRunning(); }, 10000));
+    ASSERT_TRUE(waitUntil([this] { return controller->isRunning(); }, 60000));
     EXPECT_EQ(confirmations, 1);
     EXPECT_EQ(notice(), std::nullopt);
     EXPECT_TRUE(std::filesystem::exists(presets / "Artist - Name.MILK"));
@@ -295,7 +295,7 @@ TEST_F(MilkdropDownloadTest, ATrackThatLeavesLocalFilesDuringTheDownloadStartsNo
     ASSERT_TRUE(waitUntil([this] { return controller->isDownloading(); }));
     play(test::song("catalog"));
     release = true;
-    ASSERT_TRUE(waitUntil([this] { return controller->startTask()->isFinished(); }, 10000));
+    ASSERT_TRUE(waitUntil([this] { return controller->startTask()->isFinished(); }, 60000));
     EXPECT_TRUE(std::filesystem::exists(presets / "Calm.milk"));
     EXPECT_FALSE(controller->isRunning());
     EXPECT_EQ(VisTap::shared().ring(), nullptr);

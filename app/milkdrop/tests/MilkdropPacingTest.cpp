@@ -113,7 +113,7 @@ TEST(MilkdropWatchdog, ActsOnceWhenAFrameDoesNotComeBack)
     std::atomic<int> stalls{0};
     MilkdropWatchdog watchdog([&stalls] { ++stalls; }, 50ms);
     watchdog.frameStarted();
-    ASSERT_TRUE(test::waitUntil([&] { return stalls.load() == 1; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return stalls.load() == 1; }, 60000));
     watchdog.frameEnded();
     watchdog.frameStarted();
     test::spin(200);

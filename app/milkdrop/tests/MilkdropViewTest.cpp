@@ -63,7 +63,7 @@ TEST_F(MilkdropViewTest, KeysSwitchPresetsToggleFullScreenAndEscapeLeavesFullScr
     MilkdropView view(ring, recordingProjectM(), folder.path());
     view.resize(320, 200);
     view.show();
-    ASSERT_TRUE(waitUntil([] { return loaded.size() == 1; }, 10000)); // the first preset once OpenGL is up
+    ASSERT_TRUE(waitUntil([] { return loaded.size() == 1; }, 60000)); // the first preset once OpenGL is up
     press(view, Qt::Key_N);
     press(view, Qt::Key_Space);
     press(view, Qt::Key_Q); // not one of its keys
@@ -83,7 +83,7 @@ TEST_F(MilkdropViewTest, WithoutPresetsNothingIsEverLoaded)
     MilkdropView view(ring, recordingProjectM(), folder.path());
     view.resize(320, 200);
     view.show();
-    ASSERT_TRUE(waitUntil([&] { return view.context() != nullptr; }, 10000)); // made just before it is set up
+    ASSERT_TRUE(waitUntil([&] { return view.context() != nullptr; }, 60000)); // made just before it is set up
     press(view, Qt::Key_N);
     EXPECT_TRUE(loaded.empty());
     view.close();

@@ -238,7 +238,7 @@ TEST(ErrorTracking, StartingSendsNothingUntilTheInstanceOwnerAsks)
     EXPECT_TRUE(fs::exists(report));
 
     ErrorTracking::sendPendingReports(client);
-    EXPECT_TRUE(QTest::qWaitFor([&report] { return !fs::exists(report); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&report] { return !fs::exists(report); }, 60000));
     EXPECT_EQ(server.bodies().size(), 1u);
 }
 

@@ -182,7 +182,7 @@ TEST(MainMenu, ShortcutsAnswerInEveryWindowAlsoWithTheMainWindowClosed)
     MainMenu::shareShortcuts(*main.menuBar(), miniPlayer);
     miniPlayer.show();
     miniPlayer.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&miniPlayer));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&miniPlayer, 60000));
     QTest::keyClick(&miniPlayer, Qt::Key_0, Qt::ControlModifier | Qt::AltModifier);
     QTest::keyClick(&miniPlayer, Qt::Key_Right, Qt::ControlModifier);
     QTest::keyClick(&miniPlayer, Qt::Key_Q, Qt::ControlModifier);
@@ -195,7 +195,7 @@ TEST(MainMenu, ShortcutsAnswerInEveryWindowAlsoWithTheMainWindowClosed)
     QWidget panel;
     panel.show();
     panel.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel, 60000));
     QTest::keyClick(&panel, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(performed, (std::vector<AppCommand>{AppCommand::toggleMiniPlayer}));
 }

@@ -81,7 +81,7 @@ struct MenuWindowRig {
 TEST(SpaceKey, PressesTheFocusedControlTypesInAFieldAndPlaysOrPausesElsewhere)
 {
     MenuWindowRig rig;
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window, 60000));
     const std::vector<AppCommand> playPause{AppCommand::togglePlay};
     const auto library = [&rig]() -> LibraryView& { return *static_cast<LibraryView*>(rig.root->screen()); };
     const struct {

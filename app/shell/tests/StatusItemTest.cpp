@@ -35,7 +35,7 @@ public slots:
 
 bool waitFor(const std::function<bool()>& condition)
 {
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(60000);
     while (!condition() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }

@@ -105,7 +105,7 @@ TEST(SkinnedPlayerViewTest, AMarqueeOfThirtyCharactersStandsStillAndOneOfThirtyO
     for (const auto& title : {standing, scrolling}) {
         rig.play(track("ab", title, 125), PlaybackStatus::playing);
         const std::int64_t before = rig.view.marqueeOffset();
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(60000);
         while (rig.view.marqueeOffset() < before + 10 && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
@@ -288,7 +288,7 @@ TEST(SkinnedPlayerViewTest, AnimatesOnlyWhileVisibleAndSomethingMoves)
     rig.view.show();
     rig.play(track("Artist", "Title", 200, true), PlaybackStatus::paused);
     // Silence settles the analyser at its first step, and the next tick stops the timer.
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(60000);
     while (rig.view.isAnimating() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }

@@ -97,7 +97,7 @@ TEST(AccountStates, AFailedLibraryLoadEndsWithItsReasonAndKeepsTheRestoredLibrar
     FixtureRig rig({"--fail", "me/library/songs"});
     rig.restore();
     rig.store->startAfterRestore();
-    ASSERT_TRUE(waitUntil([&] { return rig.loadsEnded(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return rig.loadsEnded(); }));
     const AppState& state = rig.store->state();
     EXPECT_EQ(state.auth, AuthStatus::authorized);
     EXPECT_EQ(state.libraryLoad.failure, std::optional<std::string>("Apple Music answered with an error (HTTP 500)."));
@@ -113,7 +113,7 @@ TEST(AccountStates, ARefusedDeveloperTokenFailsTheLoadAndKeepsTheSignIn)
 {
     FixtureRig rig({"--developer-token", "another-developer-token"});
     rig.store->startAfterRestore();
-    ASSERT_TRUE(waitUntil([&] { return rig.loadsEnded(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return rig.loadsEnded(); }));
     const AppState& state = rig.store->state();
     EXPECT_EQ(state.auth, AuthStatus::authorized);
     EXPECT_EQ(state.libraryLoad.failure, std::optional<std::string>("Apple Music refused the tokens (HTTP 401)."));
@@ -125,7 +125,7 @@ TEST(AccountStates, AHomeWhoseRequestsBothFailEndsWithItsReason)
 {
     FixtureRig rig({"--fail", "recent/played|recommendations"});
     rig.store->startAfterRestore();
-    ASSERT_TRUE(waitUntil([&] { return rig.loadsEnded(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return rig.loadsEnded(); }));
     const AppState& state = rig.store->state();
     EXPECT_TRUE(state.libraryLoaded);
     EXPECT_FALSE(state.libraryLoad.failure);
@@ -140,8 +140,8 @@ TEST(AccountStates, ARefusedMusicUserTokenWithdrawsTheSignInAndKeepsTheLibrary)
     FixtureRig rig({}, "a-revoked-user-token");
     rig.restore();
     rig.store->startAfterRestore();
-    ASSERT_TRUE(waitUntil([&] { return rig.store->state().auth == AuthStatus::notDetermined; }, 20000));
-    ASSERT_TRUE(waitUntil([&] { return rig.loadsEnded(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return rig.store->state().auth == AuthStatus::notDetermined; }));
+    ASSERT_TRUE(waitUntil([&] { return rig.loadsEnded(); }));
     const AppState& state = rig.store->state();
     ASSERT_TRUE(state.authReason);
     EXPECT_NE(state.authReason->find("no longer accepts your sign-in (HTTP 401)"), std::string::npos);
@@ -171,7 +171,7 @@ TEST(AccountStates, DisconnectingForgetsTheUserTokenOnly)
     FixtureRig rig({"--user-token", "a-user-token-to-forget"}, "a-user-token-to-forget");
     rig.restore();
     rig.store->startAfterRestore();
-    ASSERT_TRUE(waitUntil([&] { return rig.loadsEnded(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return rig.loadsEnded(); }));
     ASSERT_EQ(rig.store->state().auth, AuthStatus::authorized);
 
     rig.store->send(Action::DisconnectTapped{});

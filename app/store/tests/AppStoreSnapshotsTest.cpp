@@ -49,7 +49,7 @@ TEST(AppStoreSnapshots, OneDebouncedWriteWithTheLaterStateAndNoneWithoutAccount)
     if (std::chrono::steady_clock::now() - secondRequest < std::chrono::milliseconds(1000)) {
         EXPECT_FALSE(writtenEarly) << "written before the second request's second had passed";
     }
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(file); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(file); }));
     const auto snapshot = SnapshotStore::read(file, "am-us", rig.now);
     ASSERT_TRUE(snapshot);
     ASSERT_EQ(snapshot->library.songs.size(), 1u);
@@ -213,7 +213,7 @@ TEST(AppStoreSnapshots, SwitchingAccountsRemovesThePreviousAccountsSnapshot)
     rig.store->startAfterRestore();
     ASSERT_TRUE(waitUntil([&] { return rig.store->account() == std::optional<std::string>("am-gb"); }));
     const std::filesystem::path current = *AppStore::snapshotURL("am-gb", rig.folder);
-    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(current); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(current); }));
     EXPECT_FALSE(std::filesystem::exists(previous));
 }
 

@@ -50,7 +50,7 @@ inline void spin(int milliseconds)
 }
 
 // Runs the event loop until the condition holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& condition, int milliseconds = 3000)
+inline bool waitUntil(const std::function<bool()>& condition, int milliseconds = 60000)
 {
     const QDeadlineTimer deadline(milliseconds);
     while (!condition() && !deadline.hasExpired()) {

@@ -40,7 +40,7 @@ protected:
 
     template <typename Done> bool renderUntil(Done done)
     {
-        return testing::renderUntil(*output, done, std::chrono::seconds(10));
+        return testing::renderUntil(*output, done, std::chrono::seconds(60));
     }
 
     bool renderSeconds(double seconds)

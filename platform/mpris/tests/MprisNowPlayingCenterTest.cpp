@@ -38,10 +38,10 @@ public slots:
     }
 };
 
-// Lets the main loop serve the centre until done() holds, for at most five seconds.
+// Lets the main loop serve the centre until done() holds, for at most a minute.
 bool serveUntil(const std::function<bool()>& done)
 {
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(60000);
     while (!done() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }

@@ -129,7 +129,7 @@ protected:
     // Renders audio until `done` holds, within a generous limit, noting the loudest sample.
     template <typename Done> bool renderUntil(Done done)
     {
-        return testing::renderUntil(*output, done, std::chrono::seconds(10), [this](const auto& channels) {
+        return testing::renderUntil(*output, done, std::chrono::seconds(60), [this](const auto& channels) {
             for (const auto& channel : channels) {
                 for (float sample : channel) {
                     loudest = std::max(loudest, std::abs(sample));

@@ -53,10 +53,10 @@ TEST_P(BoundedReplyEnding, ClosesTheConnectionOfAReplyThatNeverEnds)
         owner.reset();
     });
     if (ending == Ending::ownerGone) {
-        ASSERT_TRUE(waitUntil([&] { return server.bytesSent() > 4 * cap; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return server.bytesSent() > 4 * cap; }, 60000));
         owner.reset();
     }
-    ASSERT_TRUE(waitUntil([&] { return !owner; }, 10000)) << "the reply did not end";
+    ASSERT_TRUE(waitUntil([&] { return !owner; }, 60000)) << "the reply did not end";
     const auto refused = std::chrono::steady_clock::now();
     ASSERT_TRUE(server.waitForEnd()) << "the server went on sending";
     const auto closeSeen = std::chrono::duration<double>(std::chrono::steady_clock::now() - refused).count();

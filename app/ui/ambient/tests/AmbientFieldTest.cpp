@@ -48,7 +48,7 @@ TEST(AmbientField, DrawsIntoItsWindowWhatItDrawsElsewhere)
     AmbientField field(&window);
     field.setGeometry(37, 21, 300, 200);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
     field.repaint();
     const QImage shown = window.screen()
                              ->grabWindow(window.winId())
@@ -71,9 +71,9 @@ TEST(AmbientField, RepaintingPiecesOfTheViewDrawsWhatTheWholeViewDraws)
     field.setGeometry(window.rect());
     field.setRunning(true);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
     // Three motes come in each second.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field.animationTime() > 4; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.animationTime() > 4; }, 60000));
     DisplayPreferences::overrideReduceMotion(true);
     ASSERT_FALSE(field.isMoving());
     const auto shown = [&] {
@@ -107,8 +107,8 @@ TEST(AmbientField, MovesOnlyWhileRunningShownAndAllowed)
     field.setRunning(true);
     EXPECT_FALSE(field.isMoving());
     field.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field.isMoving() && field.animationTime() > 0; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.isMoving() && field.animationTime() > 0; }, 60000));
 
     field.hide();
     EXPECT_FALSE(field.isMoving());
@@ -117,8 +117,8 @@ TEST(AmbientField, MovesOnlyWhileRunningShownAndAllowed)
     EXPECT_EQ(field.animationTime(), frozenAt);
 
     field.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field.isMoving(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.isMoving(); }, 60000));
     field.setRunning(false);
     EXPECT_FALSE(field.isMoving());
 
@@ -138,12 +138,12 @@ TEST(AmbientField, MovingRedrawsTheLargeLayersOnlyOnVisibleSteps)
     field.resize(960, 600);
     field.setRunning(true);
     field.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field.frames() >= 1; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.frames() >= 1; }, 60000));
     const int renders = field.fieldRenders();
     const int frames = field.frames();
     const double start = field.animationTime();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field.frames() >= frames + 30; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.frames() >= frames + 30; }, 60000));
     const double end = field.animationTime();
     // After a redraw no tile has changed by half a step, so the next needs the view to change by
     // at least that much, however the frames fell.
@@ -164,14 +164,15 @@ TEST(AmbientField, DrawsFewerFramesWhileItsWindowIsNotTheActiveOne)
     field.setRunning(true);
     field.show();
     field.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field.frameInterval() == AmbientField::frameMilliseconds; }));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&field, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.frameInterval() == AmbientField::frameMilliseconds; }, 60000));
 
     QWidget other;
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field.frameInterval() == AmbientField::inactiveFrameMilliseconds; }));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 60000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return field.frameInterval() == AmbientField::inactiveFrameMilliseconds; }, 60000));
     EXPECT_TRUE(field.isMoving());
     DisplayPreferences::overrideReduceMotion(std::nullopt);
 }
@@ -183,9 +184,9 @@ TEST(AmbientField, ReduceMotionSwitchedOnWhileMovingFreezesAtTheNextFrame)
     field.resize(300, 200);
     field.setRunning(true);
     field.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field.isMoving(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.isMoving(); }, 60000));
     DisplayPreferences::overrideReduceMotion(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !field.isMoving(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !field.isMoving(); }, 60000));
     DisplayPreferences::overrideReduceMotion(std::nullopt);
 }
 

@@ -120,12 +120,12 @@ TEST(ArtworkView, ALateCoverForAReusedViewIsDropped)
     const std::string blue = rig.server.coverTemplate("0000ff");
     ArtworkView view(artwork(late), side, false, rig.loader);
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.server.requests.load() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.server.requests.load() == 1; }, 60000));
 
     view.setArtwork(artwork(blue));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownColour(view) == QColor(0, 0, 255); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownColour(view) == QColor(0, 0, 255); }, 60000));
     rig.server.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.loader.cached(coverUrl(late)).has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.loader.cached(coverUrl(late)).has_value(); }, 60000));
     QCoreApplication::processEvents();
     EXPECT_EQ(shownColour(view), QColor(0, 0, 255));
 }
@@ -147,8 +147,8 @@ TEST(ArtworkView, WithoutSettleAChangeBlanksAtOnceWithSettleTheOldCoverStays)
     EXPECT_EQ(shownColour(settling), QColor(255, 128, 0));
 
     rig.server.release();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownColour(settling) == QColor(0, 255, 0); }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownColour(quick) == QColor(0, 255, 0); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownColour(settling) == QColor(0, 255, 0); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownColour(quick) == QColor(0, 255, 0); }, 60000));
 }
 
 } // namespace

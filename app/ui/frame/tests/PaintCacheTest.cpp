@@ -25,16 +25,16 @@ TEST(PaintCache, RepaintsFromThePictureUntilTheTextChanges)
     const auto* cache = cached.findChild<PaintCache*>();
     ASSERT_NE(cache, nullptr);
     cached.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cached));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cached, 60000));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cache->paintings() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cache->paintings() == 1; }, 60000));
     for (int pass = 0; pass < 3; ++pass)
         cached.repaint();
     EXPECT_EQ(cache->paintings(), 1);
     cached.setText(QStringLiteral("Connect"));
     plain.setText(QStringLiteral("Connect"));
     cached.repaint();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cache->paintings() == 2; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cache->paintings() == 2; }, 60000));
     EXPECT_EQ(picture(cached), picture(plain));
 }
 

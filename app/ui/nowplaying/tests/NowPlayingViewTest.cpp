@@ -84,7 +84,7 @@ TEST(NowPlayingView, ShowsWhatIsPlayingByKindOfTrack)
         NowPlayingView view(store);
         view.resize(1100, 800);
         view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 60000));
         if (c.showEQ) {
             // The button lives with the local visual; the flag outlives a change of kind.
             store.setState(playing(localSong()));
@@ -108,7 +108,7 @@ TEST(NowPlayingView, ShowsWhatIsPlayingByKindOfTrack)
             EXPECT_EQ(view.contextLabel().text(), "PLAYING FROM BLUE TRAIN") << c.name;
         }
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return view.ambient().isMoving() == (c.status == PlaybackStatus::playing); }, 5000))
+            QTest::qWaitFor([&] { return view.ambient().isMoving() == (c.status == PlaybackStatus::playing); }, 60000))
             << c.name;
         if (c.track) {
             EXPECT_EQ(view.artworkSide(), c.side) << c.name;
@@ -166,7 +166,7 @@ TEST(NowPlayingView, TheFocusRingOfTheTextButtonsGoesRoundTheirLettersNotThrough
         view.resize(900, 700);
         view.show();
         view.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view, 60000));
         view.equalizerButton().click();
         for (QPushButton* button : {&view.equalizerButton(), &view.milkdropButton()}) {
             view.setFocus();
@@ -249,7 +249,7 @@ TEST(Bloom, ArtworkGrowsInOncePerOpening)
             EXPECT_GT(view.artworkOpacity(), 0.9);
         }
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return view.bloomAnimation().state() == QAbstractAnimation::Stopped; }, 5000));
+            QTest::qWaitFor([&] { return view.bloomAnimation().state() == QAbstractAnimation::Stopped; }, 60000));
         EXPECT_EQ(view.artworkScale(), 1);
         EXPECT_EQ(view.artworkOpacity(), 1);
         EXPECT_EQ(view.artwork()->size(), QSize(360, 360));

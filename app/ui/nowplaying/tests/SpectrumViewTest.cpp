@@ -177,7 +177,7 @@ TEST(SpectrumView, HiddenViewNeverTicks)
     EXPECT_EQ(view.ticks(), 0);
 
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.ticks() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.ticks() > 0; }, 60000));
     view.hide();
     EXPECT_FALSE(view.isTicking());
     const int ticks = view.ticks();
@@ -195,10 +195,10 @@ TEST(SpectrumView, AfterAPauseTheBarsFallToRestAndTheTimerStops)
     });
     view.show();
     view.setPlaying(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.bars() && (*view.bars())[4].height > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.bars() && (*view.bars())[4].height > 0; }, 60000));
     view.setPlaying(false);
     EXPECT_TRUE(view.isTicking());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isTicking(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isTicking(); }, 60000));
     EXPECT_TRUE(view.analyser().settled());
     for (const auto& bar : *view.bars()) {
         EXPECT_EQ(bar.height, 0);

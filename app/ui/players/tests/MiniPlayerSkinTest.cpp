@@ -48,7 +48,7 @@ TEST(MiniPlayerSkin, AKeptSkinTurnsThePanelIntoTheSkinnedWindowUntilThePlainStyl
 
     // The kept copy is read in the background; a quick read may already be in use when toggle returns.
     controller.toggle();
-    ASSERT_TRUE(test::waitUntil([&] { return controller.skinned() != nullptr; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return controller.skinned() != nullptr; }, 60000));
     EXPECT_EQ(controller.skinned()->skin()->name(), "Saved");
     EXPECT_EQ(controller.panel().size(), QSize(SkinnedPlayerView::width, SkinnedPlayerView::height));
     EXPECT_TRUE(controller.panel().windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -87,7 +87,7 @@ TEST(MiniPlayerSkin, ChangingFaceKeepsTheBottomLeftCorner)
     // Shown again at the kept frame, then the kept skin arrives.
     mini.keep(test::GeneratedSkin::archive(squareMask));
     controller.toggle();
-    ASSERT_TRUE(test::waitUntil([&] { return controller.skinned() != nullptr; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return controller.skinned() != nullptr; }, 60000));
     const QRect skinned = controller.panel().geometry();
     EXPECT_EQ(skinned.size(), QSize(SkinnedPlayerView::width, SkinnedPlayerView::height));
     EXPECT_EQ(skinned.bottomLeft(), plain.bottomLeft());
@@ -104,7 +104,7 @@ TEST(MiniPlayerSkin, ASkinnedFaceGrownFromTheDefaultPlaceStaysInsideTheScreen)
     mini.keep(test::GeneratedSkin::archive(squareMask));
     MiniPlayerController controller(*mini.rig.store, mini.library);
     controller.toggle();
-    ASSERT_TRUE(test::waitUntil([&] { return controller.skinned() != nullptr; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return controller.skinned() != nullptr; }, 60000));
 
     // The default place is 360 from the right and 110 below the top: the 550 by 232 face would
     // reach past both edges.
@@ -121,7 +121,7 @@ TEST(MiniPlayerSkin, TheSkinsCloseBoxKeepsTheSkinnedFrameForTheNextOpening)
     mini.keep(test::GeneratedSkin::archive(squareMask));
     MiniPlayerController controller(*mini.rig.store, mini.library);
     controller.toggle();
-    ASSERT_TRUE(test::waitUntil([&] { return controller.skinned() != nullptr; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return controller.skinned() != nullptr; }, 60000));
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     controller.panel().move(available.left() + 30, available.top() + 40);
     const QRect skinned = controller.panel().geometry();

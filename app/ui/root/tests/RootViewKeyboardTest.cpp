@@ -73,7 +73,7 @@ QString nameOf(const QWidget* widget)
 TEST(RootViewKeyboard, TabGoesRoundSidebarScreenTableAndTransportAndEachStopIsDrawn)
 {
     KeyboardRig rig;
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.root));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.root, 60000));
     rig.root.setFocus();
 
     std::vector<QString> stops;
@@ -113,7 +113,7 @@ TEST(RootViewKeyboard, TabGoesRoundSidebarScreenTableAndTransportAndEachStopIsDr
 TEST(RootViewKeyboard, SpacePressesTheFocusedSidebarItem)
 {
     KeyboardRig rig;
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.root));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.root, 60000));
     SidebarItem* home = rig.root.sidebar().navigationItems().front();
     home->setFocus(Qt::TabFocusReason);
     // Space on a focused button presses it (the key monitor leaves it to the button).

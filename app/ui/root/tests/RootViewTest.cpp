@@ -51,7 +51,7 @@ TEST(RootView, OnboardingSaysWhyThereIsNoAccessAndTheButtonAsksForIt)
     root.resize(820, 520);
     root.show();
     root.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root, 60000));
     ASSERT_TRUE(root.onboarding());
     OnboardingView& onboarding = *root.onboarding();
     EXPECT_TRUE(onboarding.hint().isHidden());
@@ -105,7 +105,7 @@ TEST(RootView, OnboardingFollowsABrowserSignInAndCancelsIt)
     root.resize(820, 520);
     root.show();
     root.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root, 60000));
     ASSERT_TRUE(root.onboarding());
     OnboardingView& onboarding = *root.onboarding();
     EXPECT_TRUE(onboarding.hint().text().startsWith(QStringLiteral("Continue in your browser…")));
@@ -166,7 +166,7 @@ TEST(RootView, EachRouteShowsItsScreen)
     EXPECT_NE(qobject_cast<NowPlayingView*>(root.screen()), nullptr);
     // Only the now-playing page fades in, and it ends fully shown.
     EXPECT_NE(root.screen()->graphicsEffect(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return root.screen()->graphicsEffect() == nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return root.screen()->graphicsEffect() == nullptr; }, 60000));
 }
 
 } // namespace

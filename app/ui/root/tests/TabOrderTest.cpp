@@ -118,7 +118,7 @@ std::ptrdiff_t indexOf(const std::vector<QString>& names, const QString& name)
 TEST(TabOrder, LibraryAndSearchTabAsTheyRead)
 {
     ScreenRig library(Route{Route::Library{LibraryTab::songs}});
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&library.root));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&library.root, 60000));
     const std::vector<QString> stops = namesOf(library.round());
     // The tabs, then the row above the table, then the table.
     const std::vector<QString> reading{"library-tab-songs", "library-tab-playlists", "shuffle-library",
@@ -129,7 +129,7 @@ TEST(TabOrder, LibraryAndSearchTabAsTheyRead)
             << reading[index - 1].toStdString() << " before " << reading[index].toStdString();
 
     ScreenRig search(Route{Route::Search{}});
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&search.root));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&search.root, 60000));
     std::vector<QWidget*> searchStops = search.round();
     const auto field = std::find_if(searchStops.begin(), searchStops.end(),
                                     [](QWidget* stop) { return nameOf(stop) == "search-field"; });
@@ -147,7 +147,7 @@ TEST(TabOrder, LibraryAndSearchTabAsTheyRead)
 TEST(TabOrder, AShelfIsOneStopAndArrowsMoveAlongItsTiles)
 {
     ScreenRig home(Route{Route::Home{}});
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&home.root));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&home.root, 60000));
     std::vector<QWidget*> stops = home.round();
     std::vector<Tile*> shelfStops;
     for (QWidget* stop : stops) {

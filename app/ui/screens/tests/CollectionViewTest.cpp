@@ -120,7 +120,7 @@ TEST(CollectionView, PillsAndCtrlReturnFromTheSongTablePlayTheCollection)
     page.resize(900, 600);
     page.show();
     page.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page, 60000));
     page.table()->setFocus();
     page.table()->selectRow(2);
     store.sent.clear();

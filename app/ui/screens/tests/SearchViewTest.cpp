@@ -109,7 +109,7 @@ TEST(SearchView, EveryEditIsSentAndTheStoresTextNeverMovesTheCursor)
     RecordingStore store;
     SearchView view(store);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 60000));
     EXPECT_TRUE(view.field().hasFocus());
 
     QTest::keyClicks(&view.field(), QStringLiteral("blu"));

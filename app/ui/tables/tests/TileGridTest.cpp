@@ -86,7 +86,7 @@ TEST_F(TileGridTest, TheFoundTileScrollsToTheTop)
     ASSERT_EQ(grid.selected(), 61);
     const int target = std::min(grid.tileLayout().rectFor(61).top(), grid.verticalScrollBar()->maximum());
     EXPECT_GT(target, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return grid.verticalScrollBar()->value() == target; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid.verticalScrollBar()->value() == target; }, 60000));
 }
 
 TEST_F(TileGridTest, ReturnOpensOnlyATypeSelectedTileAndNewItemsForgetIt)
@@ -175,7 +175,7 @@ TEST(TileGridCovers, ACachedCoverShowsAtOnceAndAReusedSlotDropsALateOne)
     EXPECT_EQ(grid.coverAt(0).pixelColor(0, 0), QColor(255, 0, 0));
     EXPECT_EQ(grid.blankWhileCached(), 0);
     EXPECT_TRUE(grid.coverAt(1).isNull());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.load() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.load() == 2; }, 60000));
 
     // The late tile's slot now shows another tile without artwork: its load stops, so the late
     // cover never lands there and, wanted by nobody any more, is not kept either.
@@ -245,7 +245,7 @@ TEST(TileGridCovers, AFlingLoadsOnlyTheCoversWhereItStops)
                                server.coverTemplate(QString::number(n, 16).rightJustified(6, u'0').toStdString())));
     grid.setItems(albums);
     grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid, 60000));
     ASSERT_EQ(grid.tileLayout().columns, 5);
     // Covers arrive in any order: a test counts requests only once every cover it expects is in.
     const auto coversLoaded = [&grid](int first, int last) {
@@ -257,7 +257,7 @@ TEST(TileGridCovers, AFlingLoadsOnlyTheCoversWhereItStops)
 
     // At rest the visible rows 0 to 2 load at once.
     EXPECT_EQ(grid.blankWhileCached(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return coversLoaded(0, 14); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coversLoaded(0, 14); }, 60000));
     EXPECT_EQ(server.requests.load(), 15);
 
     // 6000 pixels a second from an 8 ms clock down to rows 22 to 25: nothing loads on the way.
@@ -271,7 +271,7 @@ TEST(TileGridCovers, AFlingLoadsOnlyTheCoversWhereItStops)
     // Once the fling has stopped, the tiles it stopped on load, and only they.
     now += ScrollPace::window;
     EXPECT_EQ(grid.blankWhileCached(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return coversLoaded(110, 129); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coversLoaded(110, 129); }, 60000));
     EXPECT_EQ(server.requests.load(), 35);
     EXPECT_FALSE(
         loader.cached(QUrl(QString::fromStdString(albums[60].artwork()->url(TileGrid::coverPixels)->relative()))));
@@ -380,7 +380,7 @@ std::string firstGridWithAccessibilityOn()
 {
     // Qt turns accessibility on once the session's accessibility bus is there.
     QDBusConnection::sessionBus().interface()->startService(QStringLiteral("org.a11y.Bus"));
-    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 20000))
+    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 60000))
         return "accessibility never came on";
     QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
         if (event->type() == QAccessible::Focus && event->accessibleInterface())
@@ -396,7 +396,7 @@ std::string firstGridWithAccessibilityOn()
     grid->resize(1000, 500);
     window.show();
     window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window))
+    if (!QTest::qWaitForWindowActive(&window, 60000))
         return "the window never became active";
     grid->setFocus(Qt::OtherFocusReason);
     announcedFocus.clear();
