@@ -249,8 +249,8 @@ QCoro::Task<> SelfTest::walk(AppStore& store, std::vector<Track> songs, Checks& 
         checks.check("the mini player opens, plays and closes", played && closed);
     }
     if (toggleNotchPlayer && window) {
-        checks.check("the notch player's card brings back the closed main window",
-                     co_await backFromTheNotchPlayer(*window));
+        const bool broughtBack = co_await backFromTheNotchPlayer(*window);
+        checks.check("the notch player's card brings back the closed main window", broughtBack);
     }
 
     const std::array<QSize, 5> sizes{QSize(1180, 760), QSize(1000, 640), QSize(900, 600), QSize(820, 520),

@@ -47,7 +47,8 @@ TEST(LibraryCollectionPlayTest, AWholeLibraryPlaylistPlaysItsTracks)
 
     const EngineReport loaded = perform(*engine, EngineCommand::LoadCollection{*playlist, false});
 
-    EXPECT_EQ(loaded.status, PlaybackStatus::playing);
+    // Loading, not playing: the test's output has rendered nothing, so nothing has been heard yet.
+    EXPECT_EQ(loaded.status, PlaybackStatus::loading);
     ASSERT_TRUE(loaded.current);
     EXPECT_EQ(loaded.current->ref(), expected.front().ref());
     EXPECT_EQ(player.player.queue().entries().size(), expected.size());
