@@ -143,8 +143,9 @@ void ArtworkLoader::download(const QUrl& url, int maxPixels, const std::shared_p
     ++downloading_;
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(downloadTimeout_.count()));
-    // The body is taken as it arrives, at most maximumDownloadBytes of it.
-    auto body = std::make_shared<BoundedReply>(network_.get(request), maximumDownloadBytes);
+    // The body is taken as it arrives, at most maximumDownloadBytes of it, all of it within the
+    // timeout: a cover that trickles in must not hold a connection the others wait for.
+    auto body = std::make_shared<BoundedReply>(network_.get(request), maximumDownloadBytes, downloadTimeout_);
     QNetworkReply* reply = body->reply();
     fetch->reply = reply;
     QObject::connect(reply, &QNetworkReply::finished, reply,

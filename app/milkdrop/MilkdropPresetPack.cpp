@@ -144,11 +144,12 @@ std::optional<std::string> MilkdropPresetPack::unpack(SkinArchive::Bytes pack, c
 }
 
 QCoro::Task<std::optional<std::string>> MilkdropPresetPack::download(QNetworkAccessManager& network, QUrl url,
-                                                                     std::filesystem::path folder)
+                                                                     std::filesystem::path folder,
+                                                                     std::chrono::milliseconds timeLimit)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(inactivityLimitMs);
-    BoundedReply body(network.get(request), maximumDownloadBytes);
+    BoundedReply body(network.get(request), maximumDownloadBytes, timeLimit);
     QNetworkReply* reply = body.reply();
     // Named before the await, as every temporary with a destructor: GCC 12 destroys those twice.
     auto awaitedReply = qCoro(reply);
@@ -159,6 +160,9 @@ QCoro::Task<std::optional<std::string>> MilkdropPresetPack::download(QNetworkAcc
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() != 200) {
         co_return "the server said no";
+    }
+    if (body.isTimedOut()) {
+        co_return "the pack did not arrive in time";
     }
     if (reply->error() != QNetworkReply::NoError) {
         co_return reply->errorString().toStdString();

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -20,6 +21,8 @@ namespace qf {
 // the download, the entry count and the unpacked total are bounded.
 struct MilkdropPresetPack {
     static constexpr std::int64_t maximumDownloadBytes = 128LL * 1024 * 1024;
+    // Time enough for the largest pack on a slow line (about 220 KB/s).
+    static constexpr std::chrono::milliseconds downloadTimeLimit{10 * 60 * 1000};
     static constexpr std::size_t maximumEntries = 50000;
     static constexpr std::int64_t maximumUnpackedBytes = SkinArchive::defaultDecodeBudget;
     static constexpr const char* packPath =
@@ -42,8 +45,10 @@ struct MilkdropPresetPack {
     static std::optional<std::string> unpackedName(const std::string& entryName);
 
     // Downloads the pack and unpacks it; nothing on success, otherwise the reason in a few words.
+    // The whole download must end within timeLimit, however steadily the bytes come.
     static QCoro::Task<std::optional<std::string>> download(QNetworkAccessManager& network, QUrl url,
-                                                            std::filesystem::path folder);
+                                                            std::filesystem::path folder,
+                                                            std::chrono::milliseconds timeLimit = downloadTimeLimit);
 
     // Unpacks a downloaded pack into the folder, creating it. Each preset is written whole or not at
     // all; the later of two entries with one name wins. Nothing on success, otherwise the reason.

@@ -120,7 +120,8 @@ std::string PendingReports::json(const Report& report, std::string_view token)
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
 
-QCoro::Task<int> PendingReports::send(std::filesystem::path folder, std::string endpoint, std::string token)
+QCoro::Task<int> PendingReports::send(std::filesystem::path folder, std::string endpoint, std::string token,
+                                      std::chrono::milliseconds timeLimit)
 {
     const auto reports = list(folder);
     const QUrl url(QString::fromStdString(endpoint), QUrl::StrictMode);
@@ -142,15 +143,15 @@ QCoro::Task<int> PendingReports::send(std::filesystem::path folder, std::string 
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setTransferTimeout(10000);
-        const BoundedReply answer(network.post(request, QByteArray::fromStdString(json(*report, token))),
-                                  largestAnswer);
+        const BoundedReply answer(network.post(request, QByteArray::fromStdString(json(*report, token))), largestAnswer,
+                                  timeLimit);
         QNetworkReply* reply = answer.reply();
         // Named before the await, as every temporary with a destructor: GCC 12 destroys those twice.
         auto awaitedReply = qCoro(reply);
         co_await awaitedReply.waitForFinished();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status == 0) {
-            // No answer at all: the rest would fare no better.
+        if (status == 0 || answer.isTimedOut()) {
+            // No answer at all, or one that never ends: the rest would fare no better.
             break;
         }
         if (status >= 200 && status < 300) {

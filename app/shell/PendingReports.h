@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +26,8 @@ struct PendingReports {
 
     static constexpr std::size_t keptLocally = 20;
     static constexpr std::uintmax_t largestReport = 4096;
+    // The whole answer to one report, however steadily it comes.
+    static constexpr std::chrono::milliseconds answerTimeLimit{20000};
 
     // Nothing for text that is not a whole report.
     static std::optional<Report> parse(std::string_view text);
@@ -33,8 +36,10 @@ struct PendingReports {
     static std::string json(const Report& report, std::string_view token);
     // Posts each report to the endpoint, one after another on the calling thread's event loop, and
     // deletes it once accepted; unreadable reports are deleted, rejected ones kept for the next
-    // launch. Completes with how many were accepted.
-    static QCoro::Task<int> send(std::filesystem::path folder, std::string endpoint, std::string token);
+    // launch. An answer that does not end within timeLimit ends the sending. Completes with how
+    // many were accepted.
+    static QCoro::Task<int> send(std::filesystem::path folder, std::string endpoint, std::string token,
+                                 std::chrono::milliseconds timeLimit = answerTimeLimit);
     // Deletes all but the newest reports.
     static void prune(const std::filesystem::path& folder, std::size_t keep);
 };

@@ -25,10 +25,23 @@ void showMessage(QMessageBox::Icon icon, const QString& title, const QString& te
     box->show();
 }
 
+QString failure(const BoundedReply& feed)
+{
+    if (feed.isTooLarge()) {
+        return QStringLiteral("The update feed is too large.");
+    }
+    if (feed.isTimedOut()) {
+        return QStringLiteral("The update feed did not arrive in time.");
+    }
+    return feed.reply()->errorString();
+}
+
 } // namespace
 
-UpdateController::UpdateController(QUrl feed, QString runningVersion, Presenter present, QObject* parent)
-    : QObject(parent), feed_(std::move(feed)), runningVersion_(std::move(runningVersion)), present_(std::move(present))
+UpdateController::UpdateController(QUrl feed, QString runningVersion, Presenter present, QObject* parent,
+                                   std::chrono::milliseconds timeLimit)
+    : QObject(parent), feed_(std::move(feed)), runningVersion_(std::move(runningVersion)), present_(std::move(present)),
+      timeLimit_(timeLimit)
 {
     daily_.setInterval(24h);
     connect(&daily_, &QTimer::timeout, this, [this] { check(false); });
@@ -63,17 +76,14 @@ void UpdateController::check(bool userAsked)
     QNetworkRequest request(feed_);
     request.setTransferTimeout(15000);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    auto body = std::make_shared<BoundedReply>(network_.get(request), maximumFeedBytes);
+    auto body = std::make_shared<BoundedReply>(network_.get(request), maximumFeedBytes, timeLimit_);
     QNetworkReply* reply = body->reply();
     connect(reply, &QNetworkReply::finished, this, [this, reply, body, userAsked]() mutable {
         // The reply goes once this handler ends.
         const std::shared_ptr<BoundedReply> ended = std::exchange(body, nullptr);
         if (reply->error() != QNetworkReply::NoError) {
             if (userAsked) {
-                present_(
-                    {Outcome::Kind::failed,
-                     {},
-                     ended->isTooLarge() ? QStringLiteral("The update feed is too large.") : reply->errorString()});
+                present_({Outcome::Kind::failed, {}, failure(*ended)});
             }
             return;
         }

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 
 class QNetworkReply;
@@ -30,7 +31,11 @@ public:
     // Shows an outcome to the user; the quiet check shows only an available release.
     using Presenter = std::function<void(const Outcome&)>;
 
-    UpdateController(QUrl feed, QString runningVersion, Presenter present, QObject* parent = nullptr);
+    // The whole feed, however steadily it comes.
+    static constexpr std::chrono::milliseconds feedTimeLimit{30000};
+
+    UpdateController(QUrl feed, QString runningVersion, Presenter present, QObject* parent = nullptr,
+                     std::chrono::milliseconds timeLimit = feedTimeLimit);
 
     void startUpdater();
     void checkForUpdates();
@@ -46,6 +51,7 @@ private:
     QString runningVersion_;
     Presenter present_;
     QNetworkAccessManager network_;
+    std::chrono::milliseconds timeLimit_;
     QTimer daily_;
     bool started_ = false;
 };

@@ -11,7 +11,6 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QNetworkReply>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -215,29 +214,20 @@ QCoro::Task<MusicAPIClient::Attempt> MusicAPIClient::transfer(QNetworkRequest re
                                          [](const Manager& a, const Manager& b) { return a.inFlight < b.inFlight; });
     ++manager.inFlight;
     // The body is taken as it arrives and counted, so that the cap holds whether or not the reply
-    // states its length.
-    BoundedReply reply(manager.network->sendCustomRequest(request, method, body), limits_.maximumReplyBytes);
+    // states its length; the whole reply has the same time as its silences.
+    BoundedReply reply(manager.network->sendCustomRequest(request, method, body), limits_.maximumReplyBytes,
+                       limits_.timeout);
     QNetworkReply* raw = reply.reply();
-    bool timedOut = false;
-    // The transfer timeout only catches a silent server; the timer also ends one that drips.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, raw, [&reply, &timedOut] {
-        timedOut = true;
-        reply.abort();
-    });
-    deadline.start(limits_.timeout);
     if (!raw->isFinished()) {
         co_await raw;
     }
-    deadline.stop();
     --manager.inFlight;
 
     if (reply.isTooLarge()) {
         throw MusicKitError::malformed(QStringLiteral("it is too large"));
     }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (timedOut || raw->error() == QNetworkReply::TimeoutError ||
+    if (reply.isTimedOut() || raw->error() == QNetworkReply::TimeoutError ||
         (raw->error() == QNetworkReply::OperationCanceledError && !status.isValid())) {
         throw MusicKitError(MusicKitError::Kind::timeout, QStringLiteral("Apple Music did not answer in time."));
     }

@@ -6,14 +6,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace qf {
 
-PreviewDownload::PreviewDownload(QNetworkAccessManager& network, const QUrl& url, QObject* parent)
+PreviewDownload::PreviewDownload(QNetworkAccessManager& network, const QUrl& url, QObject* parent,
+                                 std::chrono::milliseconds timeLimit)
     : QObject(parent), file_(std::make_unique<QTemporaryFile>(QDir::tempPath() + "/quillfern-preview-XXXXXX"))
 {
-    deadline_.setSingleShot(true);
-    connect(&deadline_, &QTimer::timeout, this, [this] { fail("the preview did not arrive in time"); });
     QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != "http" && scheme != "https")) {
         // Reported from the event loop, as a download that ends later would be.
@@ -25,12 +25,11 @@ PreviewDownload::PreviewDownload(QNetworkAccessManager& network, const QUrl& url
         return;
     }
     QNetworkRequest request(url);
-    request.setTransferTimeout(timeLimitMs);
+    request.setTransferTimeout(static_cast<int>(timeLimit.count()));
     request.setMaximumRedirectsAllowed(3);
-    reply_ = std::make_unique<BoundedReply>(network.get(request), maximumBytes,
+    reply_ = std::make_unique<BoundedReply>(network.get(request), maximumBytes, timeLimit,
                                             [this](const QByteArray& chunk) { return save(chunk); });
     connect(reply_->reply(), &QNetworkReply::finished, this, &PreviewDownload::complete);
-    deadline_.start(timeLimitMs);
 }
 
 PreviewDownload::~PreviewDownload()
@@ -64,6 +63,10 @@ void PreviewDownload::complete()
         fail("its preview is larger than a preview can be");
         return;
     }
+    if (reply_->isTimedOut()) {
+        fail("the preview did not arrive in time");
+        return;
+    }
     if (!failure_.isEmpty()) {
         fail(failure_);
         return;
@@ -95,7 +98,6 @@ void PreviewDownload::complete()
     }
     done_ = true;
     succeeded_ = true;
-    deadline_.stop();
     reply_.reset();
     emit finished();
 }
@@ -107,7 +109,6 @@ void PreviewDownload::fail(const QString& reason)
     }
     done_ = true;
     failure_ = reason;
-    deadline_.stop();
     // Ends a download still under way; its connection closes with it.
     reply_.reset();
     file_->close();

@@ -2,9 +2,9 @@
 
 #include <QObject>
 #include <QTemporaryFile>
-#include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -22,7 +22,8 @@ public:
     static constexpr qint64 maximumBytes = 20 * 1024 * 1024;
     static constexpr int timeLimitMs = 20000;
 
-    PreviewDownload(QNetworkAccessManager& network, const QUrl& url, QObject* parent = nullptr);
+    PreviewDownload(QNetworkAccessManager& network, const QUrl& url, QObject* parent = nullptr,
+                    std::chrono::milliseconds timeLimit = std::chrono::milliseconds(timeLimitMs));
     ~PreviewDownload() override;
 
     bool succeeded() const { return succeeded_; }
@@ -42,7 +43,6 @@ private:
 
     std::unique_ptr<QTemporaryFile> file_;
     std::unique_ptr<BoundedReply> reply_;
-    QTimer deadline_;
     bool succeeded_ = false;
     QString failure_;
     bool done_ = false;

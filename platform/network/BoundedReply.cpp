@@ -1,15 +1,27 @@
 #include "platform/network/BoundedReply.h"
 
 #include <QNetworkReply>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
 
 namespace qf {
 
-BoundedReply::BoundedReply(QNetworkReply* reply, qint64 maximumBytes, Sink sink)
+BoundedReply::BoundedReply(QNetworkReply* reply, qint64 maximumBytes, std::chrono::milliseconds deadline, Sink sink)
     : reply_(reply), maximumBytes_(maximumBytes), sink_(std::move(sink))
 {
+    // The reply owns the timer, so the timer outlives a handler of finished() that ends this object.
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    connections_.push_back(QObject::connect(timer, &QTimer::timeout, reply, [this] {
+        if (reply_ && !reply_->isFinished()) {
+            timedOut_ = true;
+            abort();
+        }
+    }));
+    connections_.push_back(QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop));
+    timer->start(deadline);
     reply->setReadBufferSize(std::min(maximumBytes_ + 1, chunkBytes));
     connections_.push_back(QObject::connect(reply, &QIODevice::readyRead, reply, [this] { take(); }));
     // Connected before anyone who awaits the reply, so that the last chunk is taken first.

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -11,9 +12,11 @@ class QNetworkReply;
 
 namespace qf {
 
-// Owns a network reply and takes its body as it arrives, at most maximumBytes of it. Qt holds no
-// more than one chunk of the body meanwhile, however fast it comes. A body past the cap, a sink
-// that refuses a chunk, abort() and the end of the owner each abort the reply, and the abort
+// Owns a network reply and takes its body as it arrives, at most maximumBytes of it, within the
+// deadline counted from when the request is sent. Qt holds no more than one chunk of the body
+// meanwhile, however fast it comes. A body past the cap, a sink that refuses a chunk, the
+// deadline passing (a server that sends a byte now and then is never caught by Qt's transfer
+// timeout, which only limits silence), abort() and the end of the owner each abort the reply, and the abort
 // reaches the network thread that holds the socket, which closes the connection at once. The reply
 // is never cut off from Qt's own connections (QObject::disconnect() with no arguments would drop
 // that abort, and a refused reply would go on reading the socket until the process ends).
@@ -29,7 +32,7 @@ public:
     static constexpr qint64 chunkBytes = 256 * 1024;
 
     // Without a sink the body is kept, for takeBody().
-    BoundedReply(QNetworkReply* reply, qint64 maximumBytes, Sink sink = {});
+    BoundedReply(QNetworkReply* reply, qint64 maximumBytes, std::chrono::milliseconds deadline, Sink sink = {});
     ~BoundedReply();
     BoundedReply(const BoundedReply&) = delete;
     BoundedReply& operator=(const BoundedReply&) = delete;
@@ -37,6 +40,8 @@ public:
     QNetworkReply* reply() const { return reply_; }
     // The body went past maximumBytes; the reply was aborted.
     bool isTooLarge() const { return tooLarge_; }
+    // The deadline passed before the reply finished; the reply was aborted.
+    bool isTimedOut() const { return timedOut_; }
     // Ends the download now; the reply finishes with OperationCanceledError.
     void abort();
     // The body kept so far, with what Qt still holds of it; empty when it went past the cap.
@@ -52,6 +57,7 @@ private:
     QByteArray body_;
     qint64 received_ = 0;
     bool tooLarge_ = false;
+    bool timedOut_ = false;
     bool stopped_ = false;
     std::vector<QMetaObject::Connection> connections_;
 };

@@ -2,6 +2,7 @@
 
 #include "tests/support/WaitUntil.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -10,11 +11,10 @@
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <vector>
 
 namespace qf::test {
 
-EndlessServer::EndlessServer()
+EndlessServer::EndlessServer(Body body) : body_(body)
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -47,12 +47,17 @@ bool EndlessServer::waitForEnd(std::chrono::milliseconds patience) const
     return waitUntil([this] { return ended_.load(); }, static_cast<int>(patience.count()));
 }
 
-bool EndlessServer::waitFor(int socket, short events) const
+bool EndlessServer::waitFor(int socket, short events, std::chrono::steady_clock::time_point until) const
 {
     // Short polls, so the end of the test is seen soon whatever the client does.
     while (!stopping_) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
         pollfd entry{socket, events, 0};
-        const int ready = ::poll(&entry, 1, 100);
+        const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
         if (ready > 0) {
             return true;
         }
@@ -80,30 +85,73 @@ void EndlessServer::serve()
            ::recv(client, &byte, 1, 0) == 1) {
         request += byte;
     }
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
-    std::vector<char> chunk(64 * 1024, 'x');
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
+    switch (body_) {
+    case Body::unframed:
+        pour(client, head + "\r\n", std::string(64 * 1024, 'x'));
+        break;
+    case Body::chunked:
+        pour(client, head + "Transfer-Encoding: chunked\r\n\r\n", "10000\r\n" + std::string(64 * 1024, 'x') + "\r\n");
+        break;
+    case Body::trickle:
+        trickle(client, head + "\r\n");
+        break;
+    }
+    ::close(client);
+    ended_ = true;
+}
+
+void EndlessServer::pour(int client, const std::string& head, const std::string& unit)
+{
     std::size_t offset = 0;
     std::size_t headLeft = head.size();
     while (waitFor(client, POLLOUT)) {
-        const char* data = headLeft > 0 ? head.data() + (head.size() - headLeft) : chunk.data() + offset;
-        const std::size_t size = headLeft > 0 ? headLeft : chunk.size() - offset;
+        const char* data = headLeft > 0 ? head.data() + (head.size() - headLeft) : unit.data() + offset;
+        const std::size_t size = headLeft > 0 ? headLeft : unit.size() - offset;
         const ssize_t sent = ::send(client, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0) {
             if (errno == EAGAIN || errno == EINTR) {
                 continue;
             }
             closedByClient_ = true;
-            break;
+            return;
         }
         if (headLeft > 0) {
             headLeft -= static_cast<std::size_t>(sent);
         } else {
             bytesSent_ += static_cast<std::uint64_t>(sent);
-            offset = (offset + static_cast<std::size_t>(sent)) % chunk.size();
+            offset = (offset + static_cast<std::size_t>(sent)) % unit.size();
         }
     }
-    ::close(client);
-    ended_ = true;
+}
+
+void EndlessServer::trickle(int client, const std::string& head)
+{
+    if (::send(client, head.data(), head.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(head.size())) {
+        closedByClient_ = true;
+        return;
+    }
+    auto next = std::chrono::steady_clock::now();
+    while (!stopping_) {
+        // The client only ever closes: anything readable is its end of the connection.
+        if (waitFor(client, POLLIN, next)) {
+            char byte = 0;
+            if (::recv(client, &byte, 1, MSG_DONTWAIT) <= 0) {
+                closedByClient_ = true;
+                return;
+            }
+            continue;
+        }
+        if (stopping_ || std::chrono::steady_clock::now() < next) {
+            continue;
+        }
+        if (::send(client, "x", 1, MSG_NOSIGNAL) != 1) {
+            closedByClient_ = true;
+            return;
+        }
+        ++bytesSent_;
+        next += trickleInterval;
+    }
 }
 
 } // namespace qf::test

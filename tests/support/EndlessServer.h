@@ -5,16 +5,28 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <thread>
 
 namespace qf::test {
 
-// A loopback HTTP server for one test that answers its first request with a 200 whose body has no
-// length and never ends: it sends as fast as the client takes it until the client closes the
-// connection or the test ends the server, however long that takes on a busy machine.
+// A loopback HTTP server for one test that answers its first request with a 200 whose body never
+// ends: it sends until the client closes the connection or the test ends the server, however long
+// that takes on a busy machine.
 class EndlessServer {
 public:
-    EndlessServer();
+    enum class Body {
+        // No length and no framing, as fast as the client takes it.
+        unframed,
+        // "Transfer-Encoding: chunked" in 64 KiB chunks, as fast as the client takes them.
+        chunked,
+        // No length, one byte every trickleInterval: never silent long enough for a client's
+        // inactivity limit, never done.
+        trickle,
+    };
+    static constexpr std::chrono::milliseconds trickleInterval{50};
+
+    explicit EndlessServer(Body body = Body::unframed);
     ~EndlessServer();
     EndlessServer(const EndlessServer&) = delete;
     EndlessServer& operator=(const EndlessServer&) = delete;
@@ -36,8 +48,14 @@ public:
 
 private:
     void serve();
-    // Waits for the socket to be ready for `events`; false when the server is being ended first.
-    bool waitFor(int socket, short events) const;
+    void pour(int client, const std::string& head, const std::string& unit);
+    void trickle(int client, const std::string& head);
+    // Waits for the socket to be ready for `events`; false when `until` passed or the server is
+    // being ended first.
+    bool waitFor(int socket, short events,
+                 std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max()) const;
+
+    Body body_;
 
     int listener_ = -1;
     std::uint16_t port_ = 0;

@@ -1,6 +1,7 @@
 #include "app/data/ArtworkLoader.h"
 
 #include "tests/support/EndlessServer.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -238,6 +240,36 @@ TEST(ArtworkLoader, FailuresYieldNoImageAndAreTriedAgain)
     EXPECT_FALSE(QCoro::waitFor(loader.image(QUrl(endless.url("/endless.png")), 300)));
     ASSERT_TRUE(endless.waitForEnd());
     EXPECT_TRUE(endless.closedByClient());
+}
+
+// Covers that come a byte at a time take every connection, but only until the timeout, counted
+// from when each was sent: then they give up their connections and the cover waiting behind them
+// arrives.
+TEST(ArtworkLoader, CoversThatTrickleInGiveUpTheirConnectionsInTime)
+{
+    ArtworkServer server;
+    ArtworkLoader loader(std::chrono::milliseconds(300));
+    std::vector<std::unique_ptr<test::EndlessServer>> trickling;
+    std::vector<QCoro::Task<std::optional<QImage>>> slow;
+    for (int i = 0; i < ArtworkLoader::concurrentDownloads; ++i) {
+        trickling.push_back(std::make_unique<test::EndlessServer>(test::EndlessServer::Body::trickle));
+        slow.push_back(loader.image(QUrl(trickling.back()->url("/slow.png")), 300));
+    }
+    std::optional<std::optional<QImage>> behind;
+    auto waitBehind = [&]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<QImage>> asked = loader.image(server.url("/cover/40x30.png"), 600);
+        behind = co_await std::move(asked);
+    };
+    const QCoro::Task<> waiting = waitBehind();
+    ASSERT_TRUE(test::waitUntil([&] { return behind.has_value(); }, 60000)) << "the cover behind never came";
+    EXPECT_TRUE(*behind);
+    for (const auto& trickle : trickling) {
+        ASSERT_TRUE(trickle->waitForEnd());
+        EXPECT_TRUE(trickle->closedByClient());
+    }
+    for (QCoro::Task<std::optional<QImage>>& task : slow) {
+        EXPECT_FALSE(QCoro::waitFor(std::move(task)));
+    }
 }
 
 TEST(ArtworkLoader, OnlyWebAddressesAreFetched)

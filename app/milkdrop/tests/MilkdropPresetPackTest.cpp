@@ -154,6 +154,14 @@ TEST_F(PresetDownload, NamesWhatWentWrong)
     ASSERT_TRUE(endless.waitForEnd());
     EXPECT_TRUE(endless.closedByClient());
 
+    // A pack that comes a byte at a time is given up at its time limit, and its connection closes.
+    test::EndlessServer trickling(test::EndlessServer::Body::trickle);
+    EXPECT_EQ(test::await(MilkdropPresetPack::download(network, QUrl(trickling.url("/slow.zip")), presets,
+                                                       std::chrono::milliseconds(300))),
+              "the pack did not arrive in time");
+    ASSERT_TRUE(trickling.waitForEnd());
+    EXPECT_TRUE(trickling.closedByClient());
+
     std::filesystem::remove_all(presets);
     std::ofstream(presets) << "a file where the folder belongs";
     const std::optional<std::string> noFolder = download(serve(TestZip().stored("a.milk", bytesOf("a")).bytes()));

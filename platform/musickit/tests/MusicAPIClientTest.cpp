@@ -369,18 +369,15 @@ TEST_F(MusicAPIClientTest, ARepliesBodyIsCountedAsItArrivesWhateverItsHeadersSay
     ASSERT_TRUE(tooMuch.waitForEnd());
     EXPECT_TRUE(tooMuch.closedByClient());
 
-    LoopbackServer slow;
-    slow.server().Get("/v1/me/storefront", [](const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider(LoopbackServer::jsonType, [](size_t, httplib::DataSink& sink) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            const std::string chunk(64 * 1024, ' ');
-            return sink.write(chunk.data(), chunk.size());
-        });
-    });
+    // A byte at a time is never silent long enough for the inactivity limit; the whole reply's
+    // time limit ends it, and its connection closes.
+    test::EndlessServer slow(test::EndlessServer::Body::trickle);
     limits.maximumReplyBytes = 1024 * 1024 * 1024;
     limits.timeout = std::chrono::milliseconds(300);
-    MusicAPIClient impatient(slow.baseURL(), limits);
+    MusicAPIClient impatient(QUrl(slow.url(QString())), limits);
     EXPECT_EQ(failureKind([&] { await(impatient.fetchStorefront()); }), MusicKitError::Kind::timeout);
+    ASSERT_TRUE(slow.waitForEnd());
+    EXPECT_TRUE(slow.closedByClient());
 }
 
 TEST_F(MusicAPIClientTest, A429ThatSaysWhenIsSentOnceMoreAfterThatTime)
