@@ -75,6 +75,9 @@ std::vector<Effect> AccountReducer::operator()(const Action::LibraryLoadFailed& 
     // A failure that repeats is already in view; only a new one is announced.
     if (state_.libraryLoad.failure != action.reason) {
         state_.notice = libraryFailureText(action.reason);
+        if (state_.savedLibraryUnreadable) {
+            *state_.notice += " " + std::string(LibraryReducer::savedLibraryUnreadableNotice);
+        }
     }
     state_.libraryLoad = LoadStatus{false, action.reason};
     return {};

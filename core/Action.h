@@ -30,9 +30,9 @@ struct Action {
         Snapshot snapshot;
         std::optional<std::size_t> restoringSongs = std::nullopt;
     };
-    // The restored snapshot's songs, albums and artists; empty lists when they could not be read.
+    // The restored snapshot's songs, albums and artists; none when they could not be read.
     struct LibraryRestored {
-        qf::Library longLists;
+        std::optional<qf::Library> longLists;
     };
     // With the reason there is no access, when there is one to tell.
     struct AuthChanged {

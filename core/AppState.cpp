@@ -14,6 +14,7 @@ std::size_t std::hash<qf::AppState>::operator()(const qf::AppState& state) const
     Hashing::combine(seed, Hashing::of(*state.library));
     Hashing::combine(seed, Hashing::of(state.libraryLoaded));
     Hashing::combine(seed, Hashing::of(state.restoringSongs));
+    Hashing::combine(seed, Hashing::of(state.savedLibraryUnreadable));
     Hashing::combine(seed, Hashing::of(state.libraryLoad));
     Hashing::combine(seed, Hashing::of(state.songSort));
     Hashing::combine(seed, Hashing::of(state.home));

@@ -42,6 +42,9 @@ struct AppState {
     // Set while the restored snapshot's songs, albums and artists are still being read: how many
     // songs they have. A library load ends the wait.
     std::optional<std::size_t> restoringSongs;
+    // The saved library did not read whole: its file is kept as it is, and nothing is saved over
+    // it, until a library load succeeds.
+    bool savedLibraryUnreadable = false;
     LoadStatus libraryLoad;
     SongSort songSort = SongSort::title;
     Home home;

@@ -50,8 +50,12 @@ std::vector<Effect> LibraryReducer::operator()(Action::LibraryRestored&& action)
         return {};
     }
     state_.restoringSongs.reset();
+    if (!action.longLists) {
+        state_.savedLibraryUnreadable = true;
+        state_.notice = std::string(savedLibraryUnreadableNotice);
+    }
     Library& library = state_.library.edit();
-    library.setLongLists(std::move(action.longLists));
+    library.setLongLists(std::move(action.longLists).value_or(Library{}));
     state_.libraryLoaded = !library.isEmpty();
     if (!state_.search.query.empty()) {
         refreshLibrarySearch();
@@ -129,6 +133,7 @@ std::vector<Effect> LibraryReducer::operator()(Action::LibraryLoaded&& action)
     state_.libraryLoaded = true;
     state_.libraryLoad = LoadStatus{};
     state_.restoringSongs.reset();
+    state_.savedLibraryUnreadable = false;
     if (!state_.search.query.empty()) {
         refreshLibrarySearch();
     }

@@ -6,6 +6,7 @@
 #include "core/RandomEngine.h"
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace qf {
@@ -14,6 +15,10 @@ namespace qf {
 // and notices.
 class LibraryReducer {
 public:
+    // Told when the restored snapshot's songs, albums or artists do not read.
+    static constexpr std::string_view savedLibraryUnreadableNotice =
+        "The saved library could not be read; its file is kept as it is until your library loads.";
+
     LibraryReducer(AppState& state, double now, RandomEngine& random) : state_(state), now_(now), random_(random) {}
 
     std::vector<Effect> operator()(Action::Restored&& action);

@@ -32,7 +32,9 @@ Snapshot Snapshot::make(std::string account, double savedAt, const AppState& sta
 
 bool Snapshot::isWorthSaving(const AppState& state)
 {
-    return state.libraryLoaded || !state.library->isEmpty() || !state.library->artists.empty();
+    // A saved library that did not read whole stays in its file until a load replaces it.
+    return !state.savedLibraryUnreadable &&
+           (state.libraryLoaded || !state.library->isEmpty() || !state.library->artists.empty());
 }
 
 KeyedValue Snapshot::encode() const

@@ -46,7 +46,8 @@ struct Snapshot {
     static Snapshot make(std::string account, double savedAt, const AppState& state, double now);
     // Whether the state holds a library, loaded or restored, worth a snapshot. One that holds
     // nothing (its load failed and no snapshot could be read) would put an empty library in place
-    // of the file the next launch could still show.
+    // of the file the next launch could still show; so would one whose saved library did not read
+    // whole, until a load succeeds.
     static bool isWorthSaving(const AppState& state);
 
     // The snapshot file's keys; optionals only when present.

@@ -260,7 +260,7 @@ void AppDelegate::readRestoredLibrary()
         return;
     }
     const auto restore = [this](std::optional<Library> longLists) {
-        store_->send(Action::LibraryRestored{std::move(longLists).value_or(Library{})});
+        store_->send(Action::LibraryRestored{std::move(longLists)});
         // The launch benchmark reads how long after the first frame the restored songs arrive.
         Signposter::shared().emitEvent("Library restored");
         // The rest of the start follows the views' refresh the restore has asked for, so that the

@@ -1,4 +1,6 @@
+#include "core/LibraryReducer.h"
 #include "core/Reducer.h"
+#include "core/Snapshot.h"
 
 #include "QueueFixtures.h"
 
@@ -90,12 +92,30 @@ TEST_F(LibraryReducerTest, LongListsRestoredLaterFillTheLibraryUnlessALoadCameFi
     EXPECT_THAT(titles(state.search.library), ::testing::Contains("a"));
 
     // Long lists that could not be read leave what the outline had; nothing at all is not a library.
+    // The user is told, and nothing is saved over the file until a library load succeeds, however
+    // much the outline holds.
     AppState failed;
-    Reducer::reduce(failed, Action::Restored{Snapshot{}, 0}, 1000, random);
+    Reducer::reduce(failed, Action::Restored{outline, 2}, 1000, random);
     EXPECT_TRUE(failed.libraryLoaded);
     Reducer::reduce(failed, Action::LibraryRestored{}, 1000, random);
-    EXPECT_FALSE(failed.libraryLoaded);
+    EXPECT_TRUE(failed.libraryLoaded);
     EXPECT_FALSE(failed.restoringSongs);
+    EXPECT_EQ(titlesOf(failed.library->playlists), std::vector<std::string>{"Mix"});
+    EXPECT_TRUE(failed.savedLibraryUnreadable);
+    EXPECT_EQ(failed.notice, std::string(LibraryReducer::savedLibraryUnreadableNotice));
+    EXPECT_FALSE(Snapshot::isWorthSaving(failed));
+    Reducer::reduce(failed, Action::LibraryLoadFailed{"offline"}, 1000, random);
+    EXPECT_TRUE(failed.savedLibraryUnreadable);
+    EXPECT_NE(failed.notice->find(LibraryReducer::savedLibraryUnreadableNotice), std::string::npos) << *failed.notice;
+    Reducer::reduce(failed, Action::LibraryLoaded{Library{tracks({"fresh"}), {}, {}, {}}}, 1000, random);
+    EXPECT_FALSE(failed.savedLibraryUnreadable);
+    EXPECT_TRUE(Snapshot::isWorthSaving(failed));
+
+    AppState empty;
+    Reducer::reduce(empty, Action::Restored{Snapshot{}, 0}, 1000, random);
+    Reducer::reduce(empty, Action::LibraryRestored{Library{}}, 1000, random);
+    EXPECT_FALSE(empty.libraryLoaded);
+    EXPECT_FALSE(empty.savedLibraryUnreadable);
 
     AppState loaded;
     Reducer::reduce(loaded, Action::Restored{outline, 2}, 1000, random);

@@ -1,5 +1,6 @@
 #include "app/store/tests/StoreFakes.h"
 
+#include "core/LibraryReducer.h"
 #include "core/SnapshotStore.h"
 
 #include <QSettings>
@@ -9,9 +10,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
 
 namespace qf {
 namespace {
@@ -293,6 +297,118 @@ TEST(AppStoreSnapshots, NothingLoadedLeavesAnUnreadableSnapshotAsItWas)
         const std::optional<Snapshot> saved = SnapshotStore::read(file, lastAccount, rig.now);
         return saved && saved->library.songs.size() == 2;
     })) << "the library that loaded was not saved";
+}
+
+std::uint64_t bigEndian(const std::string& bytes, std::size_t at, std::size_t size)
+{
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    }
+    return value;
+}
+
+enum class Damage { brokenReference, referenceOutOfRange, cycle };
+
+// Points the fourth reference of the property list's array of `count` elements elsewhere: at a
+// text, past the last object, or at the array itself.
+void damageList(std::string& bytes, std::uint64_t count, Damage damage)
+{
+    const std::size_t trailer = bytes.size() - 32;
+    const std::size_t offsetSize = static_cast<std::uint8_t>(bytes[trailer + 6]);
+    const std::size_t refSize = static_cast<std::uint8_t>(bytes[trailer + 7]);
+    const std::uint64_t objects = bigEndian(bytes, trailer + 8, 8);
+    const std::uint64_t table = bigEndian(bytes, trailer + 24, 8);
+    const auto offsetOf = [&](std::uint64_t object) {
+        return bigEndian(bytes, table + object * offsetSize, offsetSize);
+    };
+    std::optional<std::uint64_t> text;
+    for (std::uint64_t object = 0; object < objects && !text; ++object) {
+        if ((static_cast<std::uint8_t>(bytes[offsetOf(object)]) & 0xF0) == 0x50) {
+            text = object;
+        }
+    }
+    ASSERT_TRUE(text);
+    for (std::uint64_t object = 0; object < objects; ++object) {
+        const std::size_t at = offsetOf(object);
+        if (static_cast<std::uint8_t>(bytes[at]) != 0xAF) {
+            continue;
+        }
+        const std::size_t size = std::size_t{1} << (static_cast<std::uint8_t>(bytes[at + 1]) & 0x0F);
+        if (bigEndian(bytes, at + 2, size) != count) {
+            continue;
+        }
+        const std::uint64_t target = damage == Damage::brokenReference       ? *text
+                                     : damage == Damage::referenceOutOfRange ? objects + 5
+                                                                             : object;
+        const std::size_t reference = at + 2 + size + 3 * refSize;
+        for (std::size_t i = 0; i < refSize; ++i) {
+            bytes[reference + i] = static_cast<char>(target >> (8 * (refSize - 1 - i)) & 0xFF);
+        }
+        return;
+    }
+    FAIL() << "no array of " << count << " elements";
+}
+
+// A snapshot whose songs do not read is kept byte for byte, and the user told so, while the
+// library does not load: neither the save after Home nor the one at quit writes what did read in
+// its place. The library's next load is saved.
+TEST(AppStoreSnapshots, ASavedLibraryThatDoesNotReadWholeIsKeptUntilALoadSucceeds)
+{
+    for (const Damage damage : {Damage::brokenReference, Damage::referenceOutOfRange, Damage::cycle}) {
+        SCOPED_TRACE(static_cast<int>(damage));
+        StoreRig rig(true);
+        QSettings().setValue("lastAccount", lastAccount);
+        const std::filesystem::path file = *AppStore::snapshotURL(lastAccount, rig.folder);
+        Snapshot whole;
+        whole.account = lastAccount;
+        whole.savedAt = rig.now;
+        whole.library.songs = songs(40);
+        whole.library.playlists = {Collection(ItemRef::library("p.1"), ItemKind::playlist, "Mix", "Playlist")};
+        SnapshotStore::write(whole, file);
+        const auto fileHolds = [&] {
+            std::ifstream in(file, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        std::string damaged = fileHolds();
+        damageList(damaged, 40, damage);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+
+        // As the launch reads it: the outline first, then the long lists, which do not decode.
+        std::optional<SnapshotStore::StagedRead> staged = SnapshotStore::StagedRead::open(file, lastAccount, rig.now);
+        ASSERT_TRUE(staged);
+        rig.store->send(Action::Restored{staged->outline(), staged->songCount()});
+        std::optional<Library> longLists = staged->readLongLists();
+        ASSERT_FALSE(longLists);
+        rig.store->send(Action::LibraryRestored{std::move(longLists)});
+        EXPECT_EQ(rig.store->state().notice, std::string(LibraryReducer::savedLibraryUnreadableNotice));
+
+        rig.service->key = lastAccount;
+        rig.service->failLibrary = true;
+        rig.service->home.recentlyPlayed =
+            std::vector<Collection>{Collection(ItemRef::catalog("a.1"), ItemKind::album, "Recent", "Artist")};
+        rig.store->startAfterRestore();
+        ASSERT_TRUE(waitUntil([&] {
+            return rig.service->libraryLoads == 1 && rig.store->state().libraryLoad.failure &&
+                   !rig.store->state().home.recentlyPlayed.empty() && !rig.sleeps.sleeping.empty();
+        }));
+        ASSERT_TRUE(rig.store->state().notice);
+        EXPECT_NE(rig.store->state().notice->find(LibraryReducer::savedLibraryUnreadableNotice), std::string::npos)
+            << *rig.store->state().notice;
+        rig.sleeps.endAll();
+        spin(300);
+        EXPECT_EQ(fileHolds(), damaged);
+        rig.store->saveNow();
+        EXPECT_EQ(fileHolds(), damaged);
+
+        rig.service->failLibrary = false;
+        rig.store->send(Action::Retry{});
+        ASSERT_TRUE(waitUntil([&] {
+            rig.sleeps.endAll();
+            const std::optional<Snapshot> saved = SnapshotStore::read(file, lastAccount, rig.now);
+            return saved && saved->library.songs.size() == 2;
+        })) << "the library that loaded was not saved";
+    }
 }
 
 } // namespace
