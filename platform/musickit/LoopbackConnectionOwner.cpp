@@ -1,112 +1,114 @@
 #include "platform/musickit/LoopbackConnectionOwner.h"
 
-#include <QFile>
-#include <QtEndian>
-
 #include <array>
 #include <cstring>
+
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace qf {
 
 namespace {
 
-std::optional<quint32> hexNumber(QByteArrayView text)
-{
-    bool ok = false;
-    const quint32 value = text.toByteArray().toUInt(&ok, 16);
-    if (!ok) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// The kernel prints each 32-bit word of an address as the number its bytes make in this machine's
-// order, so copying the number back gives the bytes as they were.
-std::optional<QHostAddress> addressOf(QByteArrayView hex)
-{
-    if (hex.size() != 8 && hex.size() != 32) {
-        return std::nullopt;
-    }
-    std::array<quint8, 16> bytes{};
-    for (qsizetype word = 0; word < hex.size() / 8; ++word) {
-        const std::optional<quint32> value = hexNumber(hex.sliced(word * 8, 8));
-        if (!value) {
-            return std::nullopt;
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0) {
+            ::close(fd);
         }
-        std::memcpy(bytes.data() + word * 4, &*value, 4);
     }
-    if (hex.size() == 8) {
-        return QHostAddress(qFromBigEndian<quint32>(bytes.data()));
-    }
-    return QHostAddress(bytes.data());
-}
+};
 
-// "ADDRESS:PORT", both in hexadecimal.
-std::optional<LoopbackConnectionOwner::Endpoint> endpointOf(QByteArrayView field)
-{
-    const qsizetype colon = field.indexOf(':');
-    if (colon < 0 || field.size() - colon - 1 != 4) {
-        return std::nullopt;
-    }
-    const std::optional<QHostAddress> address = addressOf(field.first(colon));
-    const std::optional<quint32> port = hexNumber(field.sliced(colon + 1));
-    if (!address || !port) {
-        return std::nullopt;
-    }
-    return LoopbackConnectionOwner::Endpoint{*address, static_cast<quint16>(*port)};
-}
+struct Request {
+    nlmsghdr header;
+    inet_diag_req_v2 body;
+};
 
-bool same(const LoopbackConnectionOwner::Endpoint& a, const LoopbackConnectionOwner::Endpoint& b)
+// The address as the kernel's request holds it, in network order; false for an address of the
+// other family.
+bool put(const QHostAddress& address, bool v4, __be32 (&into)[4])
 {
-    return a.port == b.port && a.address.isEqual(b.address, QHostAddress::ConvertV4MappedToIPv4);
+    if (v4) {
+        bool isV4 = false;
+        const quint32 value = address.toIPv4Address(&isV4);
+        into[0] = htonl(value);
+        return isV4;
+    }
+    if (address.protocol() != QAbstractSocket::IPv6Protocol) {
+        return false;
+    }
+    const Q_IPV6ADDR value = address.toIPv6Address();
+    std::memcpy(into, value.c, sizeof(value.c));
+    return true;
 }
 
 } // namespace
 
-QByteArray LoopbackConnectionOwner::readTables()
+std::optional<uid_t> LoopbackConnectionOwner::ownerOf(const Endpoint& client, const Endpoint& server)
 {
-    QByteArray tables;
-    for (const char* path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile table(QString::fromLatin1(path));
-        if (table.open(QIODevice::ReadOnly)) {
-            tables += table.readAll();
-            tables += '\n';
-        }
+    Request request{};
+    bool clientV4 = false;
+    client.address.toIPv4Address(&clientV4);
+    const bool v4 = clientV4;
+    if (!put(client.address, v4, request.body.id.idiag_src) || !put(server.address, v4, request.body.id.idiag_dst)) {
+        return std::nullopt;
     }
-    return tables;
-}
+    request.header.nlmsg_len = sizeof(request);
+    request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    // A request without NLM_F_DUMP asks for the one socket its id names, not a list.
+    request.header.nlmsg_flags = NLM_F_REQUEST;
+    request.header.nlmsg_seq = 1;
+    request.body.sdiag_family = v4 ? AF_INET : AF_INET6;
+    request.body.sdiag_protocol = IPPROTO_TCP;
+    request.body.idiag_states = ~0U;
+    request.body.id.idiag_sport = htons(client.port);
+    request.body.id.idiag_dport = htons(server.port);
+    request.body.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    request.body.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
 
-std::vector<LoopbackConnectionOwner::Socket> LoopbackConnectionOwner::parse(QByteArrayView tables)
-{
-    // "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode ..."
-    constexpr qsizetype localField = 1;
-    constexpr qsizetype remoteField = 2;
-    constexpr qsizetype ownerField = 7;
-    std::vector<Socket> sockets;
-    for (const QByteArray& line : tables.toByteArray().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() <= ownerField) {
-            continue;
-        }
-        const std::optional<Endpoint> local = endpointOf(fields[localField]);
-        const std::optional<Endpoint> remote = endpointOf(fields[remoteField]);
-        bool ok = false;
-        const uint owner = fields[ownerField].toUInt(&ok, 10);
-        if (local && remote && ok) {
-            sockets.push_back({*local, *remote, static_cast<uid_t>(owner)});
-        }
+    const Descriptor diag{::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)};
+    const auto limit = std::chrono::duration_cast<std::chrono::microseconds>(answerTimeLimit);
+    const timeval patience{0, static_cast<suseconds_t>(limit.count())};
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (diag.fd < 0 || ::setsockopt(diag.fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience)) != 0 ||
+        ::sendto(diag.fd, &request, sizeof(request), 0, reinterpret_cast<sockaddr*>(&kernel), sizeof(kernel)) !=
+            static_cast<ssize_t>(sizeof(request))) {
+        return std::nullopt;
     }
-    return sockets;
-}
-
-std::optional<uid_t> LoopbackConnectionOwner::ownerOf(const std::vector<Socket>& sockets, const Endpoint& client,
-                                                      const Endpoint& server)
-{
-    for (const Socket& socket : sockets) {
-        if (same(socket.local, client) && same(socket.remote, server)) {
-            return socket.owner;
-        }
+    std::array<char, 8192> answer{};
+    const ssize_t received = ::recv(diag.fd, answer.data(), answer.size(), 0);
+    if (received <= 0) {
+        return std::nullopt;
     }
+    const auto size = static_cast<std::size_t>(received);
+    std::size_t offset = 0;
+    while (offset + sizeof(nlmsghdr) <= size) {
+        nlmsghdr header{};
+        std::memcpy(&header, answer.data() + offset, sizeof(header));
+        if (header.nlmsg_len < sizeof(nlmsghdr) || offset + header.nlmsg_len > size) {
+            break;
+        }
+        if (header.nlmsg_type == SOCK_DIAG_BY_FAMILY && header.nlmsg_seq == request.header.nlmsg_seq &&
+            header.nlmsg_len >= NLMSG_ALIGN(sizeof(nlmsghdr)) + sizeof(inet_diag_msg)) {
+            inet_diag_msg socket{};
+            std::memcpy(&socket, answer.data() + offset + NLMSG_ALIGN(sizeof(nlmsghdr)), sizeof(socket));
+            // A socket no process holds (closing, or waiting out its last packets) has no owner to
+            // speak of: the kernel reports such a one as root's.
+            if (socket.idiag_inode == 0 || socket.id.idiag_sport != request.body.id.idiag_sport ||
+                socket.id.idiag_dport != request.body.id.idiag_dport) {
+                return std::nullopt;
+            }
+            return socket.idiag_uid;
+        }
+        offset += NLMSG_ALIGN(header.nlmsg_len);
+    }
+    // The kernel's error (no such socket) or nothing that answers the request.
     return std::nullopt;
 }
 

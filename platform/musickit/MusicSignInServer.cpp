@@ -120,26 +120,16 @@ QUrl MusicSignInServer::pageUrl() const
     return QUrl(origin() + QLatin1Char('/') + QString::fromLatin1(secret_) + QLatin1Char('/'));
 }
 
-bool MusicSignInServer::ownedByAnotherUser(const QTcpSocket& socket, std::optional<Sockets>& sockets)
-{
-    if (!sockets) {
-        sockets = LoopbackConnectionOwner::parse(LoopbackConnectionOwner::readTables());
-    }
-    // Where the owner cannot be read, the secrets and limits alone guard the page.
-    const std::optional<uid_t> owner = LoopbackConnectionOwner::ownerOf(
-        *sockets, {socket.peerAddress(), socket.peerPort()}, {socket.localAddress(), socket.localPort()});
-    return owner && *owner != ::getuid();
-}
-
 void MusicSignInServer::accept()
 {
-    // The owners of all connections waiting now, read once.
-    std::optional<Sockets> sockets;
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        if (ownedByAnotherUser(*socket, sockets)) {
+        // One question to the kernel per connection, answered from its lookup of that socket.
+        const std::optional<uid_t> owner = LoopbackConnectionOwner::ownerOf(
+            {socket->peerAddress(), socket->peerPort()}, {socket->localAddress(), socket->localPort()});
+        if (owner != ::getuid()) {
             socket->abort();
             socket->deleteLater();
-            if (!refusedAnotherUser_) {
+            if (owner && !refusedAnotherUser_) {
                 refusedAnotherUser_ = true;
                 emit anotherUserRefused();
             }

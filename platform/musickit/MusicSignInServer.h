@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/musickit/HttpRequestReader.h"
-#include "platform/musickit/LoopbackConnectionOwner.h"
 #include "platform/musickit/MusicSignInPage.h"
 
 #include <QByteArray>
@@ -22,9 +21,9 @@ class QTcpSocket;
 namespace qf {
 
 // The one-shot web server of the browser sign-in. It listens on 127.0.0.1 only, on a free port,
-// under a path that holds a random one-time secret, and serves the sign-in page there once. Where
-// the system tells who owns the client end of a connection (Linux), a connection of another user
-// is refused before a byte of it is read. The address is kept from other users, and should it
+// under a path that holds a random one-time secret, and serves the sign-in page there once. A
+// connection whose client end the kernel does not name as this user's (another user's, or one
+// already closed or reset) is refused before a byte of it is read. The address is kept from other users, and should it
 // reach them anyway, it is not enough to answer: the page carries a second secret in its body
 // only, and its answer (the music-user token, or word that the user gave up or left) must hold
 // that secret and come from the page's own origin with a small body. A second request for the page
@@ -96,10 +95,6 @@ private:
         bool addressed = false;
     };
 
-    using Sockets = std::vector<LoopbackConnectionOwner::Socket>;
-
-    // sockets: the owners' tables, read on first use.
-    static bool ownedByAnotherUser(const QTcpSocket& socket, std::optional<Sockets>& sockets);
     void accept();
     void read(QTcpSocket* socket);
     // Whether a connection may go on once its request line is read; answers it when not.

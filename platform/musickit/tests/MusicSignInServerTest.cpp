@@ -2,7 +2,9 @@
 
 #include "platform/musickit/MusicSignInPage.h"
 #include "platform/musickit/tests/AnotherUser.h"
+#include "tests/support/WaitUntil.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -348,6 +350,39 @@ TEST_F(MusicSignInServerTest, AnotherUsersConnectionIsRefusedUnread)
     EXPECT_TRUE(server.refusedAnotherUser());
     EXPECT_TRUE(finished.isEmpty());
     EXPECT_EQ(statusOf(getPage()), 200);
+}
+
+// Another user floods the server with requests for the page, some reset or closed at once so that
+// no owner is left to find, while the user signs in: each is refused unread (one read would end
+// the sign-in as a second request for the page), the sign-in completes, and the main thread goes
+// on answering (its longest stall is reported).
+TEST_F(MusicSignInServerTest, AnotherUsersFloodLeavesTheSignInCompleting)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "acting as another user needs root";
+    }
+    QSignalSpy refused(&server, &MusicSignInServer::anotherUserRefused);
+    test::FloodAsNobody flood(port(), "GET /" + secret() + "/ HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(flood.started());
+    ASSERT_TRUE(waitFor(refused));
+    ASSERT_TRUE(test::waitUntil([&] { return flood.connections() >= 20; }, 60000));
+
+    QElapsedTimer sinceTick;
+    qint64 longestStall = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
+    sinceTick.start();
+    ticker.start(5);
+    const int before = flood.connections();
+    openPage();
+    EXPECT_EQ(statusOf(post("token", answer("user-token"), ownOrigin())), 204);
+    ASSERT_TRUE(waitFor(finished));
+    EXPECT_EQ(finished.takeFirst().at(0).toString(), "user-token");
+    ticker.stop();
+    RecordProperty("longestMainThreadStallMs", std::to_string(longestStall));
+    RecordProperty("floodConnectionsDuringSignIn", std::to_string(flood.connections() - before));
+    EXPECT_FALSE(server.pageOpenedTwice());
+    EXPECT_TRUE(server.refusedAnotherUser());
 }
 
 TEST(MusicSignInServerLifetimeTest, GoesAwayWithConnectionsStillOpen)
