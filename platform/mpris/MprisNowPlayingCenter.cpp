@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QStandardPaths>
 #include <QTimer>
@@ -271,8 +272,15 @@ void MprisNowPlayingCenter::changeLoopStatus(const QString& status)
                                                            {QStringLiteral("Track"), NowPlayingRepeatMode::one},
                                                            {QStringLiteral("Playlist"), NowPlayingRepeatMode::all}};
     const auto repeatMode = modes.find(status);
+    if (repeatMode == modes.end()) {
+        if (calledFromDBus()) {
+            sendErrorReply(QDBusError::InvalidArgs,
+                           QStringLiteral("LoopStatus is None, Track or Playlist, not \"%1\"").arg(status));
+        }
+        return;
+    }
     const auto handler = handlers_.find(RemoteCommand::changeRepeatMode);
-    if (repeatMode != modes.end() && handler != handlers_.end()) {
+    if (handler != handlers_.end()) {
         handler->second({RemoteCommand::changeRepeatMode, std::nullopt, repeatMode->second, std::nullopt});
     }
 }

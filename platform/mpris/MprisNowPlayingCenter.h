@@ -71,7 +71,8 @@ public:
 
     void perform(RemoteCommand command);
     void seekBy(qint64 offsetMicroseconds);
-    // "None", "Track" or "Playlist" asks for that repeat; anything else is ignored.
+    // "None", "Track" or "Playlist" asks for that repeat; anything else is refused, with InvalidArgs
+    // to a caller on the bus.
     void changeLoopStatus(const QString& status);
     void changeShuffle(bool shuffle);
     void setPosition(const QDBusObjectPath& trackId, qint64 positionMicroseconds);

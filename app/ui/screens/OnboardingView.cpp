@@ -9,7 +9,10 @@
 
 #include <QLabel>
 #include <QShortcut>
+#include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace qf {
 
@@ -35,11 +38,37 @@ void setWrappedText(QLabel& label, const QString& text)
     label.setFixedHeight(label.heightForWidth(OnboardingView::hintWidth));
 }
 
+// The address in the accent colour on the canvas, breaking at any character: a label wraps only
+// between words, and a secret with no place to break ran past the column's edge.
+void setUpAddress(QTextEdit& address)
+{
+    address.setReadOnly(true);
+    address.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    address.setFrameShape(QFrame::NoFrame);
+    address.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    address.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    address.setWordWrapMode(QTextOption::WrapAnywhere);
+    address.document()->setDocumentMargin(0);
+    address.setFixedWidth(OnboardingView::hintWidth);
+    address.viewport()->setAutoFillBackground(false);
+    QPalette palette = address.palette();
+    palette.setColor(QPalette::Text, Theme::accent());
+    palette.setColor(QPalette::Base, Qt::transparent);
+    address.setPalette(palette);
+}
+
+void setAddress(QTextEdit& address, const QString& text)
+{
+    address.setPlainText(text);
+    address.document()->setTextWidth(OnboardingView::hintWidth);
+    address.setFixedHeight(static_cast<int>(std::ceil(address.document()->size().height())));
+}
+
 } // namespace
 
 OnboardingView::OnboardingView(UiStore& store, QWidget* parent)
     : QWidget(parent), store_(store), background_(new AmbientField(this)), hint_(new QLabel(this)),
-      address_(new QLabel(this)), connect_(new PillButton(QStringLiteral("Connect Apple Music"), this)),
+      address_(new QTextEdit(this)), connect_(new PillButton(QStringLiteral("Connect Apple Music"), this)),
       cancel_(new PillButton(QStringLiteral("Cancel"), this))
 {
     Theme::paintWindow(*this, Theme::canvas());
@@ -57,7 +86,7 @@ OnboardingView::OnboardingView(UiStore& store, QWidget* parent)
     address_->setObjectName(QStringLiteral("sign-in-address"));
     address_->setAccessibleName(QStringLiteral("Sign-in address"));
     address_->setFont(Theme::Fonts::mono(13));
-    setUpText(*address_, Theme::accent());
+    setUpAddress(*address_);
 
     connect(connect_, &PillButton::clicked, this, [this] { store_.send(Action::ConnectTapped{}); });
     cancel_->setObjectName(QStringLiteral("cancel-sign-in"));
@@ -78,7 +107,7 @@ OnboardingView::OnboardingView(UiStore& store, QWidget* parent)
     column->addWidget(cancel_, 0, Qt::AlignLeft);
     column->addStretch(1);
     // The field moves beneath the column: its text and buttons repaint from pictures.
-    for (QWidget* content : std::initializer_list<QWidget*>{name, hint_, address_, connect_, cancel_})
+    for (QWidget* content : std::initializer_list<QWidget*>{name, hint_, connect_, cancel_})
         PaintCache::install(*content);
 
     refresh();
@@ -107,7 +136,7 @@ void OnboardingView::refresh()
                                : QString::fromUtf8(AccountMessage::continueInBrowser) +
                                      QStringLiteral(" Sign in with Apple there and Quillfern connects by itself.");
         setWrappedText(*hint_, situation + QStringLiteral(" If no browser window appeared, open this address:"));
-        setWrappedText(*address_, QString::fromStdString(*shown.signInAddress));
+        setAddress(*address_, QString::fromStdString(*shown.signInAddress));
     }
     // A first run has nothing to explain yet; a refusal always says something.
     const bool refused = shown.auth == AuthStatus::denied || shown.auth == AuthStatus::restricted;

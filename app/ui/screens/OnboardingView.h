@@ -8,6 +8,7 @@
 #include <string>
 
 class QLabel;
+class QTextEdit;
 
 namespace qf {
 
@@ -32,7 +33,9 @@ public:
     void refresh();
 
     const QLabel& hint() const { return *hint_; }
-    const QLabel& address() const { return *address_; }
+    // Wraps anywhere, so that an address without a place to break shows whole, and is selected and
+    // copied as the one address it is.
+    const QTextEdit& address() const { return *address_; }
     PillButton& connectButton() { return *connect_; }
     PillButton& cancelButton() { return *cancel_; }
     AmbientField& background() { return *background_; }
@@ -52,7 +55,7 @@ private:
     UiStore& store_;
     AmbientField* background_;
     QLabel* hint_;
-    QLabel* address_;
+    QTextEdit* address_;
     PillButton* connect_;
     PillButton* cancel_;
     std::optional<Shown> shown_;

@@ -389,7 +389,12 @@ TEST_F(MprisBusTest, RateVolumeLoopStatusAndShuffleCanBeSet)
             << property.toStdString() << ": " << reply.errorMessage().toStdString();
     };
     set("Rate", 1.5);
-    set("LoopStatus", "Sometimes");
+    for (const char* notALoopStatus : {"Sometimes", "Garbage", "none", ""}) {
+        EXPECT_EQ(setProperty(name, "LoopStatus", QString::fromLatin1(notALoopStatus)).errorName(),
+                  "org.freedesktop.DBus.Error.InvalidArgs")
+            << notALoopStatus;
+    }
+    EXPECT_EQ(property(name, "LoopStatus").toString(), "Track");
     EXPECT_TRUE(received.empty());
     EXPECT_DOUBLE_EQ(property(name, "Rate").toDouble(), 1.0);
 

@@ -8,8 +8,10 @@
 #include "app/ui/screens/SearchView.h"
 #include "app/ui/testing/RecordingStore.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,27 @@ TEST(RootView, OnboardingSaysWhyThereIsNoAccessAndTheButtonAsksForIt)
     EXPECT_TRUE(root.isShowingOnboarding());
 }
 
+// A secret with nowhere to break at still shows whole within the column, and reads back as the one
+// address it is.
+TEST(RootView, ASignInAddressWithoutBreaksShowsWhole)
+{
+    RecordingStore store;
+    store.current.auth = AuthStatus::notDetermined;
+    const QString address = QStringLiteral("http://127.0.0.1:40123/") + QString(72, QLatin1Char('Q')) + "/";
+    store.current.signInAddress = address.toStdString();
+    RootView root(store);
+    root.resize(820, 620);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    ASSERT_TRUE(root.onboarding());
+    const QTextEdit& shown = root.onboarding()->address();
+    EXPECT_EQ(shown.toPlainText(), address);
+    EXPECT_LE(shown.document()->idealWidth(), shown.viewport()->width());
+    EXPECT_GE(shown.viewport()->height(), shown.document()->size().height());
+    EXPECT_GT(shown.document()->documentLayout()->documentSize().height(), shown.fontMetrics().height() * 1.5)
+        << "the address did not wrap";
+}
+
 TEST(RootView, OnboardingFollowsABrowserSignInAndCancelsIt)
 {
     RecordingStore store;
@@ -110,7 +133,7 @@ TEST(RootView, OnboardingFollowsABrowserSignInAndCancelsIt)
     OnboardingView& onboarding = *root.onboarding();
     EXPECT_TRUE(onboarding.hint().text().startsWith(QStringLiteral("Continue in your browser…")));
     EXPECT_FALSE(onboarding.address().isHidden());
-    EXPECT_EQ(onboarding.address().text(), QStringLiteral("http://127.0.0.1:40123/Zm9vYmFy/"));
+    EXPECT_EQ(onboarding.address().toPlainText(), QStringLiteral("http://127.0.0.1:40123/Zm9vYmFy/"));
     EXPECT_TRUE(onboarding.address().textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_TRUE(onboarding.connectButton().isHidden());
     EXPECT_FALSE(onboarding.cancelButton().isHidden());
