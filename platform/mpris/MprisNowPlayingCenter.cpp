@@ -131,7 +131,10 @@ void MprisNowPlayingCenter::setNowPlayingInfo(std::optional<NowPlayingInfo> info
     }
     if (!newTrackSettling_->isActive()) {
         QVariantMap changed;
-        if (awaitingLength_ ? !info_->lengthPending : sameTrack && metadataChanged) {
+        if (info_ && info_->lengthPending) {
+            // The track loads again (played after a relaunch, say): its length is on its way.
+            awaitingLength_ = true;
+        } else if (awaitingLength_ || (sameTrack && metadataChanged)) {
             awaitingLength_ = false;
             changed.insert("Metadata", metadata_);
         }

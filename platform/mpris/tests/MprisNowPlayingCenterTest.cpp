@@ -316,6 +316,16 @@ TEST_F(MprisBusTest, ALoadingTrackIsAnnouncedOnceWithItsLengthAndTheStatusOnlyWh
     ASSERT_TRUE(serveUntil([&] { return statuses().size() == 3; }));
     EXPECT_EQ(lengths(), (std::vector<qlonglong>{200'000'000, 8'000'000}));
 
+    // Loaded again (played after a relaunch, say), it is announced again once its new length has come.
+    next.duration = 0;
+    next.lengthPending = true;
+    center.setNowPlayingInfo(next);
+    next.duration = 30;
+    next.lengthPending = false;
+    center.setNowPlayingInfo(next);
+    ASSERT_TRUE(serveUntil([&] { return lengths().size() == 3; }));
+    EXPECT_EQ(lengths().back(), 30'000'000);
+
     // One that stops loading without a length is announced without one.
     NowPlayingInfo failed = next;
     failed.trackIdentity = "catalog:125";
@@ -326,9 +336,9 @@ TEST_F(MprisBusTest, ALoadingTrackIsAnnouncedOnceWithItsLengthAndTheStatusOnlyWh
     ASSERT_TRUE(serveUntil([&] { return statuses().size() == 4; }));
     failed.lengthPending = false;
     center.setNowPlayingInfo(failed);
-    ASSERT_TRUE(serveUntil([&] { return lengths().size() == 3; }));
+    ASSERT_TRUE(serveUntil([&] { return lengths().size() == 4; }));
     spin(50);
-    EXPECT_EQ(lengths(), (std::vector<qlonglong>{200'000'000, 8'000'000, -1}));
+    EXPECT_EQ(lengths(), (std::vector<qlonglong>{200'000'000, 8'000'000, 30'000'000, -1}));
     EXPECT_EQ(statuses(), (std::vector<QString>{"Playing", "Paused", "Playing", "Paused"}));
 }
 
