@@ -1,6 +1,8 @@
 #include "tests/support/EndsWithTest.h"
+#include "tests/support/TestAllowance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -9,9 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include <unistd.h>
+
 namespace {
 
-// The first frame of the binary in `home` (its own settings and cache folders).
+// The first frame of the binary in `home` (its own settings and cache folders). How long it took
+// is scripts/launch-bench's figure; here it need only be a time the process can have taken.
 void expectFirstFrame(const QTemporaryDir& home)
 {
     QProcess process;
@@ -21,9 +28,12 @@ void expectFirstFrame(const QTemporaryDir& home)
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     process.setProcessEnvironment(environment);
     qf::test::endsWithTest(process);
+    const int allowance = static_cast<int>(std::chrono::milliseconds(qf::test::testAllowance()).count());
+    QElapsedTimer watched;
+    watched.start();
     process.start(QStringLiteral(QF_QUILLFERN_BINARY), {QStringLiteral("--first-frame-exit")});
-    ASSERT_TRUE(process.waitForStarted(10000));
-    if (!process.waitForFinished(30000)) {
+    ASSERT_TRUE(process.waitForStarted(allowance));
+    if (!process.waitForFinished(allowance)) {
         process.kill();
         process.waitForFinished();
         FAIL() << "quillfern did not exit after its first frame";
@@ -34,7 +44,12 @@ void expectFirstFrame(const QTemporaryDir& home)
     const QRegularExpression line(QStringLiteral("\\AFIRST_FRAME_MS (\\d+)\\n\\z"));
     const auto match = line.match(output);
     ASSERT_TRUE(match.hasMatch()) << output.toStdString();
-    EXPECT_LT(match.captured(1).toLongLong(), 30000);
+    // The process's start is read in clock ticks, rounded down, so the figure may exceed the time
+    // the test watched it by up to one tick.
+    const qint64 tick = 1000 / ::sysconf(_SC_CLK_TCK) + 1;
+    const qint64 milliseconds = match.captured(1).toLongLong();
+    EXPECT_GT(milliseconds, 0);
+    EXPECT_LE(milliseconds, watched.elapsed() + tick);
 }
 
 TEST(FirstFrame, PrintsOneLineAndExits)

@@ -1,6 +1,7 @@
 #include "tests/support/QuillfernRun.h"
 
 #include "tests/support/EndsWithTest.h"
+#include "tests/support/TestAllowance.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,7 +18,8 @@
 namespace qf::test {
 namespace {
 
-// Ends a process this run started: asks first, then insists. Whether it quit when asked.
+// Ends a process this run started: asks first, then insists. Whether it quit when asked. The
+// session bus and a companion are ended with the default patience, which judges nothing.
 bool end(QProcess& process, std::chrono::milliseconds patience = std::chrono::seconds(10))
 {
     if (process.state() == QProcess::NotRunning) {
@@ -30,6 +32,12 @@ bool end(QProcess& process, std::chrono::milliseconds patience = std::chrono::se
     process.kill();
     process.waitForFinished(5000);
     return false;
+}
+
+// The suite's allowance in the milliseconds QProcess waits take.
+int allowance()
+{
+    return static_cast<int>(std::chrono::milliseconds(testAllowance()).count());
 }
 
 // What went wrong in the life of a run's process, for a failed test; empty when nothing did.
@@ -60,10 +68,10 @@ QString startSessionBus(QProcess& bus)
     endsWithTest(bus);
     bus.start(QStringLiteral("dbus-daemon"),
               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!bus.waitForStarted(60000)) {
+    if (!bus.waitForStarted(allowance())) {
         return {};
     }
-    const QDeadlineTimer deadline(60000);
+    const QDeadlineTimer deadline(testAllowance());
     while (!bus.canReadLine() && !deadline.hasExpired()) {
         if (!bus.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
             break;
@@ -151,7 +159,7 @@ QuillfernRun::Outcome QuillfernRun::untilLine(const QStringList& arguments, cons
         beside.setProcessEnvironment(besideEnvironment);
         endsWithTest(beside);
         beside.start(companion.first(), companion.mid(1));
-        if (!beside.waitForStarted(60000) || !beside.waitForReadyRead(60000)) {
+        if (!beside.waitForStarted(allowance()) || !beside.waitForReadyRead(allowance())) {
             outcome.log = "Could not start " + companion.first().toUtf8() + ": " + beside.readAllStandardError();
             end(beside);
             end(bus);
@@ -164,10 +172,10 @@ QuillfernRun::Outcome QuillfernRun::untilLine(const QStringList& arguments, cons
     app.setProcessEnvironment(runEnvironment);
     endsWithTest(app);
     app.start(QStringLiteral(QF_QUILLFERN_BINARY), arguments);
-    if (!app.waitForStarted(60000)) {
+    if (!app.waitForStarted(allowance())) {
         outcome.log = "Could not start " QF_QUILLFERN_BINARY ": " + app.errorString().toUtf8();
     }
-    const QDeadlineTimer timer(deadline);
+    const QDeadlineTimer timer(testAllowance());
     while (outcome.line.isEmpty() && !timer.hasExpired() && app.state() != QProcess::NotRunning) {
         app.waitForReadyRead(static_cast<int>(std::min<qint64>(timer.remainingTime(), 1000)));
         outcome.output += app.readAllStandardOutput();
@@ -182,7 +190,7 @@ QuillfernRun::Outcome QuillfernRun::untilLine(const QStringList& arguments, cons
         }
         outcome.runningAfterLine = app.state() != QProcess::NotRunning;
     }
-    outcome.quitWhenAsked = end(app, quitDeadline);
+    outcome.quitWhenAsked = end(app, testAllowance());
     outcome.exitedNormally = app.exitStatus() == QProcess::NormalExit;
     outcome.exitCode = app.exitCode();
     outcome.output += app.readAllStandardOutput();

@@ -22,7 +22,7 @@ namespace qf::test {
 // process should that end first (a crash), so none holds on to the test's output.
 struct QuillfernRun {
     struct Outcome {
-        // The result line, prefix and line feed included; empty when none came before the deadline.
+        // The result line, prefix and line feed included; empty when none came in the suite's allowance.
         QByteArray line;
         // The JSON after the prefix; empty without a line or when it is not a JSON object.
         QJsonObject result;
@@ -55,11 +55,9 @@ struct QuillfernRun {
         return keys;
     }
 
-    static constexpr std::chrono::seconds deadline{120};
-    // How long the process must go on running after its line.
+    // How long the process must go on running after its line. Every other wait of a run (for the
+    // line, for the quit) may take the suite's whole allowance (testAllowance()).
     static constexpr std::chrono::milliseconds afterLine{1500};
-    // How long a quit may take: the quit-time save, and slower under AddressSanitizer.
-    static constexpr std::chrono::seconds quitDeadline{60};
 
     // "--selftest <name>" and its "SELFTEST " line.
     static Outcome selfTest(const QString& name, const FixtureServer& server);
