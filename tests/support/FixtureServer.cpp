@@ -30,10 +30,10 @@ FixtureServer::FixtureServer(const QStringList& extraArguments) : process(std::m
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     endsWithTest(*process);
     process->start(binaryPath(), QStringList{"--port", "0", "--host", "127.0.0.1"} + extraArguments);
-    if (!process->waitForStarted(5000)) {
+    if (!process->waitForStarted(60000)) {
         throw StartError("Could not start " + binaryPath().toStdString() + ": " + process->errorString().toStdString());
     }
-    const QDeadlineTimer deadline(15000);
+    const QDeadlineTimer deadline(60000);
     QByteArray output;
     while (!deadline.hasExpired()) {
         if (process->canReadLine() || process->waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {

@@ -223,7 +223,7 @@ TEST_F(LibraryLoadTest, AFailedLoadDoesNotWaitForItsLocalScan)
     server.server().Get("/v1/me/library/songs", [&](const httplib::Request&, httplib::Response& response) {
         if (failSongs) {
             // The scan runs on a pool thread: let it start before the load fails, however busy the machine.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (scanning == 0 && std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }

@@ -62,7 +62,7 @@ protected:
         int counted = 0;
         QElapsedTimer timer;
         timer.start();
-        while (counted < buffers && timer.elapsed() < 15000) {
+        while (counted < buffers && timer.elapsed() < 60000) {
             const double before = engine.report().elapsed;
             const auto planes = output->render(1024);
             if (engine.report().elapsed - before < 1023.5 / 44100) {

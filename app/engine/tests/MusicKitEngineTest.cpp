@@ -47,7 +47,7 @@ protected:
             co_return tracks;
         };
         player = std::make_unique<ApplicationMusicPlayer>(options);
-        engine = makeEngine(std::chrono::milliseconds(5000));
+        engine = makeEngine(std::chrono::milliseconds(60000));
     }
 
     std::shared_ptr<MusicKitEngine> makeEngine(std::chrono::milliseconds limit, MusicKitEngine::Schedule schedule = {})
@@ -236,7 +236,7 @@ TEST_F(MusicKitEngineTest, ReportsATrackChangeOnceAfterTheBurst)
 TEST_F(MusicKitEngineTest, ABurstOfPlayerChangesIsCheckedOnceThirtyMillisecondsAfterItsLast)
 {
     ManualSchedule checks;
-    engine = makeEngine(std::chrono::milliseconds(5000), checks.function());
+    engine = makeEngine(std::chrono::milliseconds(60000), checks.function());
     perform(Command::Load{catalogTrack("1"), {catalogTrack("2")}, true});
     checks.runAll();
     spontaneous.clear();

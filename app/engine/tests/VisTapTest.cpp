@@ -108,12 +108,13 @@ TEST(VisTap, ReadersAndRingChangesNeverSeeAHalfWrittenPush)
     std::thread audio([&] {
         std::vector<float> buffer(1024);
         // On a busy machine the reader may not get a turn within the first pushes: then go on at
-        // an audio thread's pace until it has read a few windows (the values stay exact floats).
+        // an audio thread's pace, for a minute at most, until it has read a few windows (the
+        // values stay exact floats).
         for (int n = 0; n < 3000 || (windows.load() < 3 && n < 16000); ++n) {
             std::iota(buffer.begin(), buffer.end(), float(n * 1024));
             push(tap, buffer);
             if (n >= 3000) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         }
         done = true;

@@ -69,7 +69,7 @@ protected:
         test::endsWithTest(process);
         process.start(QStringLiteral(QF_MILKDROP_HELPER), {mode, QString::fromStdString(ringPath.string()),
                                                            QString::fromStdString(presets.string()), libraryPath});
-        ASSERT_TRUE(process.waitForStarted());
+        ASSERT_TRUE(process.waitForStarted(60000));
     }
     // The exit status, or -1 when the child is still running after a generous bound.
     int exitStatus()

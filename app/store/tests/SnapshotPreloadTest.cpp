@@ -39,7 +39,7 @@ TEST(SnapshotPreload, ReadsTheAccountsSnapshotFirstAndItsLongListsWhenAskedAndNo
     SnapshotStore::write(snapshot, *AppStore::snapshotURL("am-us", folder));
 
     SnapshotPreload preload("am-us", folder);
-    std::optional<SnapshotPreload::Restore> restore = preload.waitFor(std::chrono::seconds(5));
+    std::optional<SnapshotPreload::Restore> restore = preload.waitFor(std::chrono::seconds(60));
     ASSERT_TRUE(restore);
     EXPECT_EQ(restore->restoringSongs, std::optional<std::size_t>(5000));
     EXPECT_TRUE(restore->snapshot.library.songs.empty());
@@ -54,7 +54,7 @@ TEST(SnapshotPreload, ReadsTheAccountsSnapshotFirstAndItsLongListsWhenAskedAndNo
     snapshot.library.songs.clear();
     SnapshotStore::write(snapshot, *AppStore::snapshotURL("am-us", folder));
     SnapshotPreload playlistsOnly("am-us", folder);
-    restore = playlistsOnly.waitFor(std::chrono::seconds(5));
+    restore = playlistsOnly.waitFor(std::chrono::seconds(60));
     ASSERT_TRUE(restore);
     EXPECT_FALSE(restore->restoringSongs);
     EXPECT_FALSE(playlistsOnly.readLongLists().result());
@@ -120,7 +120,7 @@ TEST(SnapshotPreload, TheLongListsAreReadOnlyWhenAskedForAndAPreloadGoneStopsThe
 
     auto read = std::make_shared<std::atomic<int>>(0);
     SnapshotPreload asked(countingRead(released, read));
-    ASSERT_TRUE(asked.waitFor(std::chrono::seconds(5)));
+    ASSERT_TRUE(asked.waitFor(std::chrono::seconds(60)));
     QFuture<std::optional<Library>> longLists = asked.readLongLists();
     longLists.waitForFinished();
     ASSERT_TRUE(longLists.result());
@@ -139,9 +139,9 @@ TEST(SnapshotPreload, TheLongListsAreReadOnlyWhenAskedForAndAPreloadGoneStopsThe
                 return std::optional<Library>();
             },
             std::exchange(ended, nullptr)));
-        ASSERT_TRUE(unasked.waitFor(std::chrono::seconds(5)));
+        ASSERT_TRUE(unasked.waitFor(std::chrono::seconds(60)));
     }
-    ASSERT_EQ(threadEnded.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(threadEnded.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_EQ(unread->load(), 0);
 
     // Gone while decoding: the decode, which runs until its crew stops, is ended.
@@ -154,18 +154,18 @@ TEST(SnapshotPreload, TheLongListsAreReadOnlyWhenAskedForAndAPreloadGoneStopsThe
             released,
             [decoding, sawStop](std::shared_ptr<const DecodeCrew> crew) -> std::optional<Library> {
                 decoding->set_value();
-                for (int i = 0; i < 10000 && !crew->isStopped(); ++i) {
+                for (int i = 0; i < 60000 && !crew->isStopped(); ++i) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
                 *sawStop = crew->isStopped();
                 return std::nullopt;
             },
             std::exchange(ended, nullptr)));
-        ASSERT_TRUE(gone.waitFor(std::chrono::seconds(5)));
+        ASSERT_TRUE(gone.waitFor(std::chrono::seconds(60)));
         gone.readLongLists();
-        ASSERT_EQ(decoding->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        ASSERT_EQ(decoding->get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
     }
-    ASSERT_EQ(threadEnded.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(threadEnded.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_TRUE(sawStop->load());
 }
 

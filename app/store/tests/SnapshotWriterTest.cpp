@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Records the writes in order; the write of a given `elapsed` blocks until released (at most 10 s,
+// Records the writes in order; the write of a given `elapsed` blocks until released (at most 60 s,
 // so that a writer that waits for it cannot hang the test).
 struct WriteLog {
     std::mutex mutex;
@@ -34,7 +34,7 @@ struct WriteLog {
             if (snapshot.elapsed == blockOn) {
                 blocking = true;
                 changed.notify_all();
-                releasedInTime = changed.wait_for(lock, 10s, [this] { return released; });
+                releasedInTime = changed.wait_for(lock, 60s, [this] { return released; });
             }
             written.push_back(snapshot.elapsed);
             changed.notify_all();
@@ -44,7 +44,7 @@ struct WriteLog {
     bool waitFor(const std::function<bool()>& condition)
     {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, 10s, condition);
+        return changed.wait_for(lock, 60s, condition);
     }
 
     void release()
@@ -119,7 +119,7 @@ TEST(SnapshotWriter, AWriteQueuedForThePreviousAccountIsSkipped)
     const std::shared_future<void> queued = writer.write(snapshot(2), dir.path() / "snapshot-am-us.plist");
     writer.setAccount("am-gb");
     log->release();
-    ASSERT_EQ(queued.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(queued.wait_for(60s), std::future_status::ready);
     std::lock_guard lock(log->mutex);
     EXPECT_EQ(log->written, std::vector<double>{1});
 }

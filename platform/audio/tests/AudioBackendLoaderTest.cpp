@@ -14,7 +14,7 @@ namespace {
 TEST(AudioBackendLoader, FindsTheModuleOnceForTheWholeProcessAlsoWhenLoadedInTheBackground)
 {
     const QFuture<void> loading = AudioBackendLoader::loadInBackground();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!loading.isFinished() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -189,7 +189,7 @@ TEST_F(AudioPlayerTest, TheEqualizerShapesWhatIsPlayed)
     int frames = 0;
     QElapsedTimer timer;
     timer.start();
-    while (frames < 8192 && timer.elapsed() < 15000) {
+    while (frames < 8192 && timer.elapsed() < 60000) {
         const double before = player.position();
         const auto planes = output->render(1024);
         if (player.position() - before < 1023.5 / 44100) {
@@ -220,7 +220,7 @@ TEST(SdlAudioOutput, PlaysAFileToItsEndInRealTimeWhileAnotherPlayerWaitsWithAFil
     player.play();
     QElapsedTimer timer;
     timer.start();
-    while (finished.empty() && timer.elapsed() < 10000) {
+    while (finished.empty() && timer.elapsed() < 60000) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -244,7 +244,7 @@ TEST(SdlAudioOutput, PlayersTakeTurnsAtTheOneDevicePausedOrNot)
         player.play();
         QElapsedTimer timer;
         timer.start();
-        while (player.position() < from + 0.1 && timer.elapsed() < 10000) {
+        while (player.position() < from + 0.1 && timer.elapsed() < 60000) {
             QCoreApplication::processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

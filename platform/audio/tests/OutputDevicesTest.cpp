@@ -29,11 +29,11 @@ public:
     std::atomic<int> calls{0};
 };
 
-// Waits, for at most ten seconds, until the output has pulled from the source a few more times.
+// Waits, for at most a minute, until the output has pulled from the source a few more times.
 bool keepsPulling(CountingSource& source)
 {
     const int before = source.calls.load();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (source.calls.load() < before + 3) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;

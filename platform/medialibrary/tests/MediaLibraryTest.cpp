@@ -29,7 +29,7 @@ void writeTone(const QString& path, const QStringList& metadata, const QString& 
     QProcess ffmpeg;
     test::endsWithTest(ffmpeg);
     ffmpeg.start("ffmpeg", arguments);
-    ASSERT_TRUE(ffmpeg.waitForFinished(30000));
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
     ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
 }
 

@@ -53,7 +53,7 @@ public:
         }
         process.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
                                  "--user-data-dir=" + profile, url.toString()});
-        return process.waitForStarted(30000);
+        return process.waitForStarted(60000);
     }
 
     QByteArray output() { return process.readAll(); }

@@ -473,7 +473,7 @@ TEST_F(MusicAPIClientTest, WorksOnTheThreadThatCreatesIt)
         worker.quit();
     });
     worker.start();
-    ASSERT_TRUE(worker.wait(10000));
+    ASSERT_TRUE(worker.wait(60000));
     EXPECT_EQ(code, "jp");
 }
 

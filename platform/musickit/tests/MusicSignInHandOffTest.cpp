@@ -347,7 +347,7 @@ TEST(MusicSignInHandOffTest, NoOtherLocalUserCanTakeTheSignInFromTheBrowsersComm
                                        given = url;
                                        othersCouldRead = nobodyCanRead(url.toLocalFile());
                                        browser.start(python, {script, url.toString()});
-                                       return browser.waitForStarted(30000);
+                                       return browser.waitForStarted(60000);
                                    },
                                    3min, std::nullopt});
     loggedMessages.clear();

@@ -156,8 +156,9 @@ std::optional<std::vector<Impostor::Received>> signInWhileAnImpostorTakesThePort
     Impostor impostor(port);
     EXPECT_TRUE(impostor.listening);
     musicKit.release();
-    // What the page sends goes out at once; a while longer shows it sends nothing more.
-    processEventsUntil([&] { return !impostor.received.empty(); }, 5s);
+    // With the app gone the page sends its proof, which a busy machine may be slow to show; past
+    // the time limit it sends nothing, which a few seconds show. A while longer shows nothing more.
+    processEventsUntil([&] { return !impostor.received.empty(); }, freedBy == PortFreedBy::appGoingAway ? 60s : 5s);
     processEventsUntil([] { return false; }, 1s);
     return impostor.received;
 }

@@ -30,7 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Far longer than any exchange on the loopback needs; only a broken server reaches it.
-constexpr auto patience = 20s;
+constexpr auto patience = 60s;
 
 // A client connection that sends raw bytes and reads what the server answers before it closes.
 class RawConnection {

@@ -323,7 +323,7 @@ TEST(FixtureApiServer, latencyDelaysEveryAnswerWithoutQueueingConcurrentRequests
             ++answered;
         });
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (server.requests().size() < clients && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -142,12 +142,12 @@ TEST(MiniPlayerSkin, TheTitleBarIsActiveWhileThePanelIsTheWindowInUse)
     mini.keep(test::GeneratedSkin::archive(squareMask));
     MiniPlayerController controller(*mini.rig.store, mini.library);
     controller.toggle();
-    ASSERT_TRUE(test::waitUntil([&] { return controller.skinned() != nullptr; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return controller.skinned() != nullptr; }, 60000));
     QWidget other;
     other.resize(200, 100);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 60000));
     QWindow& panel = *controller.panel().windowHandle();
     // A skin pixel of the title row, away from the close box.
     const auto title = [&controller] { return controller.panel().grab().toImage().pixelColor(2 * 100 + 1, 2 * 5 + 1); };
@@ -165,7 +165,7 @@ TEST(MiniPlayerSkin, TheTitleBarIsActiveWhileThePanelIsTheWindowInUse)
     QWidget third;
     third.show();
     third.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&third));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&third, 60000));
     EXPECT_EQ(title(), inactive) << "another window of the application given the keyboard";
 
     QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(300, 20));

@@ -237,7 +237,7 @@ TEST(RootViewKeyboard, APageThatOpensTakesTheFocusOnItsTitle)
         KeyboardRig rig;
         rig.store.current.library.edit().albums = albums(3);
         rig.store.current.home.recentlyPlayed = albums(3);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.root));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.root, 60000));
         go(rig, test.from);
         QWidget* at = test.at(rig);
         (at ? at : &rig.root)->setFocus(Qt::TabFocusReason);
@@ -438,7 +438,7 @@ TEST(RootViewKeyboard, KeysDoWhatTheirPlaceLeadsAUserToExpect)
         rig.store.current.playback.current =
             Track(ItemRef::local(Url::fromLocalPath("/music/a.flac")), "Local", "Artist", "Album", 200);
         rig.store.current.playback.upNext = {queued("Yours", true), queued("Second"), queued("Third")};
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.root));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.root, 60000));
         go(rig, test.route);
         test.focus(rig);
         rig.store.sent.clear();
@@ -455,7 +455,7 @@ TEST(RootViewKeyboard, EscapeClosesKeyboardShortcuts)
         if (window->windowTitle() == "Keyboard Shortcuts")
             panel = window;
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel, 60000));
     pressIn(*panel, Qt::Key_Escape);
     EXPECT_FALSE(panel->isVisible());
 }

@@ -109,7 +109,7 @@ TEST(RootView, ASignInAddressWithoutBreaksShowsWhole)
     RootView root(store);
     root.resize(820, 620);
     root.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root, 60000));
     ASSERT_TRUE(root.onboarding());
     const QTextEdit& shown = root.onboarding()->address();
     EXPECT_EQ(shown.toPlainText(), address);

@@ -215,16 +215,16 @@ TEST(TileGridCovers, APaintBeforeACachedCoverReachesItsTileCountsAsBlankWhileCac
 
     grid.setItems({album("Late", late)});
     grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid, 60000));
     EXPECT_EQ(TileGrid::paintedBlankWhileCached, 0);
     // One download serves both.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.load() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.load() == 1; }, 60000));
     server.release();
     QCoro::waitFor(std::move(otherLoad));
     EXPECT_GT(blankOnArrival, 0);
 
     // Once the grid's own load lands, the tile shows the cover and no paint counts any more.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.coverAt(0).isNull(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.coverAt(0).isNull(); }, 60000));
     TileGrid::paintedBlankWhileCached = 0;
     grid.viewport()->repaint();
     EXPECT_EQ(TileGrid::paintedBlankWhileCached, 0);

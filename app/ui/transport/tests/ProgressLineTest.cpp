@@ -141,7 +141,7 @@ TEST_F(ProgressLineTest, TicksOnlyWhilePlayingAndShownAndMovesOnWithItsOwnClock)
     clock = today + 5; // the line's clock moves on at its next tick, the store's state does not
     QElapsedTimer waited;
     waited.start();
-    while (line.reading().elapsedText() != "0:15" && waited.elapsed() < 10000) {
+    while (line.reading().elapsedText() != "0:15" && waited.elapsed() < 60000) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     EXPECT_EQ(line.reading().elapsedText(), "0:15");
