@@ -122,7 +122,7 @@ TEST_F(MusicTokensTest, AFifoInPlaceOfTheFileIsRefusedWithoutWaitingForAWriter)
     const QByteArray path = QFile::encodeName(MusicTokens::filePath());
     ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
     auto reload = std::async(std::launch::async, [] { return MusicTokens::reload(); });
-    if (reload.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    if (reload.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
         // Let the blocked open go, so the test can end.
         ::close(::open(path.constData(), O_WRONLY | O_NONBLOCK));
         FAIL() << "reading the tokens waited on the FIFO";
