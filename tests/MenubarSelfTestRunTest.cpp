@@ -20,16 +20,6 @@ QuillfernRun::Outcome menubarRun(const FixtureServer& server, bool withTray)
                                    display, withTray ? QStringList{QStringLiteral(QF_TRAY_HOST)} : QStringList());
 }
 
-std::map<QString, bool> checksOf(const QuillfernRun::Outcome& outcome)
-{
-    std::map<QString, bool> checks;
-    for (const QJsonValue& check : outcome.result.value(QLatin1String("checks")).toArray()) {
-        checks[check.toObject().value(QLatin1String("check")).toString()] =
-            check.toObject().value(QLatin1String("ok")).toBool();
-    }
-    return checks;
-}
-
 class MenubarSelfTestRun : public ::testing::Test {
 protected:
     void SetUp() override
@@ -75,7 +65,7 @@ TEST_F(MenubarSelfTestRun, ASongThatCannotPlayFailsThePlayingChecks)
     const QuillfernRun::Outcome outcome = menubarRun(server, true);
     ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
     EXPECT_FALSE(outcome.result.value(QLatin1String("pass")).toBool());
-    const std::map<QString, bool> checks = checksOf(outcome);
+    const std::map<QString, bool> checks = outcome.checks();
     for (const char* failing : {"song plays", "state shows playing once audio runs",
                                 "menu has Pause, Next, Previous, Mini Player, Show, Quit"}) {
         ASSERT_TRUE(checks.contains(QString::fromUtf8(failing))) << failing << "\n" << outcome.explained();
@@ -107,7 +97,7 @@ TEST_F(MenubarSelfTestRun, NextIsJudgedByTheSecondSongsSound)
                                 QLatin1Char('^') + QRegularExpression::escape(secondPreview) + QStringLiteral("=404")});
     const QuillfernRun::Outcome outcome = menubarRun(server, true);
     ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
-    const std::map<QString, bool> checks = checksOf(outcome);
+    const std::map<QString, bool> checks = outcome.checks();
     ASSERT_TRUE(checks.contains(QStringLiteral("song plays"))) << outcome.explained();
     EXPECT_TRUE(checks.at(QStringLiteral("song plays"))) << outcome.explained();
     ASSERT_TRUE(checks.contains(QStringLiteral("Next plays the second song"))) << outcome.explained();

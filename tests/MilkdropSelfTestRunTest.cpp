@@ -102,12 +102,8 @@ TEST(MilkdropSelfTestRun, TheChildDrawsFromTheRingWhileALocalFilePlays)
     ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
     EXPECT_EQ(outcome.output, outcome.line);
     EXPECT_TRUE(outcome.result.value(QLatin1String("pass")).toBool()) << outcome.explained();
-    QStringList checks;
-    for (const QJsonValue& check : outcome.result.value(QLatin1String("checks")).toArray()) {
-        checks.append(check.toObject().value(QLatin1String("check")).toString());
-    }
-    EXPECT_EQ(checks, QStringList({"the local engine plays the file", "the MilkDrop child starts",
-                                   "audio reaches the ring", "the child keeps running"}))
+    EXPECT_EQ(outcome.checkTexts(), QStringList({"the local engine plays the file", "the MilkDrop child starts",
+                                                 "audio reaches the ring", "the child keeps running"}))
         << outcome.explained();
 }
 
@@ -133,17 +129,6 @@ bool keepOnlyTheTags(const QString& flac)
     return last && at < bytes.size() && file.resize(at);
 }
 
-// Each check's "ok", by its text; a check the run did not make is absent.
-std::map<QString, bool> checksOf(const QuillfernRun::Outcome& outcome)
-{
-    std::map<QString, bool> checks;
-    for (const QJsonValue& check : outcome.result.value(QLatin1String("checks")).toArray()) {
-        checks[check.toObject().value(QLatin1String("check")).toString()] =
-            check.toObject().value(QLatin1String("ok")).toBool();
-    }
-    return checks;
-}
-
 // A file the library lists but nothing can be decoded from: nothing plays, so nothing reaches the ring.
 TEST(MilkdropSelfTestRun, AFileThatDoesNotPlayFailsThePlayAndRingChecks)
 {
@@ -158,7 +143,7 @@ TEST(MilkdropSelfTestRun, AFileThatDoesNotPlayFailsThePlayAndRingChecks)
     const QuillfernRun::Outcome outcome = folder.run(server, QStringLiteral("xcb"));
     ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
     EXPECT_FALSE(outcome.result.value(QLatin1String("pass")).toBool());
-    const std::map<QString, bool> checks = checksOf(outcome);
+    const std::map<QString, bool> checks = outcome.checks();
     EXPECT_EQ(checks.at(QStringLiteral("the local engine plays the file")), false) << outcome.explained();
     EXPECT_EQ(checks.at(QStringLiteral("audio reaches the ring")), false) << outcome.explained();
 }
@@ -258,7 +243,7 @@ TEST(MilkdropSelfTestRun, AChildThatEndsFailsTheKeepsRunningCheck)
     const QuillfernRun::Outcome outcome = folder.run(server, QStringLiteral("offscreen"), QStringLiteral(""));
     ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
     EXPECT_FALSE(outcome.result.value(QLatin1String("pass")).toBool());
-    const std::map<QString, bool> checks = checksOf(outcome);
+    const std::map<QString, bool> checks = outcome.checks();
     EXPECT_EQ(checks.at(QStringLiteral("the local engine plays the file")), true) << outcome.explained();
     EXPECT_EQ(checks.at(QStringLiteral("the child keeps running")), false) << outcome.explained();
 }
@@ -283,7 +268,7 @@ TEST(MilkdropSelfTestRun, AChildThatCannotStartFailsTheStartCheck)
         folder.run(server, QStringLiteral("offscreen"), QStringLiteral(""), overrides);
     ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
     EXPECT_FALSE(outcome.result.value(QLatin1String("pass")).toBool());
-    const std::map<QString, bool> checks = checksOf(outcome);
+    const std::map<QString, bool> checks = outcome.checks();
     EXPECT_EQ(checks.at(QStringLiteral("the local engine plays the file")), true) << outcome.explained();
     EXPECT_EQ(checks.at(QStringLiteral("the MilkDrop child starts")), false) << outcome.explained();
 }

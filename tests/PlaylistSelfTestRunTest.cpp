@@ -13,24 +13,15 @@
 namespace qf::test {
 namespace {
 
-QStringList checkTexts(const QuillfernRun::Outcome& outcome)
-{
-    QStringList texts;
-    for (const QJsonValue& record : outcome.result.value(QLatin1String("checks")).toArray()) {
-        texts.push_back(record.toObject().value(QLatin1String("check")).toString());
-    }
-    return texts;
-}
-
 TEST(PlaylistSelfTestRun, TheFirstRunCreatesThePlaylistAndTheSecondAddsToIt)
 {
     const FixtureServer server;
     const QuillfernRun::Outcome first = QuillfernRun::selfTest(QStringLiteral("playlist"), server);
     ASSERT_FALSE(first.line.isEmpty()) << first.explained();
     EXPECT_TRUE(first.result.value(QLatin1String("pass")).toBool()) << first.explained();
-    EXPECT_EQ(checkTexts(first), QStringList({"the new playlist shows at once", "Apple Music accepts the write",
-                                              "the library lists the song in Quillfern Selftest",
-                                              "the new playlist stays in the sidebar after a library reload"}))
+    EXPECT_EQ(first.checkTexts(), QStringList({"the new playlist shows at once", "Apple Music accepts the write",
+                                               "the library lists the song in Quillfern Selftest",
+                                               "the new playlist stays in the sidebar after a library reload"}))
         << first.explained();
     const QJsonArray firstNotes = first.result.value(QLatin1String("notes")).toArray();
     ASSERT_EQ(firstNotes.size(), 2) << first.explained();
@@ -39,7 +30,7 @@ TEST(PlaylistSelfTestRun, TheFirstRunCreatesThePlaylistAndTheSecondAddsToIt)
     const QuillfernRun::Outcome second = QuillfernRun::selfTest(QStringLiteral("playlist"), server);
     ASSERT_FALSE(second.line.isEmpty()) << second.explained();
     EXPECT_TRUE(second.result.value(QLatin1String("pass")).toBool()) << second.explained();
-    EXPECT_EQ(checkTexts(second),
+    EXPECT_EQ(second.checkTexts(),
               QStringList({"Apple Music accepts the write", "the library lists the song in Quillfern Selftest"}))
         << second.explained();
     EXPECT_EQ(second.result.value(QLatin1String("notes")).toArray().at(1).toString(),
@@ -57,7 +48,7 @@ TEST(PlaylistSelfTestRun, TheNewPlaylistStaysInTheSidebarWhileTheServerDoesNotLi
                                 "SELFTEST ", server);
     ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
     EXPECT_TRUE(outcome.result.value(QLatin1String("pass")).toBool()) << outcome.explained();
-    EXPECT_EQ(checkTexts(outcome).size(), 4) << outcome.explained();
+    EXPECT_EQ(outcome.checkTexts().size(), 4) << outcome.explained();
     EXPECT_EQ(outcome.result.value(QLatin1String("notes")).toArray(),
               (QJsonArray{"the song was drawn with --selftest-seed 7",
                           "MusicKit's local library lists Quillfern Selftest: false"}))
@@ -71,7 +62,7 @@ TEST(PlaylistSelfTestRun, AFailedWriteFailsTheSettleCheckWithTheNotice)
     const QuillfernRun::Outcome outcome = QuillfernRun::selfTest(QStringLiteral("playlist"), server);
     ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
     EXPECT_FALSE(outcome.result.value(QLatin1String("pass")).toBool());
-    const QStringList texts = checkTexts(outcome);
+    const QStringList texts = outcome.checkTexts();
     ASSERT_GE(texts.size(), 2) << outcome.explained();
     EXPECT_TRUE(texts.at(1).startsWith("Apple Music accepts the write (")) << outcome.explained();
     EXPECT_FALSE(outcome.result.value(QLatin1String("checks")).toArray().at(1).toObject().value("ok").toBool());
@@ -119,7 +110,7 @@ TEST(PlaylistSelfTestRun, AnAccountNotOnLoopbackIsNotWrittenUnlessAsked)
         {QStringLiteral("--selftest"), QStringLiteral("playlist")}, "SELFTEST ", server, overrides);
     ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
     EXPECT_FALSE(outcome.result.value(QLatin1String("pass")).toBool());
-    EXPECT_EQ(checkTexts(outcome),
+    EXPECT_EQ(outcome.checkTexts(),
               QStringList({"the library may be written (a loopback account, or --selftest-writes-library)"}))
         << outcome.explained();
     for (const FixtureServer::Request& request : server.requests()) {

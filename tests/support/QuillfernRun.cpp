@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -128,6 +129,25 @@ QByteArray lineStartingWith(const QByteArray& output, const QByteArray& prefix)
 }
 
 } // namespace
+
+QStringList QuillfernRun::Outcome::checkTexts() const
+{
+    QStringList texts;
+    for (const QJsonValue& check : result.value(QLatin1String("checks")).toArray()) {
+        texts.append(check.toObject().value(QLatin1String("check")).toString());
+    }
+    return texts;
+}
+
+std::map<QString, bool> QuillfernRun::Outcome::checks() const
+{
+    std::map<QString, bool> byText;
+    for (const QJsonValue& check : result.value(QLatin1String("checks")).toArray()) {
+        byText[check.toObject().value(QLatin1String("check")).toString()] =
+            check.toObject().value(QLatin1String("ok")).toBool();
+    }
+    return byText;
+}
 
 QuillfernRun::Outcome QuillfernRun::selfTest(const QString& name, const FixtureServer& server)
 {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <map>
 #include <string>
 
 namespace qf::test {
@@ -39,6 +40,11 @@ struct QuillfernRun {
 
         // Ran on after its line, then quit with status 0 when asked.
         bool endedWell() const { return runningAfterLine && quitWhenAsked && exitedNormally && exitCode == 0; }
+
+        // The text of each check of a self-test's result, in the order the run made them.
+        QStringList checkTexts() const;
+        // Each check's "ok", by its text; a check the run did not make is absent.
+        std::map<QString, bool> checks() const;
 
         // Standard output and the end of standard error, for a failed assertion's message.
         std::string explained() const
