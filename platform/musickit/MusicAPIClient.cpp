@@ -214,9 +214,12 @@ QCoro::Task<MusicAPIClient::Attempt> MusicAPIClient::transfer(QNetworkRequest re
                                          [](const Manager& a, const Manager& b) { return a.inFlight < b.inFlight; });
     ++manager.inFlight;
     // The body is taken as it arrives and counted, so that the cap holds whether or not the reply
-    // states its length; the whole reply has the same time as its silences.
-    BoundedReply reply(manager.network->sendCustomRequest(request, method, body), limits_.maximumReplyBytes,
-                       limits_.timeout);
+    // states its length; the whole reply has the same time as its silences. A request without a
+    // body is sent without one: then Qt starts it at once, and the reply's bounded read buffer
+    // reaches the network thread before any of the answer does.
+    QNetworkReply* sent = body.isEmpty() ? manager.network->sendCustomRequest(request, method)
+                                         : manager.network->sendCustomRequest(request, method, body);
+    BoundedReply reply(sent, limits_.maximumReplyBytes, limits_.timeout);
     QNetworkReply* raw = reply.reply();
     if (!raw->isFinished()) {
         co_await raw;

@@ -11,6 +11,22 @@ namespace qf {
 BoundedReply::BoundedReply(QNetworkReply* reply, qint64 maximumBytes, std::chrono::milliseconds deadline, Sink sink)
     : reply_(reply), maximumBytes_(maximumBytes), sink_(std::move(sink))
 {
+    // Qt's network thread honours the read buffer only if the size reaches it before the body
+    // starts to flow; afterwards it reads the socket into memory as fast as it comes, however
+    // little the main thread takes. A reply without a request body has started by now, so the size
+    // is set at once, before anything else. One with a body (any sendCustomRequest() with data,
+    // even empty) starts on the event loop's next pass and forgets a size set before that, so it
+    // is set again just after.
+    const qint64 bufferBytes = std::min(maximumBytes_ + 1, chunkBytes);
+    reply->setReadBufferSize(bufferBytes);
+    QMetaObject::invokeMethod(
+        reply,
+        [reply, bufferBytes] {
+            if (!reply->isFinished()) {
+                reply->setReadBufferSize(bufferBytes);
+            }
+        },
+        Qt::QueuedConnection);
     // The reply owns the timer, so the timer outlives a handler of finished() that ends this object.
     auto* timer = new QTimer(reply);
     timer->setSingleShot(true);
@@ -22,7 +38,6 @@ BoundedReply::BoundedReply(QNetworkReply* reply, qint64 maximumBytes, std::chron
     }));
     connections_.push_back(QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop));
     timer->start(deadline);
-    reply->setReadBufferSize(std::min(maximumBytes_ + 1, chunkBytes));
     connections_.push_back(QObject::connect(reply, &QIODevice::readyRead, reply, [this] { take(); }));
     // Connected before anyone who awaits the reply, so that the last chunk is taken first.
     connections_.push_back(QObject::connect(reply, &QNetworkReply::finished, reply, [this] { take(); }));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -40,6 +41,24 @@ EndlessServer::~EndlessServer()
 QString EndlessServer::url(const QString& path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
+}
+
+std::uint64_t EndlessServer::mostSentToABoundedClient(std::uint64_t cap)
+{
+    // The third of "min default max" is the largest size the kernel lets a buffer grow to.
+    const auto largest = [](const char* path) {
+        std::ifstream sizes(path);
+        std::uint64_t smallest = 0;
+        std::uint64_t usual = 0;
+        std::uint64_t most = 0;
+        sizes >> smallest >> usual >> most;
+        if (!sizes) {
+            throw std::runtime_error(std::string("could not read ") + path);
+        }
+        return most;
+    };
+    constexpr std::uint64_t heldByTheClient = 8 * 1024 * 1024;
+    return cap + heldByTheClient + largest("/proc/sys/net/ipv4/tcp_rmem") + largest("/proc/sys/net/ipv4/tcp_wmem");
 }
 
 bool EndlessServer::waitForEnd(std::chrono::milliseconds patience) const

@@ -42,6 +42,11 @@ public:
     // body. What arrives between the refusal and the close reaching the socket grows with the
     // machine's load (tens of MiB on a busy one); a client that reads on takes gigabytes.
     static constexpr std::uint64_t readOnBytes = std::uint64_t{1} << 30;
+    // The most a client that stops reading past `cap`, and holds no more than a few MiB of the
+    // body meanwhile, gets sent before its close, however slow it is: the cap, those MiB, and what
+    // the two kernel socket buffers between it and the server take at the largest sizes the system
+    // grants them.
+    static std::uint64_t mostSentToABoundedClient(std::uint64_t cap);
     // Runs the event loop until the server has stopped sending or `patience` has passed; whether
     // it stopped. The patience only keeps a client that never closes from hanging its test.
     bool waitForEnd(std::chrono::milliseconds patience = std::chrono::minutes(2)) const;

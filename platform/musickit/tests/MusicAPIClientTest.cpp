@@ -7,18 +7,22 @@
 #include "platform/musickit/tests/OwnTokensFolder.h"
 #include "tests/support/Await.h"
 #include "tests/support/EndlessServer.h"
+#include "tests/support/PeakMemory.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
+#include <thread>
 
 namespace qf {
 namespace {
@@ -358,16 +362,35 @@ TEST_F(MusicAPIClientTest, UnreachableAndSlowServersFail)
 TEST_F(MusicAPIClientTest, ARepliesBodyIsCountedAsItArrivesWhateverItsHeadersSay)
 {
     // No length, and it never ends: too much of it, or too slowly.
-    // Refused past the cap, its connection closes at once instead of being read on until quit.
-    test::EndlessServer tooMuch;
+    // Refused past the cap, its connection closes at once instead of being read on until quit, and
+    // nothing reads ahead of the client meanwhile however slow its thread is: here it sleeps on
+    // every pass of the event loop while the server pours as fast as the socket takes it.
     MusicAPIClient::Limits limits;
     limits.maximumReplyBytes = 256 * 1024;
     // Only a cap that fails lets it run this long.
     limits.timeout = std::chrono::minutes(3);
-    MusicAPIClient capped(QUrl(tooMuch.url(QString())), limits);
-    EXPECT_EQ(failureKind([&] { await(capped.fetchStorefront()); }), MusicKitError::Kind::malformed);
-    ASSERT_TRUE(tooMuch.waitForEnd());
-    EXPECT_TRUE(tooMuch.closedByClient());
+    for (const test::EndlessServer::Body framing :
+         {test::EndlessServer::Body::unframed, test::EndlessServer::Body::chunked}) {
+        test::EndlessServer tooMuch(framing);
+        MusicAPIClient capped(QUrl(tooMuch.url(QString())), limits);
+        QTimer stall;
+        QObject::connect(&stall, &QTimer::timeout, [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+        stall.start(0);
+        const test::PeakMemoryRise peak;
+        EXPECT_EQ(failureKind([&] { await(capped.fetchStorefront()); }), MusicKitError::Kind::malformed);
+        stall.stop();
+        ASSERT_TRUE(tooMuch.waitForEnd());
+        const std::string name = framing == test::EndlessServer::Body::chunked ? "Chunked" : "Unframed";
+        RecordProperty("bytesSent" + name, std::to_string(tooMuch.bytesSent()));
+        RecordProperty("peakMemoryRiseBytes" + name, std::to_string(peak.bytes()));
+        EXPECT_TRUE(tooMuch.closedByClient());
+        EXPECT_LT(tooMuch.bytesSent(), test::EndlessServer::mostSentToABoundedClient(limits.maximumReplyBytes));
+        // Qt's buffers and the connection's own cost take a few MiB whatever the cap; a client
+        // that reads ahead holds what arrives in one sleep, tens to hundreds of MiB.
+        if (test::PeakMemoryRise::measurable) {
+            EXPECT_LT(peak.bytes(), 16 * 1024 * 1024);
+        }
+    }
 
     // A byte at a time is never silent long enough for the inactivity limit; the whole reply's
     // time limit ends it, and its connection closes.

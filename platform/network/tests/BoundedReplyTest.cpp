@@ -1,6 +1,7 @@
 #include "platform/network/BoundedReply.h"
 
 #include "tests/support/EndlessServer.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QNetworkAccessManager>
@@ -9,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -77,33 +76,27 @@ INSTANTIATE_TEST_SUITE_P(Endings, BoundedReplyEnding,
                                          EndingCase{"ownerGone", Ending::ownerGone}),
                          [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
-// Kibibytes of one field of /proc/self/status.
-qint64 statusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return std::stoll(line.substr(std::strlen(field)));
-        }
-    }
-    return -1;
-}
+struct FastBodyCase {
+    const char* name;
+    EndlessServer::Body body;
+    // A request that carries a body of its own starts on the event loop's next pass, not at once.
+    bool sendsABody;
+};
 
-class BoundedReplyFastBody : public testing::TestWithParam<EndlessServer::Body> {};
+class BoundedReplyFastBody : public testing::TestWithParam<FastBodyCase> {};
 
 // A body at full speed, framed in chunks or not, stops being read at the cap: the memory it costs
 // and the bytes the server gets out before the close stay within a few times the cap.
 TEST_P(BoundedReplyFastBody, IsRefusedAtTheCapWithMemoryBounded)
 {
     constexpr qint64 cap = 32 * 1024 * 1024;
-    EndlessServer server(GetParam());
+    EndlessServer server(GetParam().body);
     QNetworkAccessManager network;
-    // Peak memory is counted from here: writing 5 resets the high-water mark to what is in use now.
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const qint64 before = statusKiB("VmRSS:");
-    auto owner =
-        std::make_unique<BoundedReply>(network.get(QNetworkRequest(QUrl(server.url()))), cap, std::chrono::minutes(5));
+    const test::PeakMemoryRise peak;
+    const QNetworkRequest request{QUrl(server.url())};
+    QNetworkReply* reply =
+        GetParam().sendsABody ? network.sendCustomRequest(request, "POST", QByteArray("{}")) : network.get(request);
+    auto owner = std::make_unique<BoundedReply>(reply, cap, std::chrono::minutes(5));
     bool tooLarge = false;
     QObject::connect(owner->reply(), &QNetworkReply::finished, [&] {
         if (owner) {
@@ -113,20 +106,22 @@ TEST_P(BoundedReplyFastBody, IsRefusedAtTheCapWithMemoryBounded)
     });
     ASSERT_TRUE(waitUntil([&] { return !owner; }, 60000)) << "the reply did not end";
     ASSERT_TRUE(server.waitForEnd()) << "the server went on sending";
-    const qint64 peakRise = (statusKiB("VmHWM:") - before) * 1024;
-    RecordProperty("peakMemoryRiseBytes", std::to_string(peakRise));
+    RecordProperty("peakMemoryRiseBytes", std::to_string(peak.bytes()));
     RecordProperty("bytesSent", std::to_string(server.bytesSent()));
     EXPECT_TRUE(tooLarge);
     EXPECT_TRUE(server.closedByClient());
-    EXPECT_LT(peakRise, 4 * cap);
-    EXPECT_LT(server.bytesSent(), test::EndlessServer::readOnBytes);
+    if (test::PeakMemoryRise::measurable) {
+        EXPECT_LT(peak.bytes(), 4 * cap);
+    }
+    EXPECT_LT(server.bytesSent(), EndlessServer::mostSentToABoundedClient(cap));
 }
 
 INSTANTIATE_TEST_SUITE_P(Framings, BoundedReplyFastBody,
-                         testing::Values(EndlessServer::Body::unframed, EndlessServer::Body::chunked),
-                         [](const testing::TestParamInfo<EndlessServer::Body>& info) {
-                             return std::string(info.param == EndlessServer::Body::chunked ? "chunked" : "unframed");
-                         });
+                         testing::Values(FastBodyCase{"unframed", EndlessServer::Body::unframed, false},
+                                         FastBodyCase{"chunked", EndlessServer::Body::chunked, false},
+                                         FastBodyCase{"chunkedToARequestWithABody", EndlessServer::Body::chunked,
+                                                      true}),
+                         [](const testing::TestParamInfo<FastBodyCase>& info) { return std::string(info.param.name); });
 
 // A body that comes a byte at a time is never silent long enough for Qt's transfer timeout; the
 // deadline ends it all the same, and its connection closes.
