@@ -6,9 +6,12 @@
 #include "platform/musickit/MusicAPIClient.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEnterEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
@@ -178,6 +181,54 @@ QCoro::Task<> SelfTest::walk(AppStore& store, std::vector<Track> songs, Checks& 
         co_await waitUntil(8, popupGone);
     }
     checks.check("a tile's context menu opens and closes", menuShown);
+
+    // A library song's album and artist through its row's context menu in the song list: each
+    // opens its page.
+    const auto goesThroughMenu = [&store, &popupShown](QString command, ItemKind kind) -> QCoro::Task<bool> {
+        auto* table = qobject_cast<QAbstractItemView*>(visibleView(QStringLiteral("song-table")));
+        if (table == nullptr || table->model()->rowCount() == 0) {
+            co_return false;
+        }
+        QWidget* viewport = table->viewport();
+        const QPoint centre = table->visualRect(table->model()->index(0, 0)).center();
+        QCoreApplication::postEvent(
+            viewport, new QContextMenuEvent(QContextMenuEvent::Mouse, centre, viewport->mapToGlobal(centre)));
+        const bool shown = co_await waitUntil(4, popupShown);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!shown || menu == nullptr) {
+            co_return false;
+        }
+        const QList<QAction*> actions = menu->actions();
+        const auto chosen = std::find_if(actions.begin(), actions.end(),
+                                         [&command](QAction* action) { return action->text() == command; });
+        if (chosen == actions.end()) {
+            menu->close();
+            co_return false;
+        }
+        menu->setActiveAction(*chosen);
+        QCoreApplication::postEvent(menu, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        const auto opened = [&store, kind] {
+            const auto* page = std::get_if<Route::Collection>(&store.state().route.value);
+            return page && page->collection.kind() == kind;
+        };
+        const bool open = co_await waitUntil(15, opened);
+        co_return open;
+    };
+    struct MenuVisit {
+        QString command;
+        ItemKind kind;
+        const char* check;
+    };
+    const std::array<MenuVisit, 2> visits{
+        MenuVisit{QStringLiteral("Go to Album"), ItemKind::album, "a song's album opens from its menu"},
+        MenuVisit{QStringLiteral("Go to Artist"), ItemKind::artist, "a song's artist opens from its menu"}};
+    for (const MenuVisit& visit : visits) {
+        store.send(Action::Navigate{Route::Library{LibraryTab::songs}});
+        co_await QCoro::sleepFor(400ms);
+        const bool opened = co_await goesThroughMenu(visit.command, visit.kind);
+        checks.check(visit.check, opened);
+        co_await waitUntil(8, popupGone);
+    }
 
     const std::vector<Track> context(songs.begin(), songs.begin() + 10);
     store.send(Action::Play{context, 0, std::nullopt});
