@@ -16,7 +16,7 @@ TEST(WalkSelfTestRun, TakesEveryScreenAndControl)
     ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
     EXPECT_EQ(outcome.output, outcome.line);
     EXPECT_TRUE(outcome.result.value(QLatin1String("pass")).toBool()) << outcome.explained();
-    EXPECT_EQ(outcome.result.value(QLatin1String("checks")).toArray().size(), 15) << outcome.explained();
+    EXPECT_EQ(outcome.result.value(QLatin1String("checks")).toArray().size(), 17) << outcome.explained();
 }
 
 } // namespace

@@ -38,15 +38,16 @@ QCoro::Task<bool> soundsOnFrom(AppStore& store, double from)
     co_return heard;
 }
 
-// A visible widget with that object name in any top-level window, or none.
-QWidget* visibleView(const QString& objectName)
+// A visible widget with that object name, and that accessible name when one is given, in any
+// top-level window, or none.
+QWidget* visibleView(const QString& objectName, const QString& accessibleName = QString())
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (!window->isVisible()) {
             continue;
         }
         for (QWidget* view : window->findChildren<QWidget*>(objectName)) {
-            if (view->isVisible()) {
+            if (view->isVisible() && (accessibleName.isEmpty() || view->accessibleName() == accessibleName)) {
                 return view;
             }
         }
@@ -65,6 +66,94 @@ bool click(const QString& objectName)
 }
 
 const std::string walkPlaylist = "Quillfern Walk";
+
+// A song table with its accessible name, whether its songs are the library's, and how a user
+// brings it up.
+struct SongList {
+    QString name;
+    bool library = false;
+    std::function<void()> show;
+};
+
+// A command of a song's context menu that opens the page of the song's album or artist, named in
+// that column of the song's row.
+struct MenuCommand {
+    QString text;
+    ItemKind kind;
+    int column = 0;
+};
+
+constexpr int artistColumn = 1;
+constexpr int albumColumn = 2;
+
+// The shown song table of that name once it has a row, on a collection's page or elsewhere, or
+// none. A collection's page and the library's song list name their tables alike.
+QAbstractItemView* filledSongTable(const QString& name, bool onCollectionPage)
+{
+    auto* table = qobject_cast<QAbstractItemView*>(visibleView(QStringLiteral("song-table"), name));
+    const bool filled = table != nullptr && table->model()->rowCount() > 0 &&
+                        table->parentWidget()->inherits("qf::CollectionView") == onCollectionPage;
+    return filled ? table : nullptr;
+}
+
+// Brings up the list, right-clicks its first song and chooses the command from the menu; whether
+// the page of that song's album or artist then shows its songs, from the same side (library or
+// catalog) as the song.
+QCoro::Task<bool> goesThroughMenu(AppStore& store, const SongList& list, const MenuCommand& command)
+{
+    list.show();
+    const QString name = list.name;
+    // The catalog's songs are judged once its search has answered, not the rows of an earlier one.
+    const bool library = list.library;
+    const std::function<bool()> filled = [&store, name, library] {
+        return filledSongTable(name, false) != nullptr && (library || !store.state().search.catalogPending);
+    };
+    const bool shown = co_await SelfTest::waitUntil(60, filled);
+    QAbstractItemView* table = filledSongTable(name, false);
+    if (!shown || table == nullptr) {
+        co_return false;
+    }
+    const QModelIndex first = table->model()->index(0, 0);
+    table->scrollTo(first);
+    const std::string expected = first.siblingAtColumn(command.column).data().toString().toStdString();
+    QWidget* viewport = table->viewport();
+    const QPoint centre = table->visualRect(first).center();
+    QCoreApplication::postEvent(viewport,
+                                new QContextMenuEvent(QContextMenuEvent::Mouse, centre, viewport->mapToGlobal(centre)));
+    const std::function<bool()> menuShown = [] {
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+    };
+    const bool popped = co_await SelfTest::waitUntil(60, menuShown);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popped || menu == nullptr) {
+        co_return false;
+    }
+    const QList<QAction*> actions = menu->actions();
+    const QString text = command.text;
+    const auto chosen =
+        std::find_if(actions.begin(), actions.end(), [&text](QAction* action) { return action->text() == text; });
+    if (chosen == actions.end()) {
+        menu->close();
+        co_return false;
+    }
+    menu->setActiveAction(*chosen);
+    QCoreApplication::postEvent(menu, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    // The lookup has answered once a page opens or a notice tells that nothing was found; the
+    // page is then judged as it is.
+    const std::optional<std::string> notice = store.state().notice;
+    const std::function<bool()> answered = [&store, notice] {
+        return std::holds_alternative<Route::Collection>(store.state().route.value) || store.state().notice != notice;
+    };
+    co_await SelfTest::waitUntil(60, answered);
+    const auto* page = std::get_if<Route::Collection>(&store.state().route.value);
+    if (page == nullptr || page->collection.kind() != command.kind || page->collection.title() != expected ||
+        page->collection.ref().isLibrary() != library) {
+        co_return false;
+    }
+    const std::function<bool()> rowsShown = [] { return filledSongTable(QStringLiteral("Songs"), true) != nullptr; };
+    const bool open = co_await SelfTest::waitUntil(60, rowsShown);
+    co_return open;
+}
 
 // With the mini player closed and the main window closed, only the notch player is left: the
 // pointer opens its card, and a click on the card shows the main window again.
@@ -182,52 +271,27 @@ QCoro::Task<> SelfTest::walk(AppStore& store, std::vector<Track> songs, Checks& 
     }
     checks.check("a tile's context menu opens and closes", menuShown);
 
-    // A library song's album and artist through its row's context menu in the song list: each
-    // opens its page.
-    const auto goesThroughMenu = [&store, &popupShown](QString command, ItemKind kind) -> QCoro::Task<bool> {
-        auto* table = qobject_cast<QAbstractItemView*>(visibleView(QStringLiteral("song-table")));
-        if (table == nullptr || table->model()->rowCount() == 0) {
-            co_return false;
+    // A song's album and its artist through its row's context menu, from the library's song list
+    // and from the catalog's songs among the search results: each opens its page.
+    const std::string query(songs.front().title());
+    const std::array<SongList, 2> lists{
+        SongList{QStringLiteral("Songs"), true,
+                 [&store] { store.send(Action::Navigate{Route::Library{LibraryTab::songs}}); }},
+        SongList{QStringLiteral("Songs on Apple Music"), false, [&store, query] {
+                     store.send(Action::Navigate{Route::Search{}});
+                     store.send(Action::SearchChanged{query});
+                 }}};
+    const std::array<MenuCommand, 2> commands{
+        MenuCommand{QStringLiteral("Go to Album"), ItemKind::album, albumColumn},
+        MenuCommand{QStringLiteral("Go to Artist"), ItemKind::artist, artistColumn}};
+    for (const SongList& list : lists) {
+        for (const MenuCommand& command : commands) {
+            const bool opened = co_await goesThroughMenu(store, list, command);
+            checks.check(std::string(list.library ? "a library" : "a catalog") + " song's " +
+                             (command.kind == ItemKind::album ? "album" : "artist") + " opens from its menu",
+                         opened);
+            co_await waitUntil(60, popupGone);
         }
-        QWidget* viewport = table->viewport();
-        const QPoint centre = table->visualRect(table->model()->index(0, 0)).center();
-        QCoreApplication::postEvent(
-            viewport, new QContextMenuEvent(QContextMenuEvent::Mouse, centre, viewport->mapToGlobal(centre)));
-        const bool shown = co_await waitUntil(4, popupShown);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!shown || menu == nullptr) {
-            co_return false;
-        }
-        const QList<QAction*> actions = menu->actions();
-        const auto chosen = std::find_if(actions.begin(), actions.end(),
-                                         [&command](QAction* action) { return action->text() == command; });
-        if (chosen == actions.end()) {
-            menu->close();
-            co_return false;
-        }
-        menu->setActiveAction(*chosen);
-        QCoreApplication::postEvent(menu, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
-        const auto opened = [&store, kind] {
-            const auto* page = std::get_if<Route::Collection>(&store.state().route.value);
-            return page && page->collection.kind() == kind;
-        };
-        const bool open = co_await waitUntil(15, opened);
-        co_return open;
-    };
-    struct MenuVisit {
-        QString command;
-        ItemKind kind;
-        const char* check;
-    };
-    const std::array<MenuVisit, 2> visits{
-        MenuVisit{QStringLiteral("Go to Album"), ItemKind::album, "a song's album opens from its menu"},
-        MenuVisit{QStringLiteral("Go to Artist"), ItemKind::artist, "a song's artist opens from its menu"}};
-    for (const MenuVisit& visit : visits) {
-        store.send(Action::Navigate{Route::Library{LibraryTab::songs}});
-        co_await QCoro::sleepFor(400ms);
-        const bool opened = co_await goesThroughMenu(visit.command, visit.kind);
-        checks.check(visit.check, opened);
-        co_await waitUntil(8, popupGone);
     }
 
     const std::vector<Track> context(songs.begin(), songs.begin() + 10);
