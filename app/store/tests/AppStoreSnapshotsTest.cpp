@@ -28,6 +28,40 @@ using test::spin;
 using test::StoreRig;
 using test::waitUntil;
 
+// The bytes a file holds now.
+std::string fileBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Starts the last account's store offline: its library fails to load while Home loads, so the
+// state looks worth saving, and the load's retry waits. Returns once it waits.
+void startWithTheLibraryFailing(StoreRig& rig)
+{
+    rig.service->key = lastAccount;
+    rig.service->failLibrary = true;
+    rig.service->home.recentlyPlayed =
+        std::vector<Collection>{Collection(ItemRef::catalog("a.1"), ItemKind::album, "Recent", "Artist")};
+    rig.store->startAfterRestore();
+    ASSERT_TRUE(waitUntil([&] {
+        return rig.service->libraryLoads == 1 && rig.store->state().libraryLoad.failure &&
+               !rig.store->state().home.recentlyPlayed.empty() && !rig.sleeps.sleeping.empty();
+    }));
+}
+
+// Lets the library load on a retry, and waits until the library it loaded has been saved.
+void retryUntilTheLoadedLibraryIsSaved(StoreRig& rig, const std::filesystem::path& file)
+{
+    rig.service->failLibrary = false;
+    rig.store->send(Action::Retry{});
+    ASSERT_TRUE(waitUntil([&] {
+        rig.sleeps.endAll();
+        const std::optional<Snapshot> saved = SnapshotStore::read(file, lastAccount, rig.now);
+        return saved && saved->library.songs.size() == 2;
+    })) << "the library that loaded was not saved";
+}
+
 TEST(AppStoreSnapshots, OneDebouncedWriteWithTheLaterStateAndNoneWithoutAccount)
 {
     StoreRig rig;
@@ -255,32 +289,22 @@ TEST(AppStoreSnapshots, NothingLoadedLeavesAnUnreadableSnapshotAsItWas)
             whole.savedAt = rig.now;
             whole.library.songs = songs(40);
             SnapshotStore::write(whole, file);
-            std::ifstream in(file, std::ios::binary);
-            unreadable.assign(std::istreambuf_iterator<char>(in), {});
+            unreadable = fileBytes(file);
             unreadable.resize(unreadable.size() / 2);
         }
-        const auto fileHolds = [&] {
-            std::ifstream in(file, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), {});
-        };
         std::filesystem::create_directories(rig.folder);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << unreadable;
         ASSERT_FALSE(SnapshotStore::read(file, lastAccount, rig.now));
 
-        rig.service->key = lastAccount;
-        rig.service->failLibrary = true;
-        rig.service->home.recentlyPlayed =
-            std::vector<Collection>{Collection(ItemRef::catalog("a.1"), ItemKind::album, "Recent", "Artist")};
-        rig.store->startAfterRestore();
-        ASSERT_TRUE(waitUntil([&] {
-            return rig.service->libraryLoads == 1 && rig.store->state().libraryLoad.failure &&
-                   !rig.store->state().home.recentlyPlayed.empty() && !rig.sleeps.sleeping.empty();
-        }));
+        startWithTheLibraryFailing(rig);
+        if (HasFatalFailure()) {
+            return;
+        }
         rig.sleeps.endAll();
         spin(300);
-        EXPECT_EQ(fileHolds(), unreadable);
+        EXPECT_EQ(fileBytes(file), unreadable);
         rig.store->saveNow();
-        EXPECT_EQ(fileHolds(), unreadable);
+        EXPECT_EQ(fileBytes(file), unreadable);
     }
 
     StoreRig rig(true);
@@ -290,13 +314,7 @@ TEST(AppStoreSnapshots, NothingLoadedLeavesAnUnreadableSnapshotAsItWas)
     rig.service->failLibrary = true;
     rig.store->startAfterRestore();
     ASSERT_TRUE(waitUntil([&] { return rig.store->state().libraryLoad.failure.has_value(); }));
-    rig.service->failLibrary = false;
-    rig.store->send(Action::Retry{});
-    ASSERT_TRUE(waitUntil([&] {
-        rig.sleeps.endAll();
-        const std::optional<Snapshot> saved = SnapshotStore::read(file, lastAccount, rig.now);
-        return saved && saved->library.songs.size() == 2;
-    })) << "the library that loaded was not saved";
+    retryUntilTheLoadedLibraryIsSaved(rig, file);
 }
 
 std::uint64_t bigEndian(const std::string& bytes, std::size_t at, std::size_t size)
@@ -366,11 +384,7 @@ TEST(AppStoreSnapshots, ASavedLibraryThatDoesNotReadWholeIsKeptUntilALoadSucceed
         whole.library.songs = songs(40);
         whole.library.playlists = {Collection(ItemRef::library("p.1"), ItemKind::playlist, "Mix", "Playlist")};
         SnapshotStore::write(whole, file);
-        const auto fileHolds = [&] {
-            std::ifstream in(file, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), {});
-        };
-        std::string damaged = fileHolds();
+        std::string damaged = fileBytes(file);
         damageList(damaged, 40, damage);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
 
@@ -383,31 +397,20 @@ TEST(AppStoreSnapshots, ASavedLibraryThatDoesNotReadWholeIsKeptUntilALoadSucceed
         rig.store->send(Action::LibraryRestored{std::move(longLists)});
         EXPECT_EQ(rig.store->state().notice, std::string(LibraryReducer::savedLibraryUnreadableNotice));
 
-        rig.service->key = lastAccount;
-        rig.service->failLibrary = true;
-        rig.service->home.recentlyPlayed =
-            std::vector<Collection>{Collection(ItemRef::catalog("a.1"), ItemKind::album, "Recent", "Artist")};
-        rig.store->startAfterRestore();
-        ASSERT_TRUE(waitUntil([&] {
-            return rig.service->libraryLoads == 1 && rig.store->state().libraryLoad.failure &&
-                   !rig.store->state().home.recentlyPlayed.empty() && !rig.sleeps.sleeping.empty();
-        }));
+        startWithTheLibraryFailing(rig);
+        if (HasFatalFailure()) {
+            return;
+        }
         ASSERT_TRUE(rig.store->state().notice);
         EXPECT_NE(rig.store->state().notice->find(LibraryReducer::savedLibraryUnreadableNotice), std::string::npos)
             << *rig.store->state().notice;
         rig.sleeps.endAll();
         spin(300);
-        EXPECT_EQ(fileHolds(), damaged);
+        EXPECT_EQ(fileBytes(file), damaged);
         rig.store->saveNow();
-        EXPECT_EQ(fileHolds(), damaged);
+        EXPECT_EQ(fileBytes(file), damaged);
 
-        rig.service->failLibrary = false;
-        rig.store->send(Action::Retry{});
-        ASSERT_TRUE(waitUntil([&] {
-            rig.sleeps.endAll();
-            const std::optional<Snapshot> saved = SnapshotStore::read(file, lastAccount, rig.now);
-            return saved && saved->library.songs.size() == 2;
-        })) << "the library that loaded was not saved";
+        retryUntilTheLoadedLibraryIsSaved(rig, file);
     }
 }
 
