@@ -10,8 +10,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <string>
 
 namespace qf {
 namespace {
@@ -79,6 +81,25 @@ protected:
         }
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
+    // Whether projectM was asked to load the preset a second time while the child ran on. A frame
+    // comes slowly on a busy machine under the sanitizers; the wait ends early if the child does.
+    bool loadedTwice(const std::string& load)
+    {
+        const auto twice = [&] {
+            const std::vector<std::string> log = calls();
+            return std::count(log.begin(), log.end(), load) >= 2;
+        };
+        waitUntil([&] { return twice() || process.state() == QProcess::NotRunning; }, 120000);
+        return twice();
+    }
+    // The calls so far and how the child ended, if it did, for a failed assertion.
+    std::string whatHappened() const
+    {
+        std::string ended = process.state() == QProcess::NotRunning
+                                ? "the child ended with status " + std::to_string(process.exitCode())
+                                : std::string("the child runs on");
+        return ::testing::PrintToString(calls()) + "; " + ended;
+    }
     std::vector<std::string> calls() const
     {
         std::vector<std::string> lines;
@@ -108,13 +129,7 @@ TEST_F(MilkdropChildTest, CallsProjectMInOrderAndFeedsItTheRingBehindTheLag)
     start(QStringLiteral("--run-child"), QStringLiteral(QF_FAKE_PROJECTM));
     const std::string preset = "loadPreset " + (presets / "Only.MILK").string() + " smooth";
     // The third frame asks for a switch, which loads the (only) preset again.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const std::vector<std::string> log = calls();
-            return std::count(log.begin(), log.end(), preset) >= 2;
-        },
-        30000))
-        << ::testing::PrintToString(calls());
+    ASSERT_TRUE(loadedTwice(preset)) << whatHappened();
     std::vector<std::string> log = calls();
     const std::vector<std::string> expected = {"create",
                                                "setPresetDuration 20",
@@ -209,13 +224,7 @@ TEST_F(MilkdropChildTest, LeavesOutThePresetsThatDidNotRespondBefore)
     start(QStringLiteral("--run-child"), QStringLiteral(QF_FAKE_PROJECTM));
     const std::string only = "loadPreset " + (presets / "Only.MILK").string() + " smooth";
     // The third frame asks for a switch: the second pick too is the one preset left.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const std::vector<std::string> log = calls();
-            return std::count(log.begin(), log.end(), only) >= 2;
-        },
-        30000))
-        << ::testing::PrintToString(calls());
+    ASSERT_TRUE(loadedTwice(only)) << whatHappened();
     const std::vector<std::string> log = calls();
     EXPECT_EQ(
         std::count_if(log.begin(), log.end(), [](const std::string& line) { return line.starts_with("loadPreset"); }),
