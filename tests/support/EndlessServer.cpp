@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fstream>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -61,6 +62,38 @@ std::uint64_t EndlessServer::mostSentToABoundedClient(std::uint64_t cap)
     return cap + heldByTheClient + largest("/proc/sys/net/ipv4/tcp_rmem") + largest("/proc/sys/net/ipv4/tcp_wmem");
 }
 
+::testing::AssertionResult EndlessServer::closesAtItsDeadline(int count, const DeadlineTrial& trial)
+{
+    for (std::chrono::milliseconds deadline{300}; deadline < std::chrono::minutes(1); deadline *= 4) {
+        std::vector<std::unique_ptr<EndlessServer>> servers;
+        std::vector<EndlessServer*> targets;
+        for (int i = 0; i < count; ++i) {
+            servers.push_back(std::make_unique<EndlessServer>(Body::trickle));
+            targets.push_back(servers.back().get());
+        }
+        trial(targets, deadline);
+        // The clients have given up, so whatever request they sent is on its way; the wait only
+        // lets a slow server thread read it. A request that never went out means another trial.
+        const bool allRequested = std::all_of(servers.begin(), servers.end(), [](const auto& server) {
+            return waitUntil([&server] { return server->requested(); }, 10000);
+        });
+        if (!allRequested) {
+            continue;
+        }
+        for (std::size_t i = 0; i < servers.size(); ++i) {
+            if (!servers[i]->waitForEnd()) {
+                return ::testing::AssertionFailure()
+                       << "server " << i << " was still sending two minutes after its client gave up";
+            }
+            if (!servers[i]->closedByClient()) {
+                return ::testing::AssertionFailure() << "server " << i << " stopped without its client closing";
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "in no trial did every request arrive before its deadline";
+}
+
 bool EndlessServer::waitForEnd(std::chrono::milliseconds patience) const
 {
     return waitUntil([this] { return ended_.load(); }, static_cast<int>(patience.count()));
@@ -104,6 +137,7 @@ void EndlessServer::serve()
            ::recv(client, &byte, 1, 0) == 1) {
         request += byte;
     }
+    requested_ = request.find("\r\n\r\n") != std::string::npos;
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
     switch (body_) {
     case Body::unframed:

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace qf::test {
 
@@ -34,7 +37,19 @@ public:
     // "http://127.0.0.1:<port>" with the given path.
     QString url(const QString& path = QStringLiteral("/")) const;
 
-    // Whether the server has stopped sending, and why.
+    // Starts clients against the servers given, each with the whole-download deadline given, and
+    // returns once they have all given up.
+    using DeadlineTrial =
+        std::function<void(const std::vector<EndlessServer*>& servers, std::chrono::milliseconds deadline)>;
+    // Runs `trial` against `count` trickling servers and judges that each client closed the
+    // connection its body was coming on. On a busy machine a deadline can pass before its request
+    // has even gone out; then no body was cut off (Qt keeps the connection it opened idle for the
+    // next request), so the trial is run again with a deadline four times as long, from 300 ms
+    // until every request arrives.
+    static ::testing::AssertionResult closesAtItsDeadline(int count, const DeadlineTrial& trial);
+
+    // Whether a request has arrived, and whether the server has stopped sending, and why.
+    bool requested() const { return requested_; }
     bool ended() const { return ended_; }
     bool closedByClient() const { return closedByClient_; }
     std::uint64_t bytesSent() const { return bytesSent_; }
@@ -65,6 +80,7 @@ private:
     int listener_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> requested_{false};
     std::atomic<bool> ended_{false};
     std::atomic<bool> closedByClient_{false};
     std::atomic<std::uint64_t> bytesSent_{0};

@@ -248,28 +248,28 @@ TEST(ArtworkLoader, FailuresYieldNoImageAndAreTriedAgain)
 TEST(ArtworkLoader, CoversThatTrickleInGiveUpTheirConnectionsInTime)
 {
     ArtworkServer server;
-    ArtworkLoader loader(std::chrono::milliseconds(300));
-    std::vector<std::unique_ptr<test::EndlessServer>> trickling;
-    std::vector<QCoro::Task<std::optional<QImage>>> slow;
-    for (int i = 0; i < ArtworkLoader::concurrentDownloads; ++i) {
-        trickling.push_back(std::make_unique<test::EndlessServer>(test::EndlessServer::Body::trickle));
-        slow.push_back(loader.image(QUrl(trickling.back()->url("/slow.png")), 300));
-    }
-    std::optional<std::optional<QImage>> behind;
-    auto waitBehind = [&]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<QImage>> asked = loader.image(server.url("/cover/40x30.png"), 600);
-        behind = co_await std::move(asked);
-    };
-    const QCoro::Task<> waiting = waitBehind();
-    ASSERT_TRUE(test::waitUntil([&] { return behind.has_value(); }, 60000)) << "the cover behind never came";
-    EXPECT_TRUE(*behind);
-    for (const auto& trickle : trickling) {
-        ASSERT_TRUE(trickle->waitForEnd());
-        EXPECT_TRUE(trickle->closedByClient());
-    }
-    for (QCoro::Task<std::optional<QImage>>& task : slow) {
-        EXPECT_FALSE(QCoro::waitFor(std::move(task)));
-    }
+    // Each loader outlives the judging: ending it would close every connection it holds.
+    std::vector<std::unique_ptr<ArtworkLoader>> loaders;
+    EXPECT_TRUE(test::EndlessServer::closesAtItsDeadline(
+        ArtworkLoader::concurrentDownloads,
+        [&](const std::vector<test::EndlessServer*>& trickling, std::chrono::milliseconds deadline) {
+            ArtworkLoader& loader = *loaders.emplace_back(std::make_unique<ArtworkLoader>(deadline));
+            std::vector<QCoro::Task<std::optional<QImage>>> slow;
+            for (test::EndlessServer* trickle : trickling) {
+                slow.push_back(loader.image(QUrl(trickle->url("/slow.png")), 300));
+            }
+            std::optional<std::optional<QImage>> behind;
+            auto waitBehind = [&]() -> QCoro::Task<> {
+                QCoro::Task<std::optional<QImage>> asked = loader.image(server.url("/cover/40x30.png"), 600);
+                behind = co_await std::move(asked);
+            };
+            const QCoro::Task<> waiting = waitBehind();
+            ASSERT_TRUE(test::waitUntil([&] { return behind.has_value(); }, 120000)) << "the cover behind never came";
+            EXPECT_TRUE(*behind);
+            for (QCoro::Task<std::optional<QImage>>& task : slow) {
+                EXPECT_FALSE(QCoro::waitFor(std::move(task)));
+            }
+        }));
 }
 
 TEST(ArtworkLoader, OnlyWebAddressesAreFetched)

@@ -155,12 +155,12 @@ TEST_F(PresetDownload, NamesWhatWentWrong)
     EXPECT_TRUE(endless.closedByClient());
 
     // A pack that comes a byte at a time is given up at its time limit, and its connection closes.
-    test::EndlessServer trickling(test::EndlessServer::Body::trickle);
-    EXPECT_EQ(test::await(MilkdropPresetPack::download(network, QUrl(trickling.url("/slow.zip")), presets,
-                                                       std::chrono::milliseconds(300))),
-              "the pack did not arrive in time");
-    ASSERT_TRUE(trickling.waitForEnd());
-    EXPECT_TRUE(trickling.closedByClient());
+    EXPECT_TRUE(test::EndlessServer::closesAtItsDeadline(1, [&](const std::vector<test::EndlessServer*>& servers,
+                                                                std::chrono::milliseconds deadline) {
+        EXPECT_EQ(
+            test::await(MilkdropPresetPack::download(network, QUrl(servers[0]->url("/slow.zip")), presets, deadline)),
+            "the pack did not arrive in time");
+    }));
 
     std::filesystem::remove_all(presets);
     std::ofstream(presets) << "a file where the folder belongs";

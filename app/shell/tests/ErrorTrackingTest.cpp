@@ -208,13 +208,12 @@ TEST(PendingReports, UnreachableEndpointKeepsReportsAndPruneKeepsTheNewest)
     EXPECT_EQ(QCoro::waitFor(PendingReports::send(folder, "http://127.0.0.1:1/ingest", "t")), 0);
     EXPECT_EQ(PendingReports::list(folder).size(), 4u);
     // An answer that comes a byte at a time ends the sending at its time limit, all reports kept.
-    test::EndlessServer trickling(test::EndlessServer::Body::trickle);
-    EXPECT_EQ(QCoro::waitFor(PendingReports::send(folder, trickling.url("/ingest").toStdString(), "t",
-                                                  std::chrono::milliseconds(300))),
-              0);
-    EXPECT_EQ(PendingReports::list(folder).size(), 4u);
-    ASSERT_TRUE(trickling.waitForEnd());
-    EXPECT_TRUE(trickling.closedByClient());
+    EXPECT_TRUE(test::EndlessServer::closesAtItsDeadline(1, [&](const std::vector<test::EndlessServer*>& servers,
+                                                                std::chrono::milliseconds deadline) {
+        EXPECT_EQ(QCoro::waitFor(PendingReports::send(folder, servers[0]->url("/ingest").toStdString(), "t", deadline)),
+                  0);
+        EXPECT_EQ(PendingReports::list(folder).size(), 4u);
+    }));
 
     PendingReports::prune(folder, 2);
     const auto kept = PendingReports::list(folder);

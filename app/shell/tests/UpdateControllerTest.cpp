@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace qf {
 namespace {
@@ -14,18 +16,20 @@ namespace {
 // connection closes.
 TEST(UpdateController, AFeedThatTricklesInFailsAtItsTimeLimit)
 {
-    test::EndlessServer trickling(test::EndlessServer::Body::trickle);
+    // Each controller outlives the judging: ending it would close every connection it holds.
+    std::vector<std::unique_ptr<UpdateController>> controllers;
     std::optional<UpdateController::Outcome> outcome;
-    UpdateController controller(
-        QUrl(trickling.url("/feed.xml")), QStringLiteral("1.0.0"),
-        [&outcome](const UpdateController::Outcome& shown) { outcome = shown; }, nullptr,
-        std::chrono::milliseconds(300));
-    controller.checkForUpdates();
-    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 60000)) << "the check never ended";
-    EXPECT_EQ(outcome->kind, UpdateController::Outcome::Kind::failed);
-    EXPECT_EQ(outcome->error, "The update feed did not arrive in time.");
-    ASSERT_TRUE(trickling.waitForEnd());
-    EXPECT_TRUE(trickling.closedByClient());
+    EXPECT_TRUE(test::EndlessServer::closesAtItsDeadline(
+        1, [&](const std::vector<test::EndlessServer*>& servers, std::chrono::milliseconds deadline) {
+            outcome.reset();
+            controllers.push_back(std::make_unique<UpdateController>(
+                QUrl(servers[0]->url("/feed.xml")), QStringLiteral("1.0.0"),
+                [&outcome](const UpdateController::Outcome& shown) { outcome = shown; }, nullptr, deadline));
+            controllers.back()->checkForUpdates();
+            ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 120000)) << "the check never ended";
+            EXPECT_EQ(outcome->kind, UpdateController::Outcome::Kind::failed);
+            EXPECT_EQ(outcome->error, "The update feed did not arrive in time.");
+        }));
 }
 
 } // namespace

@@ -21,8 +21,10 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace qf {
 namespace {
@@ -394,13 +396,15 @@ TEST_F(MusicAPIClientTest, ARepliesBodyIsCountedAsItArrivesWhateverItsHeadersSay
 
     // A byte at a time is never silent long enough for the inactivity limit; the whole reply's
     // time limit ends it, and its connection closes.
-    test::EndlessServer slow(test::EndlessServer::Body::trickle);
     limits.maximumReplyBytes = 1024 * 1024 * 1024;
-    limits.timeout = std::chrono::milliseconds(300);
-    MusicAPIClient impatient(QUrl(slow.url(QString())), limits);
-    EXPECT_EQ(failureKind([&] { await(impatient.fetchStorefront()); }), MusicKitError::Kind::timeout);
-    ASSERT_TRUE(slow.waitForEnd());
-    EXPECT_TRUE(slow.closedByClient());
+    // Each client outlives the judging: ending it would close every connection it holds.
+    std::vector<std::unique_ptr<MusicAPIClient>> impatient;
+    EXPECT_TRUE(test::EndlessServer::closesAtItsDeadline(
+        1, [&](const std::vector<test::EndlessServer*>& servers, std::chrono::milliseconds deadline) {
+            limits.timeout = deadline;
+            impatient.push_back(std::make_unique<MusicAPIClient>(QUrl(servers[0]->url(QString())), limits));
+            EXPECT_EQ(failureKind([&] { await(impatient.back()->fetchStorefront()); }), MusicKitError::Kind::timeout);
+        }));
 }
 
 TEST_F(MusicAPIClientTest, A429ThatSaysWhenIsSentOnceMoreAfterThatTime)

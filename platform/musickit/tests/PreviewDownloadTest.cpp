@@ -15,17 +15,17 @@ namespace {
 // time limit on the whole download ends it, and its connection closes.
 TEST(PreviewDownload, APreviewThatTricklesInFailsAtItsTimeLimit)
 {
-    test::EndlessServer trickling(test::EndlessServer::Body::trickle);
+    // The manager outlives the judging: ending it would close every connection it holds.
     QNetworkAccessManager network;
-    PreviewDownload download(network, QUrl(trickling.url("/previews/slow.wav")), nullptr,
-                             std::chrono::milliseconds(300));
-    QSignalSpy finished(&download, &PreviewDownload::finished);
-    ASSERT_TRUE(test::waitUntil([&] { return finished.count() > 0; }, 60000)) << "the download never ended";
-    EXPECT_FALSE(download.succeeded());
-    EXPECT_EQ(download.failure(), "the preview did not arrive in time");
-    EXPECT_TRUE(download.filePath().isEmpty());
-    ASSERT_TRUE(trickling.waitForEnd());
-    EXPECT_TRUE(trickling.closedByClient());
+    EXPECT_TRUE(test::EndlessServer::closesAtItsDeadline(
+        1, [&](const std::vector<test::EndlessServer*>& servers, std::chrono::milliseconds deadline) {
+            PreviewDownload download(network, QUrl(servers[0]->url("/previews/slow.wav")), nullptr, deadline);
+            QSignalSpy finished(&download, &PreviewDownload::finished);
+            ASSERT_TRUE(test::waitUntil([&] { return finished.count() > 0; }, 120000)) << "the download never ended";
+            EXPECT_FALSE(download.succeeded());
+            EXPECT_EQ(download.failure(), "the preview did not arrive in time");
+            EXPECT_TRUE(download.filePath().isEmpty());
+        }));
 }
 
 } // namespace

@@ -127,17 +127,18 @@ INSTANTIATE_TEST_SUITE_P(Framings, BoundedReplyFastBody,
 // deadline ends it all the same, and its connection closes.
 TEST(BoundedReply, EndsABodyThatTricklesPastItsDeadline)
 {
-    EndlessServer server(EndlessServer::Body::trickle);
+    // The manager outlives the judging: ending it would close every connection it holds.
     QNetworkAccessManager network;
-    QNetworkRequest request{QUrl(server.url())};
-    request.setTransferTimeout(60000);
-    BoundedReply owner(network.get(request), 1024 * 1024, std::chrono::milliseconds(300));
-    ASSERT_TRUE(waitUntil([&] { return owner.reply()->isFinished(); }, 60000)) << "the reply did not end";
-    EXPECT_TRUE(owner.isTimedOut());
-    EXPECT_FALSE(owner.isTooLarge());
-    EXPECT_EQ(owner.reply()->error(), QNetworkReply::OperationCanceledError);
-    ASSERT_TRUE(server.waitForEnd());
-    EXPECT_TRUE(server.closedByClient());
+    EXPECT_TRUE(EndlessServer::closesAtItsDeadline(
+        1, [&](const std::vector<EndlessServer*>& servers, std::chrono::milliseconds deadline) {
+            QNetworkRequest request{QUrl(servers[0]->url())};
+            request.setTransferTimeout(120000);
+            BoundedReply owner(network.get(request), 1024 * 1024, deadline);
+            ASSERT_TRUE(waitUntil([&] { return owner.reply()->isFinished(); }, 120000)) << "the reply did not end";
+            EXPECT_TRUE(owner.isTimedOut());
+            EXPECT_FALSE(owner.isTooLarge());
+            EXPECT_EQ(owner.reply()->error(), QNetworkReply::OperationCanceledError);
+        }));
 }
 
 } // namespace
