@@ -62,9 +62,20 @@ Outcome readSkin(const QString& path, const std::string& name, const QString& ke
         if (!QDir().mkpath(QFileInfo(keepAt).absolutePath())) {
             return failed(QStringLiteral("The folder for %1 could not be created.").arg(keepAt));
         }
+        // The copy replaces the kept one only once it is written whole, so a failure keeps the old.
         QSaveFile copy(keepAt);
-        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit()) {
-            return failed(copy.errorString());
+        const bool opened = copy.open(QIODevice::WriteOnly);
+        const qint64 written = opened ? copy.write(bytes) : -1;
+        if (!opened || written != bytes.size() || !copy.commit()) {
+            // A write cut short sets no error of its own: the disk or the user's quota ran out.
+            const bool cutShort = written >= 0 && written < bytes.size() && copy.error() == QFileDevice::NoError;
+            const QString reason = cutShort ? QStringLiteral("it could not be written whole, so the disk may be "
+                                                             "full. Make room on it, then choose the skin again.")
+                                            : copy.errorString() + QStringLiteral(". Check that the folder can be "
+                                                                                  "written to, then choose the skin "
+                                                                                  "again.");
+            return failed(
+                QStringLiteral("The skin could not be saved to %1: %2").arg(QDir::toNativeSeparators(keepAt), reason));
         }
     }
     return {std::move(skin), {}};

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +194,61 @@ TEST(SkinLibraryTest, AFileOfExactlySixtyFourMebibytesLoads)
 
     EXPECT_TRUE(rig.alerts.empty()) << rig.alerts.front().toStdString();
     EXPECT_TRUE(rig.library.current());
+}
+
+// Caps the size of any file this process writes, as a full disk would, while it lives: a write
+// that crosses the cap is cut short, and the signal the kernel sends for it is ignored.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = before_;
+        capped.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeCap()
+    {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+private:
+    rlimit before_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST(SkinLibraryTest, ACopyThatCannotBeSavedSaysWhyAndTheSkinInUseStays)
+{
+    LibraryRig rig;
+    test::await(rig.library.load(rig.write("before.wsz", GeneratedSkin::archive())));
+    const auto before = rig.library.current();
+    const QByteArray kept = rig.stored();
+    const QString padded =
+        rig.write("padded.wsz", GeneratedSkin::zip().stored("padding.bin", Bytes(1024 * 1024, 0)).bytes());
+    {
+        const FileSizeCap cap(64 * 1024);
+        test::await(rig.library.load(padded));
+    }
+    EXPECT_EQ(rig.stored(), kept);
+    // A folder where the copy belongs.
+    std::filesystem::remove(rig.library.storedPath().toStdString());
+    std::filesystem::create_directories(rig.library.storedPath().toStdString());
+    test::await(rig.library.load(padded));
+
+    ASSERT_EQ(rig.alerts.size(), 2u);
+    const QString where = QStringLiteral("The skin could not be saved to %1: ").arg(rig.library.storedPath());
+    const QString full = where + "it could not be written whole, so the disk may be full. Make room on it, then "
+                                 "choose the skin again.";
+    EXPECT_EQ(rig.alerts[0].toStdString(), full.toStdString());
+    EXPECT_TRUE(rig.alerts[1].startsWith(where)) << rig.alerts[1].toStdString();
+    EXPECT_TRUE(rig.alerts[1].endsWith(". Check that the folder can be written to, then choose the skin again."))
+        << rig.alerts[1].toStdString();
+    EXPECT_EQ(rig.library.current(), before);
+    EXPECT_EQ(rig.changes, 1);
 }
 
 TEST(SkinLibraryTest, ClearingForgetsTheSkinAndItsCopy)
