@@ -73,11 +73,13 @@ void AccessibilityDesktop::start()
     }
     QFile::setPermissions(runtime_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    // Xvfb picks a free display and writes its number once it takes connections.
+    // Xvfb picks a free display and writes its number once it takes connections. It keeps running
+    // as it is when its last client leaves, so a client still connecting then is not dropped.
     endsWithTest(display_);
     display_.start(QStringLiteral("Xvfb"),
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                    QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                    QStringLiteral("-noreset")});
     const QByteArray displayNumber = firstLine(display_);
     bool isNumber = false;
     displayNumber.toInt(&isNumber);
