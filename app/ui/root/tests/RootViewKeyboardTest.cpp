@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -188,11 +189,12 @@ TEST(RootViewKeyboard, APageThatOpensTakesTheFocusOnItsTitle)
 {
     // Every widget the focus moved to, by the name a screen reader reads out for it.
     std::vector<QString> announced;
-    const QMetaObject::Connection listening =
-        QObject::connect(qApp, &QApplication::focusChanged, [&announced](QWidget*, QWidget* now) {
-            if (now)
-                announced.push_back(now->accessibleName());
-        });
+    // Ends the listening with the test, however the test ends, before `announced` goes.
+    QObject listener;
+    QObject::connect(qApp, &QApplication::focusChanged, &listener, [&announced](QWidget*, QWidget* now) {
+        if (now)
+            announced.push_back(now->accessibleName());
+    });
     using Control = std::function<QWidget*(KeyboardRig&)>;
     const auto asked = [](KeyboardRig& rig) { goWhereAsked(rig); };
     const auto goTo = [](Route route) { return [route](KeyboardRig& rig) { go(rig, route); }; };
@@ -258,7 +260,6 @@ TEST(RootViewKeyboard, APageThatOpensTakesTheFocusOnItsTitle)
                 << "Tab went on to " << nameOf(rig.focus()).toStdString();
         }
     }
-    QObject::disconnect(listening);
 }
 
 QueueEntry queued(const std::string& title, bool yours = false)
@@ -455,6 +456,8 @@ TEST(RootViewKeyboard, EscapeClosesKeyboardShortcuts)
         if (window->windowTitle() == "Keyboard Shortcuts")
             panel = window;
     ASSERT_NE(panel, nullptr);
+    // The panel lives on with the process: the next test starts without it whatever happens here.
+    const auto hiding = qScopeGuard([panel] { panel->hide(); });
     ASSERT_TRUE(QTest::qWaitForWindowActive(panel, 60000));
     pressIn(*panel, Qt::Key_Escape);
     EXPECT_FALSE(panel->isVisible());
