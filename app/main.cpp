@@ -6,11 +6,14 @@
 #include "app/shell/FontWarmUp.h"
 #include "app/shell/InstallationCheck.h"
 #include "app/shell/QuitSignals.h"
+#include "app/shell/SettingsFiles.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/UserDefaults.h"
+#include "app/store/AppStore.h"
 #include "app/store/SnapshotPreload.h"
 #include "app/ui/frame/AppIcon.h"
 #include "app/ui/frame/Theme.h"
+#include "platform/musickit/MusicTokens.h"
 #include "platform/process/InteractiveThread.h"
 #include "platform/signpost/Signposter.h"
 
@@ -25,6 +28,8 @@
 
 int main(int argc, char** argv)
 {
+    // First, while no other thread runs: no program this one starts may inherit the user's tokens.
+    qf::MusicTokens::takeFromEnvironment();
     const std::vector<std::string> commandLine(argv, argv + argc);
     // Answered before anything starts, so they work without a display.
     switch (qf::CommandLine::request(commandLine)) {
@@ -50,6 +55,9 @@ int main(int argc, char** argv)
     const qf::Signposter::IntervalId launch = signposter.beginInterval("Launch");
     QCoreApplication::setOrganizationName(QStringLiteral("tolvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillfern"));
+    // Before the first settings are read, in the MilkDrop child too: a FIFO in their place would hold that read for
+    // ever.
+    const QString settingsNotice = qf::SettingsFiles::setAsideUnreadable();
     qf::UserDefaults::registerDefaults({{QStringLiteral("ApplePersistenceIgnoreState"), true}});
     if (argc >= 4 && std::string_view(argv[1]) == "--milkdrop-child") {
         qf::MilkdropChildModule::run(argv[2], argv[3]);
@@ -63,6 +71,9 @@ int main(int argc, char** argv)
     }
     // A measurement run leaves the user's own instance and its crash reports alone.
     const bool measurement = qf::MeasurementRun::isMeasurementRun(arguments);
+    if (!settingsNotice.isEmpty()) {
+        qWarning("%s", qPrintable(settingsNotice));
+    }
     qf::ErrorTracking::start();
     const QString lastAccount = qf::UserDefaults::value(QStringLiteral("lastAccount")).toString();
     qf::SnapshotPreload preload(lastAccount.isEmpty() ? std::nullopt : std::optional(lastAccount.toStdString()));
@@ -91,5 +102,8 @@ int main(int argc, char** argv)
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     delegate.applicationDidFinishLaunching();
+    if (!settingsNotice.isEmpty()) {
+        delegate.store().send(qf::Action::ShowNotice{settingsNotice.toStdString()});
+    }
     return QApplication::exec();
 }

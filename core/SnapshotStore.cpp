@@ -3,44 +3,31 @@
 #include "core/AtomicFile.h"
 #include "core/BinaryPlist.h"
 #include "core/Pages.h"
+#include "core/RegularFile.h"
 
-#include <fcntl.h>
 #include <functional>
 #include <span>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace qf {
 namespace {
 
-struct FileDescriptor {
-    int fd;
-    ~FileDescriptor()
-    {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-};
-
-// A regular file of at most `limit` bytes mapped into memory, read only. Opening does not block, so
-// a pipe or device placed at the path cannot stall the read. Writers replace the file by renaming a
+// A regular file of at most `limit` bytes mapped into memory, read only. Writers replace the file by renaming a
 // new one over it, so the mapped content never changes under the reader.
 class MappedFile {
 public:
     static std::optional<MappedFile> open(const std::filesystem::path& path, std::uintmax_t limit)
     {
-        const FileDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-        struct stat info {};
-        if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+        const RegularFile file = RegularFile::open(path, RegularFile::Links::follow);
+        const struct stat& info = file.info();
+        if (file.outcome() != RegularFile::Outcome::opened || info.st_size <= 0 ||
             static_cast<std::uintmax_t>(info.st_size) > limit) {
             return std::nullopt;
         }
         const auto size = static_cast<std::size_t>(info.st_size);
         // Mapped lazily: a file refused after its first checks costs only the pages they read.
-        const void* data = Pages::mapFile(file.fd, size);
+        const void* data = Pages::mapFile(file.descriptor(), size);
         if (data == nullptr) {
             return std::nullopt;
         }

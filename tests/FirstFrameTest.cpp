@@ -13,13 +13,15 @@
 
 #include <chrono>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 // The first frame of the binary in `home` (its own settings and cache folders). How long it took
 // is scripts/launch-bench's figure; here it need only be a time the process can have taken.
-void expectFirstFrame(const QTemporaryDir& home)
+// `errors`, when given, receives what the process wrote to its error output.
+void expectFirstFrame(const QTemporaryDir& home, QString* errors = nullptr)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -40,6 +42,9 @@ void expectFirstFrame(const QTemporaryDir& home)
     }
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
+    if (errors != nullptr) {
+        *errors = QString::fromUtf8(process.readAllStandardError());
+    }
     const QString output = QString::fromUtf8(process.readAllStandardOutput());
     const QRegularExpression line(QStringLiteral("\\AFIRST_FRAME_MS (\\d+)\\n\\z"));
     const auto match = line.match(output);
@@ -82,6 +87,25 @@ TEST(FirstFrame, ADamagedSnapshotIsLeftAsItIs)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), damaged);
+}
+
+// QSettings would wait for ever on a FIFO in the settings file's place: the launch passes it over,
+// says why, and leaves it as it is.
+TEST(FirstFrame, ASettingsFileThatIsNotARegularFileIsPassedOver)
+{
+    const QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("config/tolvane"))));
+    const QByteArray fifo = QFile::encodeName(home.filePath(QStringLiteral("config/tolvane/Quillfern.conf")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+
+    QString errors;
+    expectFirstFrame(home, &errors);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Quillfern.conf was not read: it is not a regular file.")))
+        << errors.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::lstat(fifo.constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/medialibrary/ScanCache.h"
 
+#include "core/RegularFile.h"
+
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
@@ -148,8 +150,10 @@ std::optional<ScanCache::Entry> decodeEntry(const QCborValue& value)
 
 ScanCache::Entries ScanCache::read(const std::filesystem::path& file)
 {
-    QFile input(QFile::decodeName(file.c_str()));
-    if (!input.open(QIODevice::ReadOnly) || input.size() > maximumCacheBytes) {
+    const RegularFile opened = RegularFile::open(file, RegularFile::Links::follow);
+    QFile input;
+    if (opened.outcome() != RegularFile::Outcome::opened || opened.info().st_size > maximumCacheBytes ||
+        !input.open(opened.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
         return {};
     }
     QCborParserError error;

@@ -1,6 +1,7 @@
 #include "platform/musickit/MusicTokens.h"
 
 #include "core/AtomicFile.h"
+#include "core/RegularFile.h"
 #include "platform/musickit/MusicKitBuildConfig.h"
 
 #include <QDir>
@@ -12,10 +13,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +30,9 @@ struct TokenState {
     bool fileRefused = false;
     // Music-user tokens that Apple Music refused or the user disconnected.
     QStringList withdrawnUserTokens;
+    // The token variables as they were when taken out of the environment.
+    QString takenDeveloperToken;
+    QString takenMusicUserToken;
 };
 
 TokenState& state()
@@ -59,25 +59,18 @@ FileResult refused(const QString& path, const QString& reason)
 
 FileResult readFile(const QString& path)
 {
-    const QByteArray encoded = QFile::encodeName(path);
-    // O_NOFOLLOW and fstat on the open file: what is checked is what is read. O_NONBLOCK keeps a
-    // FIFO put in its place from holding the open until a writer comes.
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            return {};
-        }
-        if (errno == ELOOP) {
-            return refused(path, QStringLiteral("it is a symbolic link."));
-        }
-        return refused(path, QStringLiteral("it cannot be opened (%1).").arg(QString::fromLocal8Bit(strerror(errno))));
+    // Links refused: the owner and mode checked are those of the file itself.
+    const RegularFile file = RegularFile::open(QFile::encodeName(path).toStdString(), RegularFile::Links::refuse);
+    if (file.outcome() == RegularFile::Outcome::missing) {
+        return {};
     }
-    struct stat info {};
+    if (file.outcome() != RegularFile::Outcome::opened) {
+        return refused(path, QString::fromStdString(file.refusal()));
+    }
+    const struct stat& info = file.info();
     QByteArray bytes;
     QString reason;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        reason = QStringLiteral("it is not a regular file.");
-    } else if (info.st_uid != ::getuid()) {
+    if (info.st_uid != ::getuid()) {
         reason = QStringLiteral("it belongs to another user.");
     } else if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         reason = QStringLiteral("others may read or change it; allow its owner only (chmod 600).");
@@ -87,7 +80,8 @@ FileResult readFile(const QString& path)
         bytes.resize(static_cast<qsizetype>(info.st_size));
         qsizetype done = 0;
         while (done < bytes.size()) {
-            const ssize_t count = ::read(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
+            const ssize_t count =
+                ::read(file.descriptor(), bytes.data() + done, static_cast<size_t>(bytes.size() - done));
             if (count <= 0) {
                 break;
             }
@@ -95,7 +89,6 @@ FileResult readFile(const QString& path)
         }
         bytes.truncate(done);
     }
-    ::close(fd);
     if (!reason.isEmpty()) {
         return refused(path, reason);
     }
@@ -117,6 +110,19 @@ QString firstUsable(std::initializer_list<QString> candidates, const QStringList
     return {};
 }
 
+constexpr const char* developerTokenVariable = "QUILLFERN_DEVELOPER_TOKEN";
+constexpr const char* musicUserTokenVariable = "QUILLFERN_MUSIC_USER_TOKEN";
+
+// The variable as the environment holds it, else as it was taken from there.
+QString environmentToken(const char* variable, QString TokenState::*taken)
+{
+    if (qEnvironmentVariableIsSet(variable)) {
+        return qEnvironmentVariable(variable);
+    }
+    QMutexLocker lock(&state().mutex);
+    return state().*taken;
+}
+
 QStringList withdrawnUserTokens()
 {
     QMutexLocker lock(&state().mutex);
@@ -129,10 +135,12 @@ Found readTokens()
     const FileResult file = readFile(path);
     const MusicTokens inFile = file.tokens.value_or(MusicTokens{});
     Found found;
-    found.tokens.developerToken = firstUsable({qEnvironmentVariable("QUILLFERN_DEVELOPER_TOKEN"), inFile.developerToken,
-                                               QString::fromLatin1(buildConfig::developerToken)});
+    found.tokens.developerToken =
+        firstUsable({environmentToken(developerTokenVariable, &TokenState::takenDeveloperToken), inFile.developerToken,
+                     QString::fromLatin1(buildConfig::developerToken)});
     found.tokens.musicUserToken =
-        firstUsable({qEnvironmentVariable("QUILLFERN_MUSIC_USER_TOKEN"), inFile.musicUserToken}, withdrawnUserTokens());
+        firstUsable({environmentToken(musicUserTokenVariable, &TokenState::takenMusicUserToken), inFile.musicUserToken},
+                    withdrawnUserTokens());
     found.notice = file.notice;
     found.fileRefused = !file.notice.isEmpty();
     if (found.notice.isEmpty() && found.tokens.developerToken.isEmpty()) {
@@ -260,6 +268,15 @@ std::optional<MusicTokens> MusicTokens::reread()
         return std::nullopt;
     }
     return found.tokens;
+}
+
+void MusicTokens::takeFromEnvironment()
+{
+    QMutexLocker lock(&state().mutex);
+    state().takenDeveloperToken = qEnvironmentVariable(developerTokenVariable);
+    state().takenMusicUserToken = qEnvironmentVariable(musicUserTokenVariable);
+    qunsetenv(developerTokenVariable);
+    qunsetenv(musicUserTokenVariable);
 }
 
 QString MusicTokens::availableDeveloperToken()

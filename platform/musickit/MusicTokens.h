@@ -33,6 +33,11 @@ struct MusicTokens {
     static std::optional<MusicTokens> reread();
     // The same after forgetting the withdrawn tokens: the tokens as if the process had just started.
     static std::optional<MusicTokens> reload();
+    // Moves the token variables out of the process's environment, so that no program it starts
+    // (the browser of the sign-in, the MilkDrop child, ...) inherits them; reading the tokens takes
+    // them from here after that, unless the environment holds them again. Call before any other
+    // thread runs: the environment cannot be changed safely while one may read it.
+    static void takeFromEnvironment();
     // The developer token found by the last reload, empty when there is none.
     static QString availableDeveloperToken();
     // Why the last reload found no usable tokens: the refused file, or no developer token anywhere.

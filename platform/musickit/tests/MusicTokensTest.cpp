@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -129,6 +130,26 @@ TEST_F(MusicTokensTest, AFifoInPlaceOfTheFileIsRefusedWithoutWaitingForAWriter)
     }
     EXPECT_EQ(reload.get(), std::nullopt);
     EXPECT_TRUE(MusicTokens::refusalNotice().contains("not a regular file"));
+}
+
+// The user's tokens stay in this process: a program it starts (the sign-in's browser) inherits none.
+TEST_F(MusicTokensTest, TokensTakenFromTheEnvironmentReachNoChildProcess)
+{
+    qputenv("QUILLFERN_DEVELOPER_TOKEN", "env-dev");
+    qputenv("QUILLFERN_MUSIC_USER_TOKEN", "env-user");
+    MusicTokens::takeFromEnvironment();
+    EXPECT_EQ(MusicTokens::reload(), (MusicTokens{"env-dev", "env-user"}));
+
+    QProcess child;
+    child.start(QStringLiteral("/usr/bin/env"), {});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray environment = child.readAllStandardOutput();
+    EXPECT_TRUE(environment.contains("PATH=")) << "the child's environment was read";
+    EXPECT_FALSE(environment.contains("QUILLFERN_")) << environment.toStdString();
+    EXPECT_EQ(MusicTokens::reload(), (MusicTokens{"env-dev", "env-user"})) << "read again after the child";
+
+    MusicTokens::takeFromEnvironment();
+    EXPECT_EQ(MusicTokens::reload(), std::nullopt) << "taking an empty environment forgets them";
 }
 
 TEST_F(MusicTokensTest, EnvironmentComesFirstAndAuthorizationRereads)
