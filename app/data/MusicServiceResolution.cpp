@@ -6,6 +6,7 @@
 #include "app/data/MusicServiceParts.h"
 
 #include "platform/musickit/MusicCatalogResourceRequest.h"
+#include "platform/musickit/MusicItemDecoder.h"
 #include "platform/musickit/MusicKitError.h"
 #include "platform/musickit/MusicLibraryRequest.h"
 #include "platform/musickit/MusicRelationships.h"
@@ -25,21 +26,26 @@ namespace {
 QString textOr(const QJsonObject& object, QLatin1String key)
 {
     const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : QString();
+    return value.isString() ? MusicItemDecoder::bounded(value.toString()) : QString();
+}
+
+bool isBoundedText(const QJsonValue& value)
+{
+    return value.isString() && value.toString().size() <= MusicItemDecoder::maximumTextLength;
 }
 
 std::optional<Track> serverTrack(const QJsonValue& item)
 {
     const QJsonValue id = member(item, QLatin1String("id"));
     const QJsonValue attributesValue = member(item, QLatin1String("attributes"));
-    if (!id.isString() || !attributesValue.isObject()) {
+    if (!isBoundedText(id) || !attributesValue.isObject()) {
         return std::nullopt;
     }
     const QJsonObject attributes = attributesValue.toObject();
     const QJsonValue millis = attributes.value(QLatin1String("durationInMillis"));
     const QJsonValue artworkURL = member(attributes.value(QLatin1String("artwork")), QLatin1String("url"));
     std::optional<ArtworkRef> artwork;
-    if (attributes.value(QLatin1String("artwork")).isObject() && artworkURL.isString()) {
+    if (attributes.value(QLatin1String("artwork")).isObject() && isBoundedText(artworkURL)) {
         artwork = ArtworkRef(text(artworkURL.toString()), std::nullopt, std::nullopt);
     }
     return Track(ItemRef::library(text(id.toString())), text(textOr(attributes, QLatin1String("name"))),

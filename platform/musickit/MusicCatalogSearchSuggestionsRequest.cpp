@@ -28,8 +28,9 @@ MusicCatalogSearchSuggestionsRequest::response(MusicAPIClient& client) const
                 throw MusicKitError::malformed(QStringLiteral("a suggestion has no search term"));
             }
             result.suggestions.push_back(
-                {searchTerm.toString(),
-                 suggestion.value(QLatin1String("displayTerm")).toString(searchTerm.toString())});
+                {MusicItemDecoder::bounded(searchTerm.toString()),
+                 MusicItemDecoder::bounded(
+                     suggestion.value(QLatin1String("displayTerm")).toString(searchTerm.toString()))});
         } else if (kind == QLatin1String("topResults")) {
             result.topResults.push_back(MusicItemDecoder::item(suggestion.value(QLatin1String("content"))));
         } else if (!value.isObject()) {

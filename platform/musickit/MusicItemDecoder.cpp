@@ -34,9 +34,15 @@ Resource resource(const QJsonValue& value)
     if (!id.isString() || id.toString().isEmpty()) {
         throw MusicKitError::malformed(QStringLiteral("an item has no id"));
     }
+    if (id.toString().size() > MusicItemDecoder::maximumTextLength) {
+        throw MusicKitError::malformed(QStringLiteral("an item's id is too long"));
+    }
     const QJsonValue type = object.value(QLatin1String("type"));
     if (!type.isUndefined() && !type.isString()) {
         throw MusicKitError::malformed(QStringLiteral("an item's type is not text"));
+    }
+    if (type.toString().size() > MusicItemDecoder::maximumTextLength) {
+        throw MusicKitError::malformed(QStringLiteral("an item's type is too long"));
     }
     const QJsonValue attributes = object.value(QLatin1String("attributes"));
     if (!attributes.isUndefined() && !attributes.isNull() && !attributes.isObject()) {
@@ -70,7 +76,7 @@ std::optional<QString> optionalText(const QJsonObject& object, QLatin1String key
     if (!value.isString()) {
         throw MusicKitError::malformed(QStringLiteral("\"%1\" is not text").arg(key));
     }
-    return value.toString();
+    return MusicItemDecoder::bounded(value.toString());
 }
 
 QString text(const QJsonObject& object, QLatin1String key)
@@ -117,8 +123,9 @@ std::optional<QUrl> previewURL(const QJsonObject& attributes)
     if (previews.isEmpty()) {
         return std::nullopt;
     }
-    const QUrl url(previews.first().toObject().value(QLatin1String("url")).toString(), QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative()) {
+    const QString address = previews.first().toObject().value(QLatin1String("url")).toString();
+    const QUrl url(address, QUrl::StrictMode);
+    if (address.size() > MusicItemDecoder::maximumTextLength || !url.isValid() || url.isRelative()) {
         return std::nullopt;
     }
     return url;
@@ -127,13 +134,23 @@ std::optional<QUrl> previewURL(const QJsonObject& attributes)
 std::optional<MusicItemID> catalogID(const QJsonObject& attributes)
 {
     const QJsonValue value = attributes.value(QLatin1String("playParams")).toObject().value(QLatin1String("catalogId"));
-    if (!value.isString() || value.toString().isEmpty()) {
+    if (!value.isString() || value.toString().isEmpty() ||
+        value.toString().size() > MusicItemDecoder::maximumTextLength) {
         return std::nullopt;
     }
     return MusicItemID{value.toString()};
 }
 
 } // namespace
+
+QString MusicItemDecoder::bounded(QString text)
+{
+    if (text.size() > maximumTextLength) {
+        text.truncate(text.at(maximumTextLength - 1).isHighSurrogate() ? maximumTextLength - 1 : maximumTextLength);
+        text.squeeze();
+    }
+    return text;
+}
 
 Song MusicItemDecoder::song(const QJsonValue& value)
 {
@@ -263,7 +280,7 @@ std::optional<Artwork> MusicItemDecoder::artwork(const QJsonValue& value)
 {
     const QJsonObject object = value.toObject();
     const QJsonValue url = object.value(QLatin1String("url"));
-    if (!url.isString() || url.toString().isEmpty()) {
+    if (!url.isString() || url.toString().isEmpty() || url.toString().size() > maximumTextLength) {
         return std::nullopt;
     }
     Artwork result;

@@ -12,8 +12,15 @@ namespace qf {
 
 // Turns the web API's JSON resources ({id, type, attributes{...}}) into items. A resource that is
 // not an object, has no id, is of another type than asked for, or holds an attribute of the wrong
-// JSON type throws MusicKitError (malformed); absent attributes are simply absent.
+// JSON type throws MusicKitError (malformed); absent attributes are simply absent. Every text kept
+// is bounded: a title is cut at maximumTextLength, and an id or address longer than that makes
+// the item malformed or the display data absent, so a hostile reply cannot hold megabytes per item.
 struct MusicItemDecoder {
+    // UTF-16 code units; far beyond any real title or name.
+    static constexpr qsizetype maximumTextLength = 4096;
+    // The text cut at maximumTextLength, never inside a surrogate pair.
+    static QString bounded(QString text);
+
     static Song song(const QJsonValue& resource);
     static Album album(const QJsonValue& resource);
     static Artist artist(const QJsonValue& resource);

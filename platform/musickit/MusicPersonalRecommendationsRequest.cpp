@@ -18,14 +18,16 @@ MusicPersonalRecommendationsRequest::response(MusicAPIClient& client) const
     for (const QJsonValue& value : data.toArray()) {
         const QJsonObject group = value.toObject();
         const QJsonValue id = group.value(QLatin1String("id"));
-        if (!value.isObject() || !id.isString()) {
+        if (!value.isObject() || !id.isString() || id.toString().size() > MusicItemDecoder::maximumTextLength) {
             throw MusicKitError::malformed(QStringLiteral("a recommendation has no id"));
         }
         // The title is an object with the display text.
         const QJsonValue title = group.value(QLatin1String("attributes")).toObject().value(QLatin1String("title"));
         Recommendation recommendation{
             id.toString(),
-            title.isString() ? title.toString() : title.toObject().value(QLatin1String("stringForDisplay")).toString(),
+            MusicItemDecoder::bounded(title.isString()
+                                          ? title.toString()
+                                          : title.toObject().value(QLatin1String("stringForDisplay")).toString()),
             {}};
         const QJsonValue contents = group.value(QLatin1String("relationships"))
                                         .toObject()

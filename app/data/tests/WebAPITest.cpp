@@ -1,5 +1,6 @@
 #include "app/data/MusicService.h"
 #include "app/data/tests/ServiceTesting.h"
+#include "platform/musickit/MusicItemDecoder.h"
 #include "platform/musickit/tests/LoopbackServer.h"
 
 #include <QJsonDocument>
@@ -211,6 +212,26 @@ TEST_F(WebAPITest, PlaylistTracksFollowEveryPage)
         }
     }
     EXPECT_EQ(pages, (std::vector<std::string>{"?limit=100", "?offset=1", "?offset=2"}));
+}
+
+// A playlist's track keeps a bounded title; an id too long to keep whole leaves its item out.
+TEST_F(WebAPITest, PlaylistTrackTextsAreBounded)
+{
+    const std::string huge(1024 * 1024, 'x');
+    const std::string page = R"({"data": [{"id": "i.1", "attributes": {"name": ")" + huge + R"(", "artistName": ")" +
+                             huge + R"(", "artwork": {"url": ")" + huge + R"("}}}, {"id": ")" + huge +
+                             R"(", "attributes": {"name": "Second"}}]})";
+    server.server().Get(R"(/v1/me/library/playlists/p\.9/tracks)",
+                        [page](const httplib::Request&, httplib::Response& response) {
+                            response.set_content(page, LoopbackServer::jsonType);
+                        });
+    const std::vector<Track> tracks =
+        await(service.tracks(Collection(ItemRef::library("p.9"), ItemKind::playlist, "Mine", "")));
+    ASSERT_EQ(tracks.size(), 1u);
+    const auto bound = static_cast<std::size_t>(MusicItemDecoder::maximumTextLength);
+    EXPECT_EQ(tracks[0].title(), huge.substr(0, bound));
+    EXPECT_EQ(tracks[0].artist().size(), bound);
+    EXPECT_EQ(tracks[0].artwork(), std::nullopt);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/musickit/MusicItemDecoder.h"
 #include "platform/musickit/MusicKitError.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -75,6 +76,59 @@ TEST(MusicItemDecoderTest, WrongShapesAreTypedErrors)
     }
     EXPECT_THROW(MusicItemDecoder::item(QJsonValue(3)), MusicKitError);
     EXPECT_THROW(MusicItemDecoder::track(json(R"({"id": "1", "type": "albums"})")), MusicKitError);
+}
+
+// A reply under the page cap can still carry megabytes in one text; what an item keeps is bounded.
+TEST(MusicItemDecoderTest, TextsAreBoundedWhenDecoded)
+{
+    const qsizetype bound = MusicItemDecoder::maximumTextLength;
+    const QString huge(4 * 1024 * 1024, QLatin1Char('x'));
+    const auto resource = [](const QString& type, const QString& id, const QJsonObject& attributes) {
+        return QJsonObject{{"id", id}, {"type", type}, {"attributes", attributes}};
+    };
+    const QJsonObject texts{{"name", huge},
+                            {"artistName", huge},
+                            {"albumName", huge},
+                            {"curatorName", huge},
+                            {"playlistType", huge},
+                            {"artwork", QJsonObject{{"url", huge}}},
+                            {"previews", QJsonArray{QJsonObject{{"url", "http://a/" + huge}}}},
+                            {"playParams", QJsonObject{{"catalogId", huge}}}};
+
+    const Song song = MusicItemDecoder::song(resource("library-songs", "i.1", texts));
+    EXPECT_EQ(song.title, huge.left(bound));
+    EXPECT_EQ(song.artistName.size(), bound);
+    EXPECT_EQ(song.albumTitle->size(), bound);
+    EXPECT_EQ(song.artwork, std::nullopt);
+    EXPECT_EQ(song.previewURL, std::nullopt);
+    EXPECT_EQ(song.catalogID, std::nullopt);
+    const Playlist playlist = MusicItemDecoder::playlist(resource("playlists", "p.1", texts));
+    EXPECT_EQ(playlist.name.size(), bound);
+    EXPECT_EQ(playlist.curatorName->size(), bound);
+    EXPECT_EQ(std::get<Album>(MusicItemDecoder::item(resource("albums", "a.1", texts))).artistName.size(), bound);
+    EXPECT_EQ(std::get<Artist>(MusicItemDecoder::item(resource("artists", "r.1", texts))).name.size(), bound);
+    EXPECT_EQ(std::get<Station>(MusicItemDecoder::item(resource("stations", "s.1", texts))).name.size(), bound);
+    EXPECT_EQ(std::get<MusicVideo>(MusicItemDecoder::item(resource("music-videos", "v.1", texts))).title.size(), bound);
+
+    // An id or a type cut short would name another item: such an item is malformed.
+    for (const QJsonObject& item : {resource("songs", huge, {{"name", "x"}}), resource(huge, "1", {{"name", "x"}})}) {
+        try {
+            MusicItemDecoder::item(item);
+            ADD_FAILURE() << "decoded";
+        } catch (const MusicKitError& error) {
+            EXPECT_EQ(error.kind(), MusicKitError::Kind::malformed);
+        }
+    }
+
+    // The cut never leaves half of a character outside the basic plane.
+    QString pairs;
+    while (pairs.size() <= bound) {
+        pairs += QString::fromUtf8("\U0001F3B5");
+    }
+    const QString cut = MusicItemDecoder::bounded(QLatin1Char('a') + pairs);
+    EXPECT_EQ(cut.size(), bound - 1);
+    EXPECT_TRUE(cut.back().isLowSurrogate());
+    EXPECT_EQ(MusicItemDecoder::bounded(QStringLiteral("Moonlight")), QStringLiteral("Moonlight"));
 }
 
 TEST(MusicItemDecoderTest, ItemChoosesTheTypeAndKeepsUnknownOnes)
