@@ -26,13 +26,17 @@ QString HomeView::songsLine(std::size_t songs)
 QString HomeView::songsLine(const AppState& state)
 {
     // A launch shows the count of a library whose songs are still being read.
-    if (state.libraryLoaded || state.restoringSongs) {
+    if (state.restoringSongs || (state.libraryLoaded && !state.savedLibraryUnreadable)) {
         return songsLine(state.restoringSongs.value_or(state.library->songs.size()));
     }
-    // A library that has never loaded has no count to show: its first load runs, is about to run
-    // once Apple Music answers, or failed.
+    // A library that has never loaded, or whose saved songs did not read, has no count to show: its
+    // load runs, is about to run once Apple Music answers, or failed.
     const bool loading = state.libraryLoad.running || (state.auth == AuthStatus::unknown && !state.libraryLoad.failure);
-    return loading ? QStringLiteral("Loading your library") : QStringLiteral("No library loaded");
+    if (loading) {
+        return QStringLiteral("Loading your library");
+    }
+    return state.savedLibraryUnreadable ? QStringLiteral("The saved library could not be read")
+                                        : QStringLiteral("No library loaded");
 }
 
 QString HomeView::emptyCaption(bool loading)

@@ -8,6 +8,7 @@
 #include "app/ui/screens/TileRow.h"
 #include "app/ui/screens/tests/ScreenFixtures.h"
 #include "app/ui/testing/RecordingStore.h"
+#include "core/Reducer.h"
 
 #include <QLabel>
 
@@ -51,6 +52,36 @@ TEST(HomeView, ALibraryThatHasNeverLoadedSaysItIsLoadingNotACount)
     store.current.libraryLoad = LoadStatus{};
     store.current.libraryLoaded = true;
     EXPECT_EQ(line(), QStringLiteral("0 songs in your library"));
+}
+
+// A saved library whose songs did not read is kept on disk until a load succeeds; until then Home
+// gives no count of songs that are only not read, long after the notice has gone.
+TEST(HomeView, ASavedLibraryThatDidNotReadIsNoEmptyLibrary)
+{
+    test::AmericanLocale locale;
+    RandomEngine random(1);
+    RecordingStore store;
+    AppState& state = store.current;
+    Snapshot outline;
+    outline.library.playlists = test::collections("Mix", 1);
+    Reducer::reduce(state, Action::Restored{outline, 20000}, 1000, random);
+    Reducer::reduce(state, Action::AuthChanged{AuthStatus::authorized}, 1000, random);
+    HomeView home(store);
+    const auto line = [&] {
+        home.refresh();
+        return home.title().secondLine()->fullText();
+    };
+    EXPECT_EQ(line(), QStringLiteral("20,000 songs in your library"));
+    Reducer::reduce(state, Action::LibraryRestored{}, 1000, random);
+    state.libraryLoad.running = true;
+    EXPECT_EQ(line(), QStringLiteral("Loading your library"));
+    Reducer::reduce(state, Action::LibraryLoadFailed{"Apple Music could not be reached."}, 1000, random);
+    Reducer::reduce(state, Action::DismissNotice{}, 1000, random);
+    ASSERT_FALSE(state.notice);
+    EXPECT_EQ(line(), QStringLiteral("The saved library could not be read"));
+
+    Reducer::reduce(state, Action::LibraryLoaded{Library{test::songs(3), {}, {}, {}}}, 1000, random);
+    EXPECT_EQ(line(), QStringLiteral("3 songs in your library"));
 }
 
 TEST(HomeView, TheCaptionShowsOnlyWhileBothShelvesAreEmpty)
