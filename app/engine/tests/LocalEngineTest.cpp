@@ -10,9 +10,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <thread>
 
 namespace qf {
@@ -21,6 +24,26 @@ namespace {
 using Tone = testing::ToneFiles::Tone;
 using Command = EngineCommand;
 using testing::Outcome;
+
+// Sees every event this thread delivers while it lives, just before the event is delivered.
+class EventWatch : public QObject {
+public:
+    using Watch = std::function<void(QObject* receiver, QEvent* event)>;
+
+    explicit EventWatch(Watch watch) : watch_(std::move(watch))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        watch_(receiver, event);
+        return false;
+    }
+
+private:
+    Watch watch_;
+};
 
 class LocalEngineTest : public ::testing::Test {
 protected:
@@ -229,22 +252,22 @@ TEST_F(LocalEngineTest, ACompletionOfAReplacedSegmentDoesNothing)
     const Track a = track(files.make("a.wav", Tone{0.3, 440, 44100, 2, {}}), "A", 0.3);
     const Track b = track(files.make("b.wav", Tone{0.3, 440, 44100, 2, {}}), "B", 0.3);
     perform(Command::Load{a, {b}, true});
-    // Play the file out without letting its completion reach the main thread yet.
-    QElapsedTimer timer;
-    timer.start();
-    while (engine.report().elapsed < 0.3 && timer.elapsed() < 60000) {
-        output->render(1024);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    output->render(1024);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const EngineReport sought = perform(Command::Seek{0.1});
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
+    // The seek goes in between the player sending the completion of `a` and its arrival. The player
+    // tells this thread of a segment through a bare QObject of its own: first that it was heard,
+    // then that it ended.
+    std::optional<Outcome> sought;
+    int playerCalls = 0;
+    const EventWatch watch([&](QObject* receiver, QEvent* event) {
+        if (event->type() == QEvent::MetaCall && receiver->metaObject() == &QObject::staticMetaObject &&
+            ++playerCalls == 2) {
+            sought = testing::run(engine, Command::Seek{0.1});
+        }
+    });
+    ASSERT_TRUE(renderUntil([&] { return sought.has_value(); })) << "the player never told of the end of a";
+    ASSERT_TRUE(sought->report) << testing::failureText(*sought);
     EXPECT_TRUE(spontaneous.empty());
     EXPECT_EQ(engine.report().current, a);
-    EXPECT_EQ(sought.elapsed, 0.1);
+    EXPECT_EQ(sought->report->elapsed, 0.1);
 }
 
 TEST_F(LocalEngineTest, ASeekBeforeTheStartPlaysFromTheStart)

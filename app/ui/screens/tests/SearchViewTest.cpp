@@ -109,7 +109,9 @@ TEST(SearchView, EveryEditIsSentAndTheStoresTextNeverMovesTheCursor)
     RecordingStore store;
     SearchView view(store);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 60000));
+    view.activateWindow();
+    // The focus is the active window's: exposed is not yet active, least of all after other tests' windows.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view, 60000));
     EXPECT_TRUE(view.field().hasFocus());
 
     QTest::keyClicks(&view.field(), QStringLiteral("blu"));
