@@ -5,13 +5,13 @@
 #include "app/ui/frame/IconButton.h"
 #include "app/ui/frame/Theme.h"
 #include "app/ui/frame/UiStore.h"
+#include "app/ui/players/NotchCard.h"
 #include "app/ui/players/NotchModel.h"
 #include "app/ui/players/NowPlayingLine.h"
 #include "app/ui/players/PlayingMark.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace qf {
@@ -34,7 +34,7 @@ QGraphicsOpacityEffect* fading(QWidget& widget)
 NotchPlayerView::NotchPlayerView(UiStore& store, NotchModel& model, QWidget* parent)
     : QWidget(parent), store_(store), model_(model), band_(new QWidget(this)), bandOpacity_(fading(*band_)),
       bandArtwork_(new ArtworkView(std::nullopt, model.geometry().band - 8, false, band_)),
-      mark_(new PlayingMark(band_)), card_(new QWidget(this)), cardOpacity_(fading(*card_)),
+      mark_(new PlayingMark(band_)), card_(new NotchCard(this)), cardOpacity_(fading(*card_)),
       cardArtwork_(new ArtworkView(std::nullopt, cardArtworkSide, true, card_)),
       titleLabel_(new ElidedLabel(Theme::Fonts::display(20), Theme::text(), card_)),
       playPause_(new IconButton(QStringLiteral("play.fill"), symbolSide, card_))
@@ -56,9 +56,7 @@ NotchPlayerView::NotchPlayerView(UiStore& store, NotchModel& model, QWidget* par
     row->addWidget(playPause_);
     row->addWidget(next);
 
-    card_->setObjectName(QStringLiteral("notch-card"));
-    card_->installEventFilter(this);
-    card_->setCursor(Qt::PointingHandCursor);
+    connect(card_, &QAbstractButton::clicked, this, &NotchPlayerView::showMainRequested);
 
     connect(&store_, &UiStore::changed, this, &NotchPlayerView::refresh);
     connect(&model_, &NotchModel::geometryChanged, this, &NotchPlayerView::layOut);
@@ -126,23 +124,6 @@ void NotchPlayerView::layOut()
 const QString& NotchPlayerView::title() const
 {
     return titleLabel_->fullText();
-}
-
-bool NotchPlayerView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != card_ ||
-        (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)) {
-        return QWidget::eventFilter(watched, event);
-    }
-    const auto* click = static_cast<QMouseEvent*>(event);
-    if (click->button() != Qt::LeftButton) {
-        return false;
-    }
-    // The press is taken so that its release comes back here; a release off the card is let go.
-    if (event->type() == QEvent::MouseButtonRelease && card_->rect().contains(click->position().toPoint())) {
-        emit showMainRequested();
-    }
-    return true;
 }
 
 void NotchPlayerView::paintEvent(QPaintEvent*)

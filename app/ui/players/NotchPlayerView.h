@@ -14,14 +14,15 @@ namespace qf {
 class ArtworkView;
 class ElidedLabel;
 class IconButton;
+class NotchCard;
 class NotchModel;
 class PlayingMark;
 class UiStore;
 
 // What the notch player draws: the black shape and, while a track is current, either the band
 // (the cover left of the housing, the playing mark right of it) or the open card below it (cover,
-// title, play/pause and next). The two cross-fade as the shape opens and closes. A click on the card
-// away from its buttons asks for the main window.
+// title, play/pause and next). The two cross-fade as the shape opens and closes. The card is the way
+// back to the main window (NotchCard).
 class NotchPlayerView : public QWidget {
     Q_OBJECT
 
@@ -37,14 +38,13 @@ public:
     IconButton& playPause() const { return *playPause_; }
     PlayingMark& mark() const { return *mark_; }
     QWidget& band() const { return *band_; }
-    QWidget& card() const { return *card_; }
+    NotchCard& card() const { return *card_; }
 
 signals:
-    // The card was clicked outside its buttons: the way back to the main window.
+    // The card was pressed: the way back to the main window.
     void showMainRequested();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -65,7 +65,7 @@ private:
     QGraphicsOpacityEffect* bandOpacity_;
     ArtworkView* bandArtwork_;
     PlayingMark* mark_;
-    QWidget* card_;
+    NotchCard* card_;
     QGraphicsOpacityEffect* cardOpacity_;
     ArtworkView* cardArtwork_;
     ElidedLabel* titleLabel_;

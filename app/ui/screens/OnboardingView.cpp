@@ -122,6 +122,25 @@ void OnboardingView::resizeEvent(QResizeEvent* event)
     layout()->setContentsMargins(96, low ? 64 : 144, 96, low ? 48 : 96);
 }
 
+void OnboardingView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    focusTheButtonInView();
+}
+
+void OnboardingView::focusTheButtonInView()
+{
+    PillButton* shown = cancel_->isHidden() ? connect_ : cancel_;
+    const QWidget* focused = window()->focusWidget();
+    // Nothing of the screen (the window or the view around it) or a button just hidden: a screen
+    // reader would name nothing, or a control that is gone.
+    if (!isVisible() ||
+        (focused != nullptr && !focused->isAncestorOf(this) && focused != connect_ && focused != cancel_))
+        return;
+    if (focused != shown)
+        shown->setFocus(Qt::OtherFocusReason);
+}
+
 void OnboardingView::refresh()
 {
     const AppState& state = store_.state();
@@ -149,6 +168,7 @@ void OnboardingView::refresh()
     address_->setVisible(signingIn);
     connect_->setVisible(!signingIn);
     cancel_->setVisible(signingIn);
+    focusTheButtonInView();
 }
 
 } // namespace qf

@@ -42,8 +42,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Puts the focus on the button in view unless the user is on another control of the screen.
+    void focusTheButtonInView();
+
     struct Shown {
         AuthStatus auth = AuthStatus::unknown;
         std::optional<std::string> reason;

@@ -8,6 +8,7 @@
 #include "app/ui/tables/RowContextMenu.h"
 #include "app/ui/tables/RowFocusRing.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QMenu>
@@ -60,11 +61,22 @@ void QueueTable::refresh(const std::vector<QueueEntry>& upNext)
     if (!model_.update(upNext))
         return;
     const std::optional<int> removed = std::exchange(removedByKey_, std::nullopt);
-    // Left to itself the current row would move up to the row above, a header perhaps.
-    if (!removed || model_.rowCount() == 0)
+    // Left to itself the current row would move up to the row above, a header perhaps: the song
+    // that took the removed one's place becomes current, and without a song there is no current row.
+    const QModelIndex current = currentIndex();
+    if (!removed && (!current.isValid() || model_.entry(current.row())))
         return;
-    if (const std::optional<int> row = songRowNear(std::min(*removed, model_.rowCount() - 1), 1))
+    const int from = removed ? std::min(*removed, model_.rowCount() - 1) : current.row();
+    if (const std::optional<int> row = songRowNear(from, 1)) {
         setCurrentIndex(model_.index(*row));
+        return;
+    }
+    selectionModel()->clearCurrentIndex();
+    // The table itself now has the focus, and a screen reader hears that rather than the header.
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 std::optional<int> QueueTable::songRowNear(int row, int step) const

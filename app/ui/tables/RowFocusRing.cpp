@@ -9,13 +9,18 @@ namespace qf {
 
 void RowFocusRing::paint(QAbstractItemView& view)
 {
-    const QModelIndex current = view.currentIndex();
-    if (!view.hasFocus() || !current.isValid())
+    if (!view.hasFocus())
         return;
+    QPainter painter(view.viewport());
+    const QModelIndex current = view.currentIndex();
+    // Without a current row (nothing to choose) the focus is on the view as a whole.
+    if (!current.isValid()) {
+        Theme::paintFocusRing(painter, QRectF(view.viewport()->rect()), 3);
+        return;
+    }
     const QRect cell = view.visualRect(current);
     if (cell.isEmpty())
         return;
-    QPainter painter(view.viewport());
     Theme::paintFocusRing(painter, QRectF(0, cell.top(), view.viewport()->width(), cell.height()), 3);
 }
 

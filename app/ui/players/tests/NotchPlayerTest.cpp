@@ -1,10 +1,12 @@
 #include "app/ui/frame/DisplayPreferences.h"
 #include "app/ui/frame/IconButton.h"
+#include "app/ui/players/NotchCard.h"
 #include "app/ui/players/NotchPlayerController.h"
 #include "app/ui/players/NotchPlayerView.h"
 #include "app/ui/players/PlayingMark.h"
 #include "app/ui/testing/RecordingStore.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEnterEvent>
@@ -193,6 +195,50 @@ TEST(NotchPlayer, AClickOnTheCardAsksForTheMainWindow)
     click(notch.view().card());
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(rig.store.sent.size(), 1u);
+
+    // A press on the card let go of away from it is taken back, as with any button.
+    QWidget& card = notch.view().card();
+    const QPointF on = QRectF(card.rect()).center();
+    const QPointF off(on.x(), card.height() + 20);
+    QMouseEvent press(QEvent::MouseButtonPress, on, card.mapToGlobal(on), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&card, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, off, card.mapToGlobal(off), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&card, &release);
+    EXPECT_EQ(asked, 2);
+}
+
+// The way back to the main window is named where the pointer and a screen reader find it, and a
+// screen reader can take it.
+TEST(NotchPlayer, TheWayBackToTheMainWindowIsNamedAndCanBePressed)
+{
+    NotchRig rig;
+    NotchPlayerController notch(rig.store);
+    int asked = 0;
+    QObject::connect(&notch, &NotchPlayerController::showMainRequested, [&asked] { ++asked; });
+    rig.store.setState(playing());
+    notch.playbackChanged(rig.store.current.playback);
+    QWidget& card = notch.view().card();
+    EXPECT_EQ(card.toolTip(), QStringLiteral("Show the main window"));
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&card);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), QAccessible::Button);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Show the main window"));
+    QAccessibleActionInterface* actions = element->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(waitUntil([&] { return asked == 1; }));
+    // Its buttons stay elements of their own inside it.
+    const auto named = [&](const QString& name) {
+        for (int i = 0; i < element->childCount(); ++i)
+            if (element->child(i)->text(QAccessible::Name) == name)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(named(QStringLiteral("Pause")));
+    EXPECT_TRUE(named(QStringLiteral("Next")));
 }
 
 TEST(NotchPlayer, ThePlayingMarkMovesOnlyWhilePlayingShownAndMotionIsAllowed)

@@ -9,6 +9,7 @@
 #include "app/ui/testing/RecordingStore.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QTextEdit>
@@ -58,6 +59,10 @@ TEST(RootView, OnboardingSaysWhyThereIsNoAccessAndTheButtonAsksForIt)
     OnboardingView& onboarding = *root.onboarding();
     EXPECT_TRUE(onboarding.hint().isHidden());
     EXPECT_TRUE(onboarding.cancelButton().isHidden());
+    // The screen starts on its one action, so a screen reader names it at once.
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_EQ(focused, &onboarding.connectButton())
+        << (focused ? focused->metaObject()->className() : "nothing") << " has the focus";
 
     QTest::keyClick(&onboarding, Qt::Key_Return);
     ASSERT_EQ(store.sent.size(), 1u);
@@ -137,6 +142,7 @@ TEST(RootView, OnboardingFollowsABrowserSignInAndCancelsIt)
     EXPECT_TRUE(onboarding.address().textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_TRUE(onboarding.connectButton().isHidden());
     EXPECT_FALSE(onboarding.cancelButton().isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), &onboarding.cancelButton());
     EXPECT_LE(onboarding.cancelButton().geometry().bottom(), onboarding.height());
     // What the user should know of the sign-in takes the hint's place, above the address.
     store.current.signInNotice = "Quillfern opened no browser for the sign-in.";
@@ -162,6 +168,7 @@ TEST(RootView, OnboardingFollowsABrowserSignInAndCancelsIt)
     EXPECT_TRUE(onboarding.address().isHidden());
     EXPECT_FALSE(onboarding.connectButton().isHidden());
     EXPECT_TRUE(onboarding.cancelButton().isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), &onboarding.connectButton()) << "the focus left with Cancel";
 }
 
 TEST(RootView, EachRouteShowsItsScreen)

@@ -4,8 +4,10 @@
 #include "app/ui/tables/tests/TableFixtures.h"
 #include "app/ui/testing/RecordingStore.h"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QMimeData>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,28 @@ TEST_F(QueueTableTest, EmptyQueueShowsOnlyNextUp)
     EXPECT_TRUE(table.prepareContextMenu(0).isEmpty());
     test::keyClick(table, Qt::Key_Delete);
     EXPECT_TRUE(store.sent.empty());
+}
+
+// As the songs play, the queue runs out from the front: the current row follows the songs left and
+// never becomes a header, and with none left the table has the focus itself, as a screen reader hears it.
+TEST_F(QueueTableTest, AQueueThatRunsOutLeavesNoHeaderCurrent)
+{
+    table.show();
+    table.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table, 60000));
+    table.setFocus(Qt::TabFocusReason);
+    table.setCurrentIndex(table.queue().index(7));
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&table);
+    ASSERT_NE(element, nullptr);
+    for (std::size_t played = 1; played <= queue.size(); ++played) {
+        table.refresh(std::vector<QueueEntry>(queue.begin() + static_cast<std::ptrdiff_t>(played), queue.end()));
+        const QModelIndex current = table.currentIndex();
+        EXPECT_TRUE(!current.isValid() || table.queue().entry(current.row())) << played << " played";
+        QAccessibleInterface* focus = element->focusChild();
+        EXPECT_TRUE(focus == nullptr || focus->text(QAccessible::Name) != QStringLiteral("Next up")) << played;
+    }
+    EXPECT_FALSE(table.currentIndex().isValid());
+    EXPECT_TRUE(table.hasFocus());
 }
 
 TEST_F(QueueTableTest, ContextMenuByClickedRowAndSelection)
