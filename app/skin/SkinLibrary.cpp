@@ -67,15 +67,8 @@ Outcome readSkin(const QString& path, const std::string& name, const QString& ke
         const bool opened = copy.open(QIODevice::WriteOnly);
         const qint64 written = opened ? copy.write(bytes) : -1;
         if (!opened || written != bytes.size() || !copy.commit()) {
-            // A write cut short sets no error of its own: the disk or the user's quota ran out.
-            const bool cutShort = written >= 0 && written < bytes.size() && copy.error() == QFileDevice::NoError;
-            const QString reason = cutShort ? QStringLiteral("it could not be written whole, so the disk may be "
-                                                             "full. Make room on it, then choose the skin again.")
-                                            : copy.errorString() + QStringLiteral(". Check that the folder can be "
-                                                                                  "written to, then choose the skin "
-                                                                                  "again.");
             return failed(
-                QStringLiteral("The skin could not be saved to %1: %2").arg(QDir::toNativeSeparators(keepAt), reason));
+                SkinLibrary::copyFailureText(keepAt, written, bytes.size(), copy.error(), copy.errorString()));
         }
     }
     return {std::move(skin), {}};
@@ -180,6 +173,18 @@ void SkinLibrary::showAlert(const QString& informativeText)
                     QStringLiteral("That skin could not be loaded"), QMessageBox::Ok);
     box.setInformativeText(informativeText);
     box.exec();
+}
+
+QString SkinLibrary::copyFailureText(const QString& keepAt, qint64 written, qint64 size, QFileDevice::FileError error,
+                                     const QString& errorString)
+{
+    // A write cut short sets no error of its own: the disk or the user's quota ran out.
+    const bool cutShort = written >= 0 && written < size && error == QFileDevice::NoError;
+    const QString reason = cutShort ? QStringLiteral("it could not be written whole, so the disk may be full. Make "
+                                                     "room on it, then choose the skin again.")
+                                    : errorString + QStringLiteral(". Check that the folder can be written to, then "
+                                                                   "choose the skin again.");
+    return QStringLiteral("The skin could not be saved to %1: %2").arg(QDir::toNativeSeparators(keepAt), reason);
 }
 
 QString SkinLibrary::informativeText(const Skin::Failure& failure)

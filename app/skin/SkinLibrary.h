@@ -2,6 +2,7 @@
 
 #include "core/Skin.h"
 
+#include <QFileDevice>
 #include <QObject>
 #include <QString>
 
@@ -48,6 +49,10 @@ public:
     static QString defaultStoredPath();
     static void showAlert(const QString& informativeText);
     static QString informativeText(const Skin::Failure& failure);
+    // The alert text for a copy that could not be saved at `keepAt`, from what its write returned
+    // (-1 when it failed or never ran) and the file's error once the saving stopped.
+    static QString copyFailureText(const QString& keepAt, qint64 written, qint64 size, QFileDevice::FileError error,
+                                   const QString& errorString);
 
 private:
     std::shared_ptr<const Skin> current_;

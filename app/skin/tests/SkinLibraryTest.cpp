@@ -251,6 +251,35 @@ TEST(SkinLibraryTest, ACopyThatCannotBeSavedSaysWhyAndTheSkinInUseStays)
     EXPECT_EQ(rig.changes, 1);
 }
 
+// A write cut short sets no error of its own and is named as a disk that may be full; one that
+// stops with an error, at any point, gives that error as the reason.
+TEST(SkinLibraryTest, TheCopyFailureTextFollowsHowTheWriteStopped)
+{
+    const QString keepAt = QStringLiteral("/home/someone/.local/share/skin.wsz");
+    const QString where = QStringLiteral("The skin could not be saved to /home/someone/.local/share/skin.wsz: ");
+    const QString full = where + QStringLiteral("it could not be written whole, so the disk may be full. Make room "
+                                                "on it, then choose the skin again.");
+    const QString reason =
+        where + QStringLiteral("Reason. Check that the folder can be written to, then choose the skin again.");
+    struct Case {
+        const char* what;
+        qint64 written;
+        QFileDevice::FileError error;
+        QString text;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"not opened", -1, QFileDevice::OpenError, reason},
+             {"cut short", 400, QFileDevice::NoError, full},
+             {"cut short with an error", 400, QFileDevice::WriteError, reason},
+             {"written, not committed", 1000, QFileDevice::RenameError, reason},
+         }) {
+        EXPECT_EQ(
+            SkinLibrary::copyFailureText(keepAt, c.written, 1000, c.error, QStringLiteral("Reason")).toStdString(),
+            c.text.toStdString())
+            << c.what;
+    }
+}
+
 TEST(SkinLibraryTest, ClearingForgetsTheSkinAndItsCopy)
 {
     LibraryRig rig;
