@@ -3,6 +3,7 @@
 #include "core/Sprite.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace qf {
 
@@ -63,69 +64,116 @@ Skin::Failure::Failure(Kind kind, std::string archiveText) : kind_(kind), archiv
 }
 
 Skin::Skin(std::string name, SkinArchive::Bytes archive, const SkinImageDecoder& decoder)
-    : Skin(std::move(name), filesOf(std::move(archive)), decoder)
+    : Skin(std::move(name), readerOf(std::move(archive)), decoder)
 {}
 
-Skin::Files Skin::filesOf(SkinArchive::Bytes bytes)
+Skin::Skin(std::string name, const Files& files, const SkinImageDecoder& decoder)
+    : Skin(std::move(name), readerOf(files), decoder)
+{}
+
+Skin::FileReader Skin::readerOf(SkinArchive::Bytes bytes)
 {
-    std::optional<SkinArchive> archive;
+    std::shared_ptr<SkinArchive> archive;
     try {
-        archive.emplace(std::move(bytes));
+        archive = std::make_shared<SkinArchive>(std::move(bytes));
     } catch (const SkinArchive::Failure& failure) {
         if (failure.kind() == SkinArchive::Failure::Kind::notAnArchive) {
             throw Failure(Failure::Kind::notAnArchive);
         }
         throw Failure(Failure::Kind::archive, failure.text());
     }
-    Files files;
-    for (const auto& entry : archive->entries()) {
+    // The wanted entries of each file name, in directory order.
+    std::map<std::string, std::vector<std::size_t>> byName;
+    for (std::size_t index = 0; index < archive->entries().size(); ++index) {
+        const auto& entry = archive->entries()[index];
         if (entry.isDirectory()) {
             continue;
         }
         auto fileName = entry.fileName();
-        if (!wanted(fileName)) {
-            continue;
-        }
-        try {
-            files[std::move(fileName)] = archive->read(entry);
-        } catch (const SkinArchive::Failure&) {
-            // A damaged, encrypted or oversized entry is skipped; the rest of the skin may still do.
+        if (wanted(fileName)) {
+            byName[std::move(fileName)].push_back(index);
         }
     }
-    return files;
+    // The last entry of a name that reads is the file. Files are read only when asked for, one at a
+    // time, so a skin holds no more than one inflated bitmap while it is built.
+    return [archive, byName = std::move(byName)](const std::string& fileName,
+                                                 std::int64_t maxBytes) -> std::optional<SkinArchive::Bytes> {
+        const auto found = byName.find(fileName);
+        if (found == byName.end()) {
+            return std::nullopt;
+        }
+        for (auto index = found->second.rbegin(); index != found->second.rend(); ++index) {
+            const auto& entry = archive->entries()[*index];
+            if (entry.size > maxBytes) {
+                continue;
+            }
+            try {
+                return archive->read(entry);
+            } catch (const SkinArchive::Failure&) {
+                // A damaged, encrypted or oversized entry is skipped; an earlier one of its name may do.
+            }
+        }
+        return std::nullopt;
+    };
 }
 
-Skin::Skin(std::string name, const Files& files, const SkinImageDecoder& decoder)
+Skin::FileReader Skin::readerOf(const Files& files)
+{
+    return [&files](const std::string& fileName, std::int64_t maxBytes) -> std::optional<SkinArchive::Bytes> {
+        const auto found = files.find(fileName);
+        if (found == files.end() || static_cast<std::int64_t>(found->second.size()) > maxBytes) {
+            return std::nullopt;
+        }
+        return found->second;
+    };
+}
+
+Skin::Skin(std::string name, const FileReader& read, const SkinImageDecoder& decoder)
     : name_(std::move(name)), visColors_(defaultVisColors)
 {
     for (const Sheet sheet : allSheets) {
         const std::string stem(rawValue(sheet));
-        auto file = files.find(stem + ".bmp");
-        if (file == files.end()) {
-            file = files.find(stem + ".png");
+        auto bytes = read(stem + ".bmp", SkinArchive::maxEntrySize);
+        if (!bytes) {
+            bytes = read(stem + ".png", SkinArchive::maxEntrySize);
         }
-        if (file == files.end()) {
+        if (!bytes) {
             continue;
         }
-        auto image = decoder.decode(file->second);
+        const SkinImage::Size keep = Sprite::extent(sheet);
+        auto image = decoder.decode(*bytes, keep);
         // The decoder is trusted no further than the sizes it promises.
-        if (image && image->width > 0 && image->height > 0 && image->width <= SkinImageDecoder::maxSide &&
-            image->height <= SkinImageDecoder::maxSide &&
+        if (image && image->width > 0 && image->height > 0 && image->width <= keep.width &&
+            image->height <= keep.height &&
             image->pixels.size() == static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height)) {
             sheets_.emplace(sheet, std::move(*image));
         }
     }
     if (!has(Sheet::main)) {
-        throw Failure(files.contains("skin.xml") ? Failure::Kind::modernSkin : Failure::Kind::empty);
+        throw Failure(read("skin.xml", maxTextFileBytes) ? Failure::Kind::modernSkin : Failure::Kind::empty);
     }
     const auto textOf = [](const SkinArchive::Bytes& bytes) {
         return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     };
-    if (const auto colors = files.find("viscolor.txt"); colors != files.end()) {
-        visColors_ = parseVisColors(textOf(colors->second));
+    if (const auto colors = read("viscolor.txt", maxTextFileBytes)) {
+        visColors_ = parseVisColors(textOf(*colors));
     }
-    if (const auto region = files.find("region.txt"); region != files.end()) {
-        mask_ = parseRegion(textOf(region->second), "normal", windowWidth, windowHeight);
+    if (const auto region = read("region.txt", maxTextFileBytes)) {
+        mask_ = parseRegion(textOf(*region), "normal", windowWidth, windowHeight);
+    }
+}
+
+std::optional<Skin::Sheet> Skin::standIn(Sheet sheet)
+{
+    switch (sheet) {
+    case Sheet::numsEx:
+        return Sheet::numbers;
+    case Sheet::numbers:
+        return Sheet::numsEx;
+    case Sheet::balance:
+        return Sheet::volume;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -133,19 +181,11 @@ std::optional<SkinImage> Skin::image(const Sprite& sprite) const
 {
     auto sheet = sheets_.find(sprite.sheet);
     if (sheet == sheets_.end()) {
-        switch (sprite.sheet) {
-        case Sheet::numsEx:
-            sheet = sheets_.find(Sheet::numbers);
-            break;
-        case Sheet::numbers:
-            sheet = sheets_.find(Sheet::numsEx);
-            break;
-        case Sheet::balance:
-            sheet = sheets_.find(Sheet::volume);
-            break;
-        default:
-            break;
+        const auto standInSheet = standIn(sprite.sheet);
+        if (!standInSheet) {
+            return std::nullopt;
         }
+        sheet = sheets_.find(*standInSheet);
         if (sheet == sheets_.end()) {
             return std::nullopt;
         }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -104,6 +105,10 @@ public:
 
     static constexpr int windowWidth = 275;
     static constexpr int windowHeight = 116;
+    // Real viscolor.txt, region.txt and skin.xml files are a few kilobytes. A larger one is left out
+    // as an entry too large to read, so that a small archive cannot make parsing cost hundreds of
+    // megabytes.
+    static constexpr std::int64_t maxTextFileBytes = 256 * 1024;
     static const VisColors defaultVisColors;
 
     Skin(std::string name, SkinArchive::Bytes archive, const SkinImageDecoder& decoder);
@@ -115,6 +120,8 @@ public:
     const std::optional<Mask>& mask() const { return mask_; }
 
     bool has(Sheet sheet) const { return sheets_.contains(sheet); }
+    // The sheet whose pixels a sprite of `sheet` is cut from when the skin lacks `sheet`.
+    static std::optional<Sheet> standIn(Sheet sheet);
     // The sprite's pixels, clipped to its sheet; the digit sheets stand in for each other and the
     // volume sheet for a missing balance sheet.
     std::optional<SkinImage> image(const Sprite& sprite) const;
@@ -124,7 +131,14 @@ public:
     static bool wanted(std::string_view fileName);
 
 private:
-    static Files filesOf(SkinArchive::Bytes archive);
+    // The bytes of a wanted file by its lower-case name; nothing when it is absent, cannot be read
+    // or is larger than the given size.
+    using FileReader = std::function<std::optional<SkinArchive::Bytes>(const std::string&, std::int64_t maxBytes)>;
+
+    Skin(std::string name, const FileReader& read, const SkinImageDecoder& decoder);
+
+    static FileReader readerOf(SkinArchive::Bytes archive);
+    static FileReader readerOf(const Files& files);
 
     std::string name_;
     std::map<Sheet, SkinImage> sheets_;

@@ -7,6 +7,13 @@ namespace qf {
 
 // A decoded bitmap sheet: 32-bit 0xAARRGGBB pixels, rows from the top, origin at the top left.
 struct SkinImage {
+    struct Size {
+        int width = 0;
+        int height = 0;
+
+        bool operator==(const Size&) const = default;
+    };
+
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;

@@ -18,8 +18,9 @@ public:
 
     virtual ~SkinImageDecoder() = default;
 
-    // Nothing when the bytes are not a decodable image or it is larger than maxSide on a side.
-    virtual std::optional<SkinImage> decode(std::span<const std::uint8_t> bytes) const = 0;
+    // At most the top left `keep` of the image, the part a skin's sprites read; nothing when the
+    // bytes are not a decodable image or it is larger than maxSide on a side.
+    virtual std::optional<SkinImage> decode(std::span<const std::uint8_t> bytes, SkinImage::Size keep) const = 0;
 };
 
 } // namespace qf

@@ -3,6 +3,8 @@
 #include "core/SkinFont.h"
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 namespace qf {
 
@@ -65,12 +67,12 @@ std::optional<Sprite> Sprite::clipped(int imageWidth, int imageHeight) const
 
 Sprite Sprite::volume(int level)
 {
-    return {Sheet::volume, 0, 15 * std::clamp(level, 0, 27), 68, 13};
+    return {Sheet::volume, 0, 15 * std::clamp(level, 0, highestSliderLevel), 68, 13};
 }
 
 Sprite Sprite::balance(int level)
 {
-    return {Sheet::balance, 9, 15 * std::clamp(level, 0, 27), 38, 13};
+    return {Sheet::balance, 9, 15 * std::clamp(level, 0, highestSliderLevel), 38, 13};
 }
 
 Sprite Sprite::digit(int value, bool extended)
@@ -87,6 +89,96 @@ Sprite Sprite::glyph(char32_t character)
 Sprite Sprite::glyph(std::u32string_view character)
 {
     return glyph(SkinFont::fold(character));
+}
+
+namespace {
+
+// Every sprite the tables can give.
+std::vector<Sprite> everySprite()
+{
+    std::vector<Sprite> sprites{
+        Sprite::mainBackground,
+        Sprite::previous,
+        Sprite::previousPressed,
+        Sprite::play,
+        Sprite::playPressed,
+        Sprite::pause,
+        Sprite::pausePressed,
+        Sprite::stop,
+        Sprite::stopPressed,
+        Sprite::next,
+        Sprite::nextPressed,
+        Sprite::eject,
+        Sprite::ejectPressed,
+        Sprite::titleBarActive,
+        Sprite::titleBarInactive,
+        Sprite::closeButton,
+        Sprite::closeButtonPressed,
+        Sprite::shuffleOff,
+        Sprite::shuffleOffPressed,
+        Sprite::shuffleOn,
+        Sprite::shuffleOnPressed,
+        Sprite::repeatOff,
+        Sprite::repeatOffPressed,
+        Sprite::repeatOn,
+        Sprite::repeatOnPressed,
+        Sprite::eqOff,
+        Sprite::playlistOff,
+        Sprite::positionTrack,
+        Sprite::positionThumb,
+        Sprite::positionThumbPressed,
+        Sprite::volumeThumb,
+        Sprite::balanceThumb,
+        Sprite::stereoOn,
+        Sprite::stereoOff,
+        Sprite::monoOn,
+        Sprite::monoOff,
+        Sprite::statusPlaying,
+        Sprite::statusPaused,
+        Sprite::statusStopped,
+        Sprite::workIndicatorOn,
+        Sprite::numbersBlank,
+        Sprite::numsExBlank,
+    };
+    for (int level = 0; level <= Sprite::highestSliderLevel; ++level) {
+        sprites.push_back(Sprite::volume(level));
+        sprites.push_back(Sprite::balance(level));
+    }
+    for (int value = 0; value <= 9; ++value) {
+        sprites.push_back(Sprite::digit(value, false));
+        sprites.push_back(Sprite::digit(value, true));
+    }
+    // Every character folds onto a listed one, the blank cell of a space or the cell of "?".
+    sprites.push_back(Sprite::glyph(U' '));
+    for (const std::u32string_view row : SkinFont::rows) {
+        for (const char32_t character : row) {
+            sprites.push_back(Sprite::glyph(character));
+        }
+    }
+    return sprites;
+}
+
+} // namespace
+
+SkinImage::Size Sprite::extent(Skin::Sheet sheet)
+{
+    static const auto extents = [] {
+        std::map<Sheet, SkinImage::Size> result;
+        const auto grow = [&](Sheet on, const Sprite& sprite) {
+            SkinImage::Size& size = result[on];
+            size.width = std::max(size.width, sprite.x + sprite.width);
+            size.height = std::max(size.height, sprite.y + sprite.height);
+        };
+        for (const Sprite& sprite : everySprite()) {
+            grow(sprite.sheet, sprite);
+            if (const auto standIn = Skin::standIn(sprite.sheet)) {
+                grow(*standIn, sprite);
+            }
+        }
+        return result;
+    }();
+    const auto found = extents.find(sheet);
+    return found == extents.end() ? SkinImage::Size{} : found->second;
 }
 
 } // namespace qf

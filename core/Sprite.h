@@ -63,7 +63,9 @@ struct Sprite {
     static const Sprite numbersBlank;
     static const Sprite numsExBlank;
 
-    // Slider backgrounds for levels 0 to 27.
+    static constexpr int highestSliderLevel = 27;
+
+    // Slider backgrounds for levels 0 to highestSliderLevel.
     static Sprite volume(int level);
     static Sprite balance(int level);
     // Clock digits 0 to 9.
@@ -71,6 +73,10 @@ struct Sprite {
     // The text sheet's cell of a character (its first Unicode scalar counts).
     static Sprite glyph(char32_t character);
     static Sprite glyph(std::u32string_view character);
+
+    // The top left part of a sheet that holds every sprite read from it, its own and those of the
+    // sheet it stands in for; nothing of a sheet outside it is ever drawn.
+    static SkinImage::Size extent(Skin::Sheet sheet);
 };
 
 } // namespace qf

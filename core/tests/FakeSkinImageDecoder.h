@@ -3,6 +3,7 @@
 #include "core/SkinImageDecoder.h"
 #include "core/tests/TestZip.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qf::test {
@@ -25,18 +26,23 @@ public:
                static_cast<std::uint32_t>(y);
     }
 
-    std::optional<SkinImage> decode(std::span<const std::uint8_t> bytes) const override
+    std::optional<SkinImage> decode(std::span<const std::uint8_t> bytes, SkinImage::Size keep) const override
     {
         if (bytes.size() != 9 || std::memcmp(bytes.data(), "FAKE", 4) != 0) {
             return std::nullopt;
         }
         const std::uint8_t tag = bytes[4];
         SkinImage image{bytes[5] | bytes[6] << 8, bytes[7] | bytes[8] << 8, {}};
-        if ((image.width > maxSide || image.height > maxSide) && tag != 'B') {
-            return std::nullopt;
+        // 'B': a decoder that ignores the size limit and what to keep; 'L': one that lies about its
+        // pixel count.
+        if (tag != 'B') {
+            if (image.width > maxSide || image.height > maxSide) {
+                return std::nullopt;
+            }
+            image.width = std::min(image.width, keep.width);
+            image.height = std::min(image.height, keep.height);
         }
         if (tag == 'L') {
-            // A decoder that lies about its pixel count ('B': that ignores the size limit).
             return image;
         }
         for (int y = 0; y < image.height; ++y) {

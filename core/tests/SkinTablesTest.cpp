@@ -2,6 +2,9 @@
 #include "core/SkinLayout.h"
 #include "core/Sprite.h"
 
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace qf {
@@ -29,6 +32,21 @@ TEST(SkinTablesTest, ClippingKeepsThePartInsideTheImage)
     EXPECT_EQ(sprite.clipped(300, 8), (Sprite{Sheet::posbar, 278, 0, 22, 8}));
     EXPECT_FALSE(sprite.clipped(278, 10));
     EXPECT_FALSE(sprite.clipped(307, 0));
+}
+
+// How much of each sheet is kept: as far as its own sprites and those it stands in for reach.
+TEST(SkinTablesTest, ExtentsReachTheFurthestSpriteOfEachSheet)
+{
+    const std::vector<std::pair<Sheet, SkinImage::Size>> extents{
+        {Sheet::main, {275, 116}},   {Sheet::cbuttons, {136, 36}}, {Sheet::titlebar, {302, 29}},
+        {Sheet::shufrep, {75, 73}},  {Sheet::posbar, {307, 10}},   {Sheet::volume, {68, 433}},
+        {Sheet::balance, {47, 433}}, {Sheet::monoster, {56, 24}},  {Sheet::playpaus, {42, 9}},
+        {Sheet::numbers, {99, 13}},  {Sheet::numsEx, {99, 13}},    {Sheet::text, {155, 18}},
+    };
+    ASSERT_EQ(extents.size(), Skin::allSheets.size());
+    for (const auto& [sheet, extent] : extents) {
+        EXPECT_EQ(Sprite::extent(sheet), extent) << Skin::rawValue(sheet);
+    }
 }
 
 TEST(SkinTablesTest, FontCellsOfCharacters)

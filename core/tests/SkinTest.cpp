@@ -2,8 +2,10 @@
 #include "core/Sprite.h"
 #include "core/tests/FakeSkinImageDecoder.h"
 #include "core/tests/TestZip.h"
+#include "tests/support/PeakMemory.h"
 
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -112,8 +114,8 @@ TEST(SkinTest, ChoosesAndDecodesSheets)
     EXPECT_EQ(filesFailure(modern), Skin::Failure(Skin::Failure::Kind::modernSkin));
     EXPECT_EQ(filesFailure({}), Skin::Failure(Skin::Failure::Kind::empty));
 
-    // Images the reader will not hold: too large on a side, or fewer pixels than promised.
-    EXPECT_EQ(filesFailure({{"main.bmp", image('B', SkinImageDecoder::maxSide + 1, 1)}}),
+    // Images the reader will not hold: larger than its sprites read, or fewer pixels than promised.
+    EXPECT_EQ(filesFailure({{"main.bmp", image('B', Skin::windowWidth + 1, Skin::windowHeight)}}),
               Skin::Failure(Skin::Failure::Kind::empty));
     EXPECT_EQ(filesFailure({{"main.bmp", image('L')}}), Skin::Failure(Skin::Failure::Kind::empty));
     EXPECT_EQ(filesFailure({{"main.bmp", image('m', 0, 116)}}), Skin::Failure(Skin::Failure::Kind::empty));
@@ -152,6 +154,81 @@ TEST(SkinTest, ImagesAreClippedToTheirSheet)
     EXPECT_EQ(pressed->pixel(0, 9), FakeSkinImageDecoder::pixel('p', 278, 9));
     EXPECT_FALSE(skin.image(Sprite{Sheet::main, 200, 0, 5, 5}));
     EXPECT_FALSE(skin.image(Sprite{Sheet::main, -10, 0, 5, 5}));
+}
+
+TEST(SkinTest, SheetsAreKeptOnlyAsFarAsTheirSpritesRead)
+{
+    const Skin skin("x", {{"main.bmp", image('m', 2000, 2000)}, {"volume.bmp", image('v', 300, 600)}}, decoder);
+    EXPECT_EQ(skin.sheets().at(Sheet::main).width, Skin::windowWidth);
+    EXPECT_EQ(skin.sheets().at(Sheet::main).height, Skin::windowHeight);
+    // The volume sheet also stands in for the balance sheet.
+    EXPECT_EQ(skin.sheets().at(Sheet::volume).width, 68);
+    EXPECT_EQ(skin.sheets().at(Sheet::volume).height, 433);
+    const auto balance = skin.image(Sprite::balance(Sprite::highestSliderLevel));
+    ASSERT_TRUE(balance);
+    EXPECT_EQ(balance->width, 38);
+    EXPECT_EQ(balance->pixel(37, 12), FakeSkinImageDecoder::pixel('v', 46, 417));
+}
+
+// Real text files are a few kilobytes; a small archive can hold one of many megabytes, which would
+// cost hundreds of megabytes to parse. Such a file is left out like an entry too large to read.
+TEST(SkinTest, TextFilesLargerThanTheCapAreLeftOut)
+{
+    std::string colors;
+    for (int line = 0; line < 3'000'000; ++line) {
+        colors += "9,8,7\n";
+    }
+    std::string region = "[Normal]\nNumPoints=";
+    std::string points = "\nPointList=";
+    for (int polygon = 0; polygon < 1'000'000; ++polygon) {
+        region += "3,";
+        points += "0,0 100,0 0,100 ";
+    }
+    region += points + "\n";
+    const auto hostile = TestZip()
+                             .deflated("main.bmp", image('m'))
+                             .deflated("viscolor.txt", bytesOf(colors))
+                             .deflated("region.txt", bytesOf(region))
+                             .bytes();
+    const test::PeakMemoryRise peak;
+    const Skin skin("x", hostile, decoder);
+    RecordProperty("archiveBytes", std::to_string(hostile.size()));
+    RecordProperty("textBytes", std::to_string(colors.size() + region.size()));
+    RecordProperty("peakMemoryRiseBytes", std::to_string(peak.bytes()));
+    EXPECT_EQ(skin.visColors(), Skin::defaultVisColors);
+    EXPECT_FALSE(skin.mask());
+
+    const auto padded = [](std::string text, std::int64_t size) {
+        text.resize(static_cast<std::size_t>(size), '\n');
+        return bytesOf(text);
+    };
+    const Skin::Color red{255, 0, 0};
+    const Skin atTheCap("x",
+                        TestZip()
+                            .stored("main.bmp", image('m'))
+                            .deflated("viscolor.txt", padded("255,0,0", Skin::maxTextFileBytes))
+                            .deflated("region.txt", padded(triangleRegion, Skin::maxTextFileBytes))
+                            .bytes(),
+                        decoder);
+    EXPECT_EQ(atTheCap.visColors()[0], red);
+    EXPECT_TRUE(atTheCap.mask());
+
+    // An earlier file of the same name stands when the later one is too large.
+    const Skin earlier("x",
+                       TestZip()
+                           .stored("main.bmp", image('m'))
+                           .stored("a/viscolor.txt", bytesOf("255,0,0"))
+                           .deflated("b/viscolor.txt", padded("1,2,3", Skin::maxTextFileBytes + 1))
+                           .bytes(),
+                       decoder);
+    EXPECT_EQ(earlier.visColors()[0], red);
+
+    const Skin::Files overTheCap{{"main.bmp", image('m')},
+                                 {"viscolor.txt", padded("255,0,0", Skin::maxTextFileBytes + 1)},
+                                 {"region.txt", padded(triangleRegion, Skin::maxTextFileBytes + 1)}};
+    const Skin files("x", overTheCap, decoder);
+    EXPECT_EQ(files.visColors(), Skin::defaultVisColors);
+    EXPECT_FALSE(files.mask());
 }
 
 TEST(SkinTest, WantsOnlyMainWindowFiles)

@@ -6,10 +6,10 @@
 
 namespace qf {
 
-// Decodes skin bitmaps with Qt's image readers (BMP, PNG and whatever else Qt recognises by content).
+// Decodes skin bitmaps with Qt's own BMP and PNG readers, chosen by the file's first bytes.
 class QtSkinImageDecoder : public SkinImageDecoder {
 public:
-    std::optional<SkinImage> decode(std::span<const std::uint8_t> bytes) const override;
+    std::optional<SkinImage> decode(std::span<const std::uint8_t> bytes, SkinImage::Size keep) const override;
 
     // A copy of a decoded sheet or sprite for drawing.
     static QImage toQImage(const SkinImage& image);

@@ -1,12 +1,17 @@
 #include "platform/image/QtSkinImageDecoder.h"
 #include "core/Skin.h"
 #include "core/Sprite.h"
+#include "core/tests/TempDir.h"
 #include "core/tests/TestZip.h"
+#include "tests/support/PeakMemory.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 
 #include <random>
+#include <span>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +20,9 @@ namespace {
 
 using test::Bytes;
 using test::bytesOf;
+
+// Keeps every pixel the decoder accepts.
+constexpr SkinImage::Size whole{SkinImageDecoder::maxSide, SkinImageDecoder::maxSide};
 
 Bytes encoded(const QImage& image, const char* format)
 {
@@ -48,7 +56,7 @@ TEST(QtSkinImageDecoderTest, DecodesBitmapsOfEveryDepthAndPng)
 
     const Bytes bmp24 = encoded(gradient(30, 20), "BMP");
     ASSERT_EQ(le16(bmp24, 28), 24);
-    const auto fromBmp = decoder.decode(bmp24);
+    const auto fromBmp = decoder.decode(bmp24, whole);
     ASSERT_TRUE(fromBmp);
     EXPECT_EQ(fromBmp->width, 30);
     EXPECT_EQ(fromBmp->height, 20);
@@ -63,7 +71,7 @@ TEST(QtSkinImageDecoderTest, DecodesBitmapsOfEveryDepthAndPng)
     indexed.setPixel(3, 2, 1);
     const Bytes bmp8 = encoded(indexed, "BMP");
     ASSERT_EQ(le16(bmp8, 28), 8);
-    const auto fromPalette = decoder.decode(bmp8);
+    const auto fromPalette = decoder.decode(bmp8, whole);
     ASSERT_TRUE(fromPalette);
     EXPECT_EQ(fromPalette->pixel(0, 0), 0xFFFF0000u);
     EXPECT_EQ(fromPalette->pixel(3, 2), 0xFF0000FFu);
@@ -71,30 +79,96 @@ TEST(QtSkinImageDecoderTest, DecodesBitmapsOfEveryDepthAndPng)
     QImage translucent(2, 2, QImage::Format_ARGB32);
     translucent.fill(qRgba(10, 20, 30, 255));
     translucent.setPixel(1, 1, qRgba(0, 0, 0, 0));
-    const auto fromPng = decoder.decode(encoded(translucent, "PNG"));
+    const auto fromPng = decoder.decode(encoded(translucent, "PNG"), whole);
     ASSERT_TRUE(fromPng);
     EXPECT_EQ(fromPng->pixel(0, 0), 0xFF0A141Eu);
     EXPECT_EQ(fromPng->pixel(1, 1) >> 24, 0u);
 }
 
-TEST(QtSkinImageDecoderTest, RefusesGarbageAndOversizedImages)
+TEST(QtSkinImageDecoderTest, RefusesGarbageAndImagesTooLargeFromTheirHeader)
 {
-    const QtSkinImageDecoder decoder;
-    EXPECT_FALSE(decoder.decode(bytesOf("definitely not an image")));
-    EXPECT_FALSE(decoder.decode({}));
-    EXPECT_FALSE(decoder.decode(encoded(gradient(SkinImageDecoder::maxSide + 1, 1), "PNG")));
-
     // A BMP header promising 60000 by 60000 pixels with no pixel data behind it.
-    Bytes header = encoded(gradient(1, 1), "BMP");
+    Bytes huge = encoded(gradient(1, 1), "BMP");
     for (const std::size_t offset : {18u, 22u}) {
-        header[offset] = 0x60;
-        header[offset + 1] = 0xEA;
+        huge[offset] = 0x60;
+        huge[offset + 1] = 0xEA;
     }
-    EXPECT_FALSE(decoder.decode(header));
-
     Bytes cut = encoded(gradient(40, 40), "PNG");
     cut.resize(cut.size() / 2);
-    EXPECT_FALSE(decoder.decode(cut));
+    constexpr int tooLarge = SkinImageDecoder::maxSide + 1;
+
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    // Images one pixel too wide or too high decode in full if the header is not checked first;
+    // cutting them down to what is kept would then hide that they were decoded.
+    const std::vector<Case> cases{
+        {"text", bytesOf("definitely not an image")},
+        {"nothing", {}},
+        {"a BMP signature alone", bytesOf("BM")},
+        {"a PNG too wide", encoded(gradient(tooLarge, 1), "PNG")},
+        {"a PNG too high", encoded(gradient(1, tooLarge), "PNG")},
+        {"a BMP too wide", encoded(gradient(tooLarge, 1), "BMP")},
+        {"a BMP too high", encoded(gradient(1, tooLarge), "BMP")},
+        {"a BMP header of 60000 by 60000", huge},
+        {"a PNG cut in half", cut},
+    };
+    const QtSkinImageDecoder decoder;
+    for (const auto& c : cases) {
+        EXPECT_FALSE(decoder.decode(c.bytes, whole)) << c.what;
+    }
+    const auto largest = decoder.decode(encoded(gradient(SkinImageDecoder::maxSide, 1), "BMP"), whole);
+    ASSERT_TRUE(largest);
+    EXPECT_EQ(largest->width, SkinImageDecoder::maxSide);
+}
+
+// A skin's sheets are BMP or PNG files. Any other format Qt could read is refused, whatever the
+// file is called: an SVG's <image> draws a file from anywhere on the disk.
+TEST(QtSkinImageDecoderTest, OnlyBitmapsAndPngsAreDecoded)
+{
+    const test::TempDir scratch;
+    const QString elsewhere = QString::fromStdString((scratch.path() / "elsewhere.bmp").string());
+    QImage secret(275, 116, QImage::Format_RGB32);
+    secret.fill(qRgb(200, 10, 30));
+    ASSERT_TRUE(secret.save(elsewhere, "BMP"));
+    const QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                       "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"275\" height=\"116\">"
+                                       "<image x=\"0\" y=\"0\" width=\"275\" height=\"116\" xlink:href=\"%1\"/>"
+                                       "</svg>")
+                            .arg(elsewhere);
+    // One red pixel: a GIF89a header, a two-colour palette, one image block and the trailer.
+    const Bytes gif{'G', 'I',  'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0,   0,
+                    0,   0x2C, 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 1, 0, 0x3B};
+
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const std::vector<Case> cases{
+        {"SVG", bytesOf(svg.toStdString())},
+        {"GIF", gif},
+        {"JPEG", encoded(secret, "JPEG")},
+        {"ICO", encoded(gradient(32, 32), "ICO")},
+    };
+    const QtSkinImageDecoder decoder;
+    for (const auto& c : cases) {
+        // Qt itself reads each of them; the SVG draws the file from outside the archive.
+        const QImage read = QImage::fromData(c.bytes.data(), static_cast<int>(c.bytes.size()));
+        ASSERT_FALSE(read.isNull()) << c.what;
+        if (std::string_view(c.what) == "SVG") {
+            EXPECT_EQ(read.pixel(100, 50), qRgb(200, 10, 30));
+        }
+
+        EXPECT_FALSE(decoder.decode(c.bytes, whole)) << c.what;
+        const Bytes archive = test::TestZip().stored("main.bmp", c.bytes).bytes();
+        try {
+            Skin("hostile", archive, decoder);
+            ADD_FAILURE() << c.what << " was read as the main sheet";
+        } catch (const Skin::Failure& failure) {
+            EXPECT_EQ(failure, Skin::Failure(Skin::Failure::Kind::empty)) << c.what;
+        }
+    }
 }
 
 TEST(QtSkinImageDecoderTest, ReadsAWinampStyleSkinArchive)
@@ -152,6 +226,44 @@ TEST(QtSkinImageDecoderTest, ReadsAWinampStyleSkinArchive)
     EXPECT_EQ(skin.mask()->rows[0], (std::vector<Skin::Mask::Range>{{0, 275}}));
     EXPECT_EQ(skin.mask()->rows[50], (std::vector<Skin::Mask::Range>{{3, 272}}));
     EXPECT_FALSE(skin.mask()->contains(1, 100));
+}
+
+// A small archive of sheets as large as the decoder takes: each is kept only as far as its sprites
+// read, so the skin costs what a classic one does, and every sprite is drawn as before.
+TEST(QtSkinImageDecoderTest, SheetsAreKeptOnlyAsFarAsTheirSpritesRead)
+{
+    constexpr int side = SkinImageDecoder::maxSide;
+    const std::span<const Skin::Sheet> sheets(Skin::allSheets.data(), 11);
+    test::TestZip zip;
+    for (const Skin::Sheet sheet : sheets) {
+        const SkinImage::Size extent = Sprite::extent(sheet);
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(qRgb(20, 40, 60));
+        image.setPixel(extent.width - 1, extent.height - 1, qRgb(250, 0, 0));
+        zip.deflated(std::string(Skin::rawValue(sheet)) + ".bmp", encoded(image, "BMP"));
+    }
+    const Bytes archive = zip.bytes();
+
+    const test::PeakMemoryRise peak;
+    const Skin skin("huge", archive, QtSkinImageDecoder());
+    RecordProperty("peakMemoryRiseBytes", std::to_string(peak.bytes()));
+
+    std::size_t keptBytes = 0;
+    for (const Skin::Sheet sheet : sheets) {
+        ASSERT_TRUE(skin.has(sheet)) << Skin::rawValue(sheet);
+        const SkinImage& image = skin.sheets().at(sheet);
+        EXPECT_EQ((SkinImage::Size{image.width, image.height}), Sprite::extent(sheet)) << Skin::rawValue(sheet);
+        EXPECT_EQ(image.pixel(image.width - 1, image.height - 1), 0xFFFA0000u) << Skin::rawValue(sheet);
+        keptBytes += image.pixels.size() * sizeof(std::uint32_t);
+    }
+    for (const Sprite& sprite : {Sprite::mainBackground, Sprite::titleBarInactive, Sprite::positionThumbPressed,
+                                 Sprite::volume(Sprite::highestSliderLevel), Sprite::volumeThumb}) {
+        const auto cut = skin.image(sprite);
+        ASSERT_TRUE(cut);
+        EXPECT_EQ((SkinImage::Size{cut->width, cut->height}), (SkinImage::Size{sprite.width, sprite.height}));
+    }
+    RecordProperty("archiveBytes", std::to_string(archive.size()));
+    RecordProperty("keptPixelBytes", std::to_string(keptBytes));
 }
 
 // Damaged archives of real bitmaps reach Qt's readers with broken headers and pixel data; they must
