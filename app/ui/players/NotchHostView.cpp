@@ -12,6 +12,8 @@ NotchHostView::NotchHostView(NotchModel& model)
     setWindowTitle(QStringLiteral("Notch Player"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_QuitOnClose, false);
+    // The panel never becomes the active window; Qt shows no tooltip in an inactive one without this.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     connect(&animation_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setProgress(value.toDouble()); });
     connect(&model_, &NotchModel::expandedChanged, this, &NotchHostView::moveTowards);

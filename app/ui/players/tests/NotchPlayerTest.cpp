@@ -221,6 +221,7 @@ TEST(NotchPlayer, TheWayBackToTheMainWindowIsNamedAndCanBePressed)
     notch.playbackChanged(rig.store.current.playback);
     QWidget& card = notch.view().card();
     EXPECT_EQ(card.toolTip(), QStringLiteral("Show the main window"));
+    EXPECT_TRUE(notch.panel().testAttribute(Qt::WA_AlwaysShowToolTips)) << "the panel is never active";
     QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&card);
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->role(), QAccessible::Button);
