@@ -42,7 +42,11 @@ xcb_window_t rootWindow(xcb_connection_t* connection)
 } // namespace
 
 TrayHostWatcher::TrayHostWatcher(QDBusConnection connection, QObject* parent)
-    : QObject(parent), connection_(std::move(connection)),
+    : TrayHostWatcher(std::move(connection), x11Connection(), parent)
+{}
+
+TrayHostWatcher::TrayHostWatcher(QDBusConnection connection, xcb_connection_t* x11, QObject* parent)
+    : QObject(parent), connection_(std::move(connection)), x11_(x11),
       serviceWatcher_(QString::fromLatin1(watcherService), connection_, QDBusServiceWatcher::WatchForRegistration)
 {
     // Queued, so that a host has set itself up before it is asked.
@@ -85,18 +89,17 @@ bool TrayHostWatcher::statusNotifierHostPresent() const
 
 bool TrayHostWatcher::x11TrayPresent() const
 {
-    xcb_connection_t* connection = x11Connection();
-    if (connection == nullptr || trayAtom_ == XCB_ATOM_NONE) {
+    if (x11_ == nullptr || trayAtom_ == XCB_ATOM_NONE) {
         return false;
     }
     const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, trayAtom_), nullptr), &std::free);
+        xcb_get_selection_owner_reply(x11_, xcb_get_selection_owner(x11_, trayAtom_), nullptr), &std::free);
     return reply && reply->owner != XCB_WINDOW_NONE;
 }
 
 void TrayHostWatcher::watchX11Tray()
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = x11_;
     const xcb_window_t root = connection ? rootWindow(connection) : xcb_window_t{XCB_WINDOW_NONE};
     if (root == XCB_WINDOW_NONE) {
         return;
@@ -104,7 +107,8 @@ void TrayHostWatcher::watchX11Tray()
     // The tray of the first screen, the one the application's windows are on.
     trayAtom_ = atom(connection, "_NET_SYSTEM_TRAY_S0");
     managerAtom_ = atom(connection, "MANAGER");
-    if (trayAtom_ == XCB_ATOM_NONE || managerAtom_ == XCB_ATOM_NONE) {
+    // Word of a new tray comes through the toolkit's event filter, which sees only its own connection.
+    if (trayAtom_ == XCB_ATOM_NONE || managerAtom_ == XCB_ATOM_NONE || connection != x11Connection()) {
         managerAtom_ = XCB_ATOM_NONE;
         return;
     }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct xcb_connection_t;
+
 namespace qf {
 
 // Whether a tray host is there to show a status item, and word when one starts: a
@@ -20,7 +22,11 @@ class TrayHostWatcher : public QObject, public QAbstractNativeEventFilter {
 public:
     static constexpr auto watcherService = "org.kde.StatusNotifierWatcher";
 
+    // Looks for an X11 tray on the display of the application's windows.
     explicit TrayHostWatcher(QDBusConnection connection = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+    // Looks for an X11 tray through `x11`, none when null; word of a new tray comes only through the
+    // application's own connection.
+    TrayHostWatcher(QDBusConnection connection, xcb_connection_t* x11, QObject* parent = nullptr);
     ~TrayHostWatcher() override;
 
     bool isHostPresent() const;
@@ -37,6 +43,7 @@ private:
     void watchX11Tray();
 
     QDBusConnection connection_;
+    xcb_connection_t* x11_;
     QDBusServiceWatcher serviceWatcher_;
     std::uint32_t trayAtom_ = 0;
     std::uint32_t managerAtom_ = 0;
