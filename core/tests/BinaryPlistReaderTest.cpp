@@ -168,6 +168,31 @@ TEST(BinaryPlistReaderTest, ReadsUpToEachBoundAndNotOneFurther)
         EXPECT_THROW(BinaryPlist::read(file.bytes), BinaryPlist::Error) << file.name;
         EXPECT_THROW(file.walk(BinaryPlist::Document(file.bytes).root()), BinaryPlist::Error) << file.name;
     }
+
+    // Arrays each holding the next, down to a value at the given depth.
+    const auto nested = [](int depth) {
+        std::vector<Bytes> chain;
+        for (int i = 0; i < depth; ++i) {
+            chain.push_back({0xA1, static_cast<std::uint8_t>((i + 1) >> 8), static_cast<std::uint8_t>(i + 1)});
+        }
+        chain.push_back({0x09});
+        return craft(chain, [](Trailer& t) {
+            t.offsetSize = 2;
+            t.refSize = 2;
+        });
+    };
+    const auto walkDown = [](BinaryPlist::Node node, int depth) {
+        for (int i = 0; i < depth; ++i) {
+            node = node.asArray().front();
+        }
+        node.asBool();
+    };
+    const Bytes deepest = nested(BinaryPlist::maxDepth);
+    EXPECT_NO_THROW(BinaryPlist::read(deepest));
+    EXPECT_NO_THROW(walkDown(BinaryPlist::Document(deepest).root(), BinaryPlist::maxDepth));
+    const Bytes tooDeep = nested(BinaryPlist::maxDepth + 1);
+    EXPECT_THROW(BinaryPlist::read(tooDeep), BinaryPlist::Error);
+    EXPECT_THROW(walkDown(BinaryPlist::Document(tooDeep).root(), BinaryPlist::maxDepth + 1), BinaryPlist::Error);
 }
 
 // Damaged copies of a valid file must each give a value or an Error: never a crash, a hang or another exception.

@@ -68,14 +68,29 @@ TEST_F(QueueRulesTest, StartWithAnIndexOutsideTheListChangesNothing)
     EXPECT_EQ(state, before);
 }
 
-TEST_F(QueueRulesTest, StartUnderRepeatAllWrapsTheEarlierTracksOnce)
+TEST_F(QueueRulesTest, StartWrapsTheEarlierTracksOnceOnlyUnderRepeatAll)
 {
+    const struct {
+        const char* name;
+        RepeatMode mode;
+        std::vector<std::string> upNext;
+    } modes[] = {
+        {"off", RepeatMode::off, {"t3", "t4"}},
+        {"one", RepeatMode::one, {"t3", "t4"}},
+        {"all", RepeatMode::all, {"t3", "t4", "t0", "t1"}},
+    };
+    for (const auto& test : modes) {
+        SCOPED_TRACE(test.name);
+        PlaybackState state;
+        state.repeatMode = test.mode;
+        QueueRules::start(state, numberedTracks(5), 2, std::nullopt, 0, random);
+        EXPECT_EQ(describe(state.upNext), test.upNext);
+        EXPECT_THAT(describe(state.history), ElementsAre("t0", "t1"));
+    }
+
+    // From the first track there is nothing to wrap.
     PlaybackState state;
     state.repeatMode = RepeatMode::all;
-    QueueRules::start(state, numberedTracks(5), 2, std::nullopt, 0, random);
-    EXPECT_THAT(describe(state.upNext), ElementsAre("t3", "t4", "t0", "t1"));
-    EXPECT_THAT(describe(state.history), ElementsAre("t0", "t1"));
-
     QueueRules::start(state, numberedTracks(5), 0, std::nullopt, 0, random);
     EXPECT_THAT(describe(state.upNext), ElementsAre("t1", "t2", "t3", "t4"));
     EXPECT_TRUE(state.history.empty());

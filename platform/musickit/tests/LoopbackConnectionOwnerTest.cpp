@@ -73,5 +73,17 @@ TEST(LoopbackConnectionOwnerTest, NamesTheUserWhoHoldsTheSocketAndNobodyElse)
     }
 }
 
+// Asked for a connection that is not there, the kernel answers with a socket listening on the
+// client's port, if there is one: that listener is no client of the server.
+TEST(LoopbackConnectionOwnerTest, AListenerOnTheClientsPortIsNoClient)
+{
+    Connection connection;
+    ASSERT_TRUE(connection.accepted);
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    EXPECT_EQ(LoopbackConnectionOwner::ownerOf({QHostAddress::LocalHost, listener.serverPort()}, connection.local()),
+              std::nullopt);
+}
+
 } // namespace
 } // namespace qf

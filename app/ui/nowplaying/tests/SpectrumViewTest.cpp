@@ -166,6 +166,34 @@ TEST(SpectrumView, ClickSwitchesToTheOscilloscopeWithAFlatLineUntilSamplesArrive
     EXPECT_EQ(view.mode(), SpectrumView::Mode::spectrum);
 }
 
+// Space, Return and Enter switch the view, and Space is kept from the "Play / Pause" shortcut; a
+// key with a command modifier is left to the shortcuts.
+TEST(SpectrumView, SpaceReturnAndEnterSwitchTheView)
+{
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool switches;
+    } cases[] = {
+        {"Space", Qt::Key_Space, Qt::NoModifier, true},
+        {"Return", Qt::Key_Return, Qt::NoModifier, true},
+        {"Enter", Qt::Key_Enter, Qt::KeypadModifier, true},
+        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        VisTap tap;
+        SpectrumView view(tap, [] { return 0.0; });
+        QKeyEvent override(QEvent::ShortcutOverride, test.key, test.modifiers);
+        override.ignore();
+        QCoreApplication::sendEvent(&view, &override);
+        EXPECT_EQ(override.isAccepted(), test.switches);
+        QTest::keyClick(&view, test.key, test.modifiers);
+        EXPECT_EQ(view.mode(), test.switches ? SpectrumView::Mode::scope : SpectrumView::Mode::spectrum);
+    }
+}
+
 TEST(SpectrumView, HiddenViewNeverTicks)
 {
     VisTap tap;

@@ -190,6 +190,37 @@ TEST_F(QueueTableTest, BackspaceAndDeleteRemoveTheSelectedEntries)
     EXPECT_EQ(std::get<Action::RemoveFromQueue>(store.sent[0].value).id, queue[5].id);
 }
 
+// Once the store has taken out the song deleted with the keyboard, the song that took its row is
+// current; at the end, the song above.
+TEST_F(QueueTableTest, AfterDeleteTheSongInTheDeletedRowIsCurrent)
+{
+    const struct {
+        const char* name;
+        int row;
+        std::string current;
+    } cases[] = {
+        {"a header above", 4, "Next 1"},
+        {"a song above", 5, "Next 2"},
+        {"the last row", 7, "Next 2"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        table.refresh(queue);
+        select({test.row});
+        table.setCurrentIndex(table.queue().index(test.row));
+        test::keyClick(table, Qt::Key_Delete);
+        std::vector<QueueEntry> rest = queue;
+        std::erase_if(rest, [&](const QueueEntry& entry) {
+            return entry.id == std::get<Action::RemoveFromQueue>(store.sent.back().value).id;
+        });
+        ASSERT_EQ(rest.size(), queue.size() - 1);
+        table.refresh(rest);
+        const QueueEntry* current = table.queue().entry(table.currentIndex().row());
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->track.title(), test.current);
+    }
+}
+
 TEST_F(QueueTableTest, DropsMoveTheDraggedIdsToTheOffsetAboveTheDropRow)
 {
     std::unique_ptr<QMimeData> dragged(QueueDrop::write({queue[2].id}));

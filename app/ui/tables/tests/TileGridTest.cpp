@@ -371,6 +371,41 @@ TEST_F(TileGridTest, TabMarksTheFirstTileInViewAndArrowsAndReturnWorkFromThere)
     EXPECT_EQ(grid.selected(), std::nullopt);
 }
 
+// A page key moves the chosen tile by the rows the view shows whole, in its column, and stops at
+// the top row or on the last tile.
+TEST_F(TileGridTest, PageKeysMoveByTheRowsInViewAndStopAtTheEnds)
+{
+    grid.resize(1000, 500);
+    grid.show();
+    ASSERT_EQ(grid.tileLayout().columns, 5);
+    ASSERT_EQ(grid.viewport()->height() / (TileLayout::itemHeight + TileLayout::spacing), 2);
+    std::vector<Collection> many;
+    for (int i = 0; i < 30; ++i)
+        many.push_back(album(QStringLiteral("Tile%1").arg(i, 2, 10, QLatin1Char('0')).toStdString()));
+    grid.setItems(many);
+
+    const struct {
+        const char* name;
+        int from;
+        Qt::Key key;
+        int chosen;
+    } cases[] = {
+        {"PageUp a page or more from the top", 27, Qt::Key_PageUp, 17},
+        {"PageUp less than a page from the top", 7, Qt::Key_PageUp, 2},
+        {"PageDown a page or more from the end", 7, Qt::Key_PageDown, 17},
+        {"PageDown less than a page from the end", 23, Qt::Key_PageDown, 29},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        // A pause ends the typing before, so the title is a prefix of its own.
+        now += 2s;
+        type(QString::fromStdString(many[test.from].title()));
+        ASSERT_EQ(grid.selected(), test.from);
+        test::keyClick(grid, test.key);
+        EXPECT_EQ(grid.selected(), test.chosen);
+    }
+}
+
 // What a screen reader was told has the focus, by name.
 std::vector<QString> announcedFocus;
 
