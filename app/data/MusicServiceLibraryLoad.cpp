@@ -8,7 +8,6 @@
 #include "core/SearchIndex.h"
 #include "platform/musickit/MusicLibraryRequest.h"
 
-#include <QFileInfo>
 #include <QPromise>
 #include <QThreadPool>
 
@@ -16,6 +15,7 @@
 
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <malloc.h>
 #include <mutex>
 #include <unordered_map>
@@ -166,7 +166,9 @@ std::vector<Track> MusicService::localFiles(const std::vector<MediaLibrary::Item
         }
         const std::optional<Url> url = Url::parse(*item.location);
         const std::optional<std::string> path = url ? url->localPath() : std::nullopt;
-        if (!path || !QFileInfo::exists(QString::fromStdString(*path))) {
+        // The path's bytes as they are: a name that is not valid text still names its file.
+        std::error_code error;
+        if (!path || !std::filesystem::exists(*path, error)) {
             continue;
         }
         tracks.emplace_back(ItemRef::local(*url), item.title, item.artistName.value_or(""),

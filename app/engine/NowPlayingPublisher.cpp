@@ -1,5 +1,7 @@
 #include "app/engine/NowPlayingPublisher.h"
 
+#include "core/Url.h"
+
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -159,9 +161,10 @@ void NowPlayingPublisher::update(const PlaybackState& state)
     if (track.trackNumber() && *track.trackNumber() > 0 && *track.trackNumber() <= INT_MAX) {
         info.trackNumber = static_cast<int>(*track.trackNumber());
     }
+    // Built again from the path's bytes, which need not be text: the location names this very file.
     if (const Url* url = track.ref().localUrl()) {
         if (const std::optional<std::string> path = url->localPath()) {
-            info.fileUrl = QUrl::fromLocalFile(QString::fromStdString(*path)).toString(QUrl::FullyEncoded);
+            info.fileUrl = QString::fromStdString(Url::fromLocalPath(*path).relative());
         }
     }
     if (artwork_ && key == artworkKey_) {

@@ -1,10 +1,10 @@
 #include "platform/medialibrary/MediaFileReader.h"
 
+#include "core/Url.h"
 #include "platform/medialibrary/TagReader.h"
 #include "platform/process/ProgramModules.h"
 
 #include <QFile>
-#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -63,7 +63,11 @@ std::optional<MediaLibrary::Item> MediaFileReader::read(const std::filesystem::p
     item.locationType = MediaLibrary::LocationType::file;
     // Store-protected AAC files keep the ".m4p" extension; nothing here can decode them.
     item.isDRMProtected = extension == ".m4p";
-    item.location = QUrl::fromLocalFile(QFile::decodeName(file.c_str())).toString(QUrl::FullyEncoded).toStdString();
+    // Built from the name's bytes, which need not be text in any encoding: the location must name
+    // this very file.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    item.location = Url::fromLocalPath(error ? file.native() : absolute.native()).relative();
     item.totalTime = tags.milliseconds;
     item.addedDate = addedDate;
     if (auto title = nonEmpty(std::move(tags.title))) {

@@ -16,7 +16,8 @@ namespace qf {
 
 namespace {
 
-constexpr qint64 cacheVersion = 1;
+// 2: paths kept as bytes, since a file name need not be text; locations built from those bytes.
+constexpr qint64 cacheVersion = 2;
 // A cache larger than this is not ours; reading it would only waste memory.
 constexpr qint64 maximumCacheBytes = 256 * 1024 * 1024;
 
@@ -133,10 +134,10 @@ std::optional<ScanCache::Entry> decodeEntry(const QCborValue& value)
     QCborValue size = map.value(QStringLiteral("size"));
     QCborValue modified = map.value(QStringLiteral("modifiedNs"));
     QCborValue item = map.value(QStringLiteral("item"));
-    if (!path.isString() || !size.isInteger() || !modified.isInteger() || !(item.isNull() || item.isMap())) {
+    if (!path.isByteArray() || !size.isInteger() || !modified.isInteger() || !(item.isNull() || item.isMap())) {
         return std::nullopt;
     }
-    ScanCache::Entry entry{{path.toString().toStdString(), size.toInteger(), modified.toInteger()}, std::nullopt};
+    ScanCache::Entry entry{{path.toByteArray().toStdString(), size.toInteger(), modified.toInteger()}, std::nullopt};
     if (item.isMap()) {
         entry.item = decodeItem(item.toMap());
         if (!entry.item) {
@@ -180,7 +181,7 @@ void ScanCache::write(const std::filesystem::path& file, const Entries& entries)
     QCborArray array;
     for (const auto& [path, entry] : entries) {
         QCborMap map;
-        map.insert(QStringLiteral("path"), text(entry.key.path));
+        map.insert(QStringLiteral("path"), QByteArray::fromStdString(entry.key.path));
         map.insert(QStringLiteral("size"), static_cast<qint64>(entry.key.size));
         map.insert(QStringLiteral("modifiedNs"), static_cast<qint64>(entry.key.modifiedNs));
         map.insert(QStringLiteral("item"),

@@ -302,7 +302,12 @@ TEST_F(NowPlayingPublisherTest, TrackNumberAndALocalFilesLocationAreShown)
     const Track local(ItemRef::local(Url::fromLocalPath("/music/Night & Day #1.flac")), "Night", "Ada", "B", 90);
     publisher.update(stateWith(local, PlaybackStatus::playing, 0, 1, now));
     EXPECT_EQ(center.info->trackNumber, std::nullopt);
-    EXPECT_EQ(center.info->fileUrl, "file:///music/Night%20&%20Day%20%231.flac");
+    EXPECT_EQ(center.info->fileUrl, "file:///music/Night%20%26%20Day%20%231.flac");
+
+    // A name that is not valid text keeps its bytes.
+    const Track raw(ItemRef::local(Url::fromLocalPath("/music/01 Intro\xff.wav")), "Intro", "Ada", "B", 8);
+    publisher.update(stateWith(raw, PlaybackStatus::playing, 0, 1, now));
+    EXPECT_EQ(center.info->fileUrl, "file:///music/01%20Intro%FF.wav");
 }
 
 TEST_F(NowPlayingPublisherTest, ATrackNumberIsShownOnlyWhenItIsAPositiveNumberTheDesktopCanHold)

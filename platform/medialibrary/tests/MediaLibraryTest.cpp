@@ -11,6 +11,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 namespace qf {
 namespace {
@@ -128,6 +131,32 @@ TEST_F(MediaLibraryTest, UnchangedFilesComeFromTheCache)
     time.tv_sec += 10;
     setModificationTime(tagged, time);
     EXPECT_EQ(titles(library().allMediaItems()).front(), "Evening");
+}
+
+// A file name is bytes, not necessarily text: its location and its cache entry keep them.
+TEST_F(MediaLibraryTest, ANameThatIsNotTextIsLocatedAndCachedByItsBytes)
+{
+    const QByteArray folder = QFile::encodeName(music);
+    const QByteArray name = folder + "/Untitled\xff.m4a";
+    ASSERT_EQ(::rename((folder + "/Untitled.m4a").constData(), name.constData()), 0);
+    const std::string location = "file://" + folder.toStdString() + "/Untitled%FF.m4a";
+    const auto listed = [&] {
+        const auto items = library().allMediaItems();
+        return std::count_if(items.begin(), items.end(), [&](const auto& item) { return item.location == location; });
+    };
+    ASSERT_EQ(listed(), 1);
+
+    // Same size and time, but no longer audio: only a cache hit can still list it.
+    struct stat info {};
+    ASSERT_EQ(::stat(name.constData(), &info), 0);
+    const QByteArray garbage(info.st_size, 'z');
+    const int descriptor = ::open(name.constData(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(descriptor, 0);
+    EXPECT_EQ(::write(descriptor, garbage.constData(), garbage.size()), garbage.size());
+    ::close(descriptor);
+    struct timespec times[2] = {info.st_mtim, info.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+    EXPECT_EQ(listed(), 1);
 }
 
 TEST_F(MediaLibraryTest, CorruptedCacheIsIgnoredAndReplaced)
