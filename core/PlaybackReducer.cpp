@@ -293,10 +293,14 @@ void PlaybackReducer::apply(const EngineReport& report, PlaybackState& playback,
     playback.position = Position{report.elapsed, report.date, report.status == PlaybackStatus::playing ? 1.0 : 0.0};
     // A report without a track (the queue ran out) leaves the state's track where it stands, with
     // the length the engine last told of it.
-    if (report.current) {
-        playback.audibleLength.reset();
-        if (report.length && playback.current) {
-            playback.audibleLength = PlaybackState::AudibleLength{playback.current->ref(), *report.length};
+    // A length of 0 is one not known yet (a preview still loading, or one that failed): the length
+    // last known of this track stands until the engine tells its own.
+    if (report.current && playback.current) {
+        const ItemRef& ref = playback.current->ref();
+        if (report.length && *report.length > 0) {
+            playback.audibleLength = PlaybackState::AudibleLength{ref, *report.length};
+        } else if (!report.length || (playback.audibleLength && playback.audibleLength->track != ref)) {
+            playback.audibleLength.reset();
         }
     }
     if (report.status == PlaybackStatus::playing) {

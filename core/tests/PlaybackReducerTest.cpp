@@ -420,6 +420,34 @@ TEST_F(PlaybackReducerTest, TheLengthOfWhatIsHeardIsTheCurrentTracksLengthUntilA
     EXPECT_EQ(state.playback.length(), track("t3").duration());
 }
 
+// A preview held back reports 0 while its length is not known, and after it timed out.
+TEST_F(PlaybackReducerTest, ALengthNotKnownYetKeepsTheLengthLastKnown)
+{
+    playingSixTracks();
+    const double ownDuration = state.playback.current->duration();
+    EngineReport loading{PlaybackStatus::loading, track("t2"), 0, std::nullopt, 1000};
+    loading.length = 0;
+    reduce(Action::EngineReport{loading, 1});
+    EXPECT_EQ(state.playback.length(), ownDuration);
+    EngineReport failed = loading;
+    failed.status = PlaybackStatus::paused;
+    reduce(Action::EngineReport{failed, 1});
+    EXPECT_EQ(state.playback.length(), ownDuration);
+
+    EngineReport heard{PlaybackStatus::playing, track("t2"), 0, std::nullopt, 1000};
+    heard.length = 30;
+    reduce(Action::EngineReport{heard, 1});
+    reduce(Action::EngineReport{loading, 1});
+    EXPECT_EQ(state.playback.length(), 30);
+
+    // Another track is not held to that length.
+    EngineReport next{PlaybackStatus::loading, track("t3"), 0, std::nullopt, 1200};
+    next.length = 0;
+    reduce(Action::EngineReport{next, 1});
+    EXPECT_EQ(state.playback.current->title(), "t3");
+    EXPECT_EQ(state.playback.length(), track("t3").duration());
+}
+
 TEST_F(PlaybackReducerTest, StoppedReportWithoutTrackKeepsTheCurrentTrackAndItsLength)
 {
     playingSixTracks();
