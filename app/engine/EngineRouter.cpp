@@ -186,7 +186,7 @@ PlaybackEngine& EngineRouter::engine(Source source) const
 
 void EngineRouter::spontaneous(const EngineReport& report, Source source)
 {
-    if (active_ == nullptr || &engine(source) != active_) {
+    if (active_ == nullptr || &engine(source) != active_ || (handOverLoad_ && *handOverLoad_ == loads_)) {
         return;
     }
     if (report.status == PlaybackStatus::playing) {
@@ -224,16 +224,22 @@ QCoro::Task<> EngineRouter::runHandOver(QPointer<EngineRouter> router, std::uint
     const Track first = router->later_.front();
     std::vector<Track> rest(router->later_.begin() + 1, router->later_.end());
     PlaybackEngine& target = isLocal(first) ? static_cast<PlaybackEngine&>(*router->local_) : *router->musicKit_;
+    router->handOverLoad_ = loadsAtEnd + 1;
+    if (router->onSpontaneousChange) {
+        router->onSpontaneousChange(EngineReport{PlaybackStatus::loading, first, 0, std::nullopt, now()});
+    }
     std::optional<EngineReport> result;
     try {
         EngineCommand::Load command{first, std::move(rest), true};
         result = co_await router->load(std::move(command));
     } catch (...) {
-        // A failed hand-over leaves the new engine active and reports nothing.
+        // A failed hand-over leaves the new engine active, and the track it was to play standing.
+        result = EngineReport{PlaybackStatus::paused, first, 0, std::nullopt, now()};
     }
     if (!router) {
         co_return;
     }
+    router->handOverLoad_.reset();
     if (router->loads_ != loadsAtEnd + 1) {
         // A newer load took over while this one waited; the engine it left must not play on.
         if (router->active_ != &target) {
@@ -246,7 +252,7 @@ QCoro::Task<> EngineRouter::runHandOver(QPointer<EngineRouter> router, std::uint
         }
         co_return;
     }
-    if (result && router->onSpontaneousChange) {
+    if (router->onSpontaneousChange) {
         router->onSpontaneousChange(*result);
     }
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qf {
@@ -71,6 +72,10 @@ private:
     // Raised by every load, so a hand-over can tell that a newer load has started.
     std::uint64_t loads_ = 0;
     int loadsRunning_ = 0;
+    // The load a hand-over started. While it is the newest and runs, the new engine's own reports
+    // of its loading are held back: the hand-over has told that the track loads, and tells once
+    // where the load left it, as one engine moving on tells it.
+    std::optional<std::uint64_t> handOverLoad_;
 };
 
 } // namespace qf

@@ -35,7 +35,7 @@ MprisPlayerAdaptor::MprisPlayerAdaptor(MprisNowPlayingCenter* center, QObject* p
 
 QString MprisPlayerAdaptor::playbackStatus() const
 {
-    return center_->playbackStatus();
+    return center_->announcedPlaybackStatus();
 }
 QString MprisPlayerAdaptor::loopStatus() const
 {
@@ -61,7 +61,7 @@ void MprisPlayerAdaptor::setShuffle(bool shuffle)
 }
 QVariantMap MprisPlayerAdaptor::metadata() const
 {
-    return center_->metadata();
+    return center_->announcedMetadata();
 }
 double MprisPlayerAdaptor::volume() const
 {
@@ -93,7 +93,7 @@ bool MprisPlayerAdaptor::canPause() const
 }
 bool MprisPlayerAdaptor::canSeek() const
 {
-    return center_->hasTrack() && center_->canHandle(RemoteCommand::changePlaybackPosition);
+    return center_->announcedCanSeek();
 }
 
 void MprisPlayerAdaptor::Next()

@@ -42,6 +42,7 @@ MprisNowPlayingCenter::MprisNowPlayingCenter(QDBusConnection connection, QString
     new MprisPlayerAdaptor(this, this);
     new MprisPropertiesAdaptor(this);
     metadata_ = {{"mpris:trackid", QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/TrackList/NoTrack"))}};
+    announcedMetadata_ = metadata_;
     announced_ = statuses();
     sinceInfo_.start();
 }
@@ -183,6 +184,9 @@ void MprisNowPlayingCenter::announce(QVariantMap changed)
         }
     }
     announced_ = now;
+    if (const auto metadata = changed.constFind("Metadata"); metadata != changed.constEnd()) {
+        announcedMetadata_ = metadata->toMap();
+    }
     emitPropertiesChanged(changed);
 }
 

@@ -57,12 +57,16 @@ public:
     // The bus name taken, empty before the centre is on the bus.
     QString serviceName() const { return serviceName_; }
 
-    // What the player interface exposes; used by its adaptor.
+    // The current track's status and metadata, announced or still settling.
     QString playbackStatus() const;
     QVariantMap metadata() const { return metadata_; }
+    // What the player interface exposes, used by its adaptor: what was last announced, so that a
+    // client that reads a property and one that follows its signal see the same.
+    QString announcedPlaybackStatus() const { return announced_.value("PlaybackStatus").toString(); }
+    bool announcedCanSeek() const { return announced_.value("CanSeek").toBool(); }
+    QVariantMap announcedMetadata() const { return announcedMetadata_; }
     qint64 positionMicroseconds() const;
     bool canHandle(RemoteCommand command) const { return handlers_.count(command) > 0; }
-    bool hasTrack() const { return info_.has_value(); }
     QString loopStatus() const;
     bool shuffle() const { return shuffle_; }
     bool canRaise() const { return static_cast<bool>(application_.raise); }
@@ -108,7 +112,9 @@ private:
     QTimer* newTrackSettling_;
     // The current track has settled but is not announced yet: its length is still on its way.
     bool awaitingLength_ = false;
+    // The statuses and metadata as last announced.
     QVariantMap announced_;
+    QVariantMap announcedMetadata_;
     QElapsedTimer sinceInfo_;
 };
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 namespace qf {
@@ -142,27 +143,31 @@ TEST_F(EngineRouterTest, AMixedQueuePlaysThroughHandingOverBothWays)
     EXPECT_EQ(loaded.status, PlaybackStatus::playing);
     EXPECT_EQ(router->later(), (std::vector<Track>{b, c, d}));
 
-    // A run of one local track hands over when it ends.
-    ASSERT_TRUE(renderUntil([&] { return !reports.empty(); }));
-    EXPECT_EQ(reports.back().current, b);
-    EXPECT_EQ(reports.back().status, PlaybackStatus::playing);
+    // A run of one local track hands over when it ends: the next track loads, then plays.
+    ASSERT_TRUE(renderUntil([&] { return reports.size() == 2; }));
+    EXPECT_EQ(reports[0].current, b);
+    EXPECT_EQ(reports[0].status, PlaybackStatus::loading);
+    EXPECT_EQ(reports[1].current, b);
+    EXPECT_EQ(reports[1].status, PlaybackStatus::playing);
     EXPECT_EQ(router->later(), (std::vector<Track>{d}));
     EXPECT_EQ(router->musicKit().queuedTitles(), (std::vector<QString>{"Song 3"}));
     EXPECT_NE(router->localEngine()->report().status, PlaybackStatus::playing);
 
     clock->advance(2.5);
-    ASSERT_TRUE(spinUntil([&] { return reports.size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return reports.size() == 3; }));
     EXPECT_EQ(reports.back().current, c);
 
     clock->advance(2);
-    ASSERT_TRUE(spinUntil([&] { return reports.size() == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return reports.size() == 5; }));
+    EXPECT_EQ(reports[3].current, d);
+    EXPECT_EQ(reports[3].status, PlaybackStatus::loading);
     EXPECT_EQ(reports.back().current, d);
-    EXPECT_EQ(reports.back().status, PlaybackStatus::playing);
+    EXPECT_NE(reports.back().status, PlaybackStatus::stopped);
     EXPECT_TRUE(router->later().empty());
     EXPECT_NE(player->state().playbackStatus(), PlayerStatus::playing);
 
     // The last run's end has nothing to hand over and reaches the store.
-    ASSERT_TRUE(renderUntil([&] { return reports.size() == 4; }));
+    ASSERT_TRUE(renderUntil([&] { return !reports.back().current; }));
     EXPECT_EQ(reports.back().status, PlaybackStatus::stopped);
     EXPECT_EQ(reports.back().current, std::nullopt);
 }
@@ -223,7 +228,10 @@ TEST_F(EngineRouterTest, AStoreLoadDuringAHandOverWinsAndOnlyOneEnginePlays)
         EXPECT_EQ(router->report().status, PlaybackStatus::playing);
         EXPECT_EQ(player->state().playbackStatus() == PlayerStatus::playing, !testCase.toLocal);
         EXPECT_EQ(router->localEngine()->report().status == PlaybackStatus::playing, testCase.toLocal);
-        EXPECT_TRUE(reports.empty());
+        // The overtaken hand-over told only that its track was loading.
+        ASSERT_EQ(reports.size(), 1U);
+        EXPECT_EQ(reports[0].status, PlaybackStatus::loading);
+        EXPECT_EQ(reports[0].current, catalogTrack("2"));
         perform(Command::Pause{});
     }
 }
@@ -330,13 +338,52 @@ public:
         holdNext = false;
         const Track current = load->current;
         release.start();
+        holding = true;
+        if (reportWhileHeld && onSpontaneousChange) {
+            // What the player says while it loads: the new song, paused, its preview's length not known.
+            onSpontaneousChange(EngineReport{PlaybackStatus::paused, current, 0, std::nullopt, 0, 0.0});
+        }
         co_await release.future();
+        holding = false;
+        if (failHeld) {
+            throw std::runtime_error("the held load fails");
+        }
         co_return EngineReport{PlaybackStatus::playing, current, 0, std::nullopt, 0};
     }
 
     bool holdNext = false;
+    bool reportWhileHeld = false;
+    bool failHeld = false;
+    bool holding = false;
     QPromise<void> release;
 };
+
+TEST_F(EngineRouterHandOverTest, AHandOverTellsItsTrackLoadingAndThenOnlyWhereItsLoadLeftIt)
+{
+    auto held = std::make_shared<HeldLoadEngine>(service, engineOptions(true));
+    build(held, router->localEngine());
+    held->reportWhileHeld = true;
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the load fails" : "the load plays");
+        reports.clear();
+        held->holdNext = true;
+        held->failHeld = fails;
+        held->release = QPromise<void>();
+        const Track next = catalogTrack("2");
+        perform(Command::Load{local("a"), {next}, true});
+        ASSERT_TRUE(renderUntil([&] { return held->holding; }));
+        ASSERT_EQ(reports.size(), 1U);
+        EXPECT_EQ(reports[0].status, PlaybackStatus::loading);
+        EXPECT_EQ(reports[0].current, next);
+
+        held->release.finish();
+        ASSERT_TRUE(spinUntil([&] { return reports.size() == 2; }));
+        runPostedEvents();
+        ASSERT_EQ(reports.size(), 2U);
+        EXPECT_EQ(reports[1].status, fails ? PlaybackStatus::paused : PlaybackStatus::playing);
+        EXPECT_EQ(reports[1].current, next);
+    }
+}
 
 TEST_F(EngineRouterHandOverTest, AnOvertakenLoadDoesNotMarkTheNewerRunAsPlayed)
 {

@@ -342,6 +342,62 @@ TEST_F(MprisBusTest, ALoadingTrackIsAnnouncedOnceWithItsLengthAndTheStatusOnlyWh
     EXPECT_EQ(statuses(), (std::vector<QString>{"Playing", "Paused", "Playing", "Paused"}));
 }
 
+// A client that reads the properties sees what one that follows the signals sees: the track
+// before, until the new one has been announced.
+TEST_F(MprisBusTest, PropertiesReadAsTheirLastSignalWhileATrackSettlesAndLoads)
+{
+    MprisNowPlayingCenter center(QDBusConnection::sessionBus(), artwork.path());
+    center.setHandler(RemoteCommand::changePlaybackPosition, [](const RemoteCommandEvent&) {});
+    SignalRecorder recorder;
+    const QString name = listenTo(center, recorder);
+    ASSERT_FALSE(name.isEmpty());
+    const auto signalled = [&](const QString& property) {
+        QVariant last;
+        for (const QVariantMap& changed : recorder.changes) {
+            last = changed.value(property, last);
+        }
+        return last;
+    };
+    const auto titleOf = [](const QVariant& metadata) {
+        return qdbus_cast<QVariantMap>(metadata.value<QDBusArgument>()).value("xesam:title").toString();
+    };
+    const auto expectPropertiesAsSignalled = [&](const QString& title, const QString& status, const char* when) {
+        EXPECT_EQ(titleOf(property(name, "Metadata")), title) << when;
+        EXPECT_EQ(titleOf(signalled("Metadata")), title) << when;
+        EXPECT_EQ(property(name, "PlaybackStatus").toString(), status) << when;
+        EXPECT_EQ(signalled("PlaybackStatus").toString(), status) << when;
+        EXPECT_EQ(property(name, "CanSeek").toBool(), signalled("CanSeek").toBool()) << when;
+    };
+
+    NowPlayingInfo playing = sampleInfo();
+    playing.playbackRate = 1;
+    center.setNowPlayingInfo(playing);
+    center.setPlaybackState(NowPlayingPlaybackState::playing);
+    ASSERT_TRUE(serveUntil([&] { return signalled("Metadata").isValid(); }));
+    spin(50);
+    expectPropertiesAsSignalled("Moonlight", "Playing", "first track");
+
+    NowPlayingInfo next = sampleInfo();
+    next.trackIdentity = "catalog:124";
+    next.title = "Daybreak";
+    next.duration = 0;
+    next.elapsed = 0;
+    next.lengthPending = true;
+    center.setNowPlayingInfo(next);
+    center.setPlaybackState(NowPlayingPlaybackState::paused);
+    expectPropertiesAsSignalled("Moonlight", "Playing", "settling");
+    spin(2 * MprisNowPlayingCenter::newTrackSettleMilliseconds);
+    expectPropertiesAsSignalled("Moonlight", "Paused", "loading");
+
+    next.duration = 8;
+    next.lengthPending = false;
+    center.setNowPlayingInfo(next);
+    ASSERT_TRUE(serveUntil([&] { return titleOf(signalled("Metadata")) == "Daybreak"; }));
+    expectPropertiesAsSignalled("Daybreak", "Paused", "loaded");
+    EXPECT_EQ(qdbus_cast<QVariantMap>(property(name, "Metadata").value<QDBusArgument>()).value("mpris:length"),
+              8'000'000);
+}
+
 TEST_F(MprisBusTest, PositionIsDescribedAsAnnouncingNoChangesAndEveryPropertyIsDescribed)
 {
     MprisNowPlayingCenter center(QDBusConnection::sessionBus(), artwork.path());
@@ -623,6 +679,17 @@ TEST(MprisNowPlayingCenter, SeeksAsFarAsAnOffsetGoesWithoutOverflowing)
     EXPECT_EQ(received[0].command, RemoteCommand::nextTrack);
     EXPECT_EQ(received[1].command, RemoteCommand::changePlaybackPosition);
     EXPECT_EQ(received[1].positionTime, 0.0);
+
+    // A track still loading has no end yet to seek past.
+    NowPlayingInfo loading = sampleInfo();
+    loading.duration = 0;
+    loading.elapsed = 0;
+    loading.lengthPending = true;
+    center.setNowPlayingInfo(loading);
+    center.seekBy(30'000'000);
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[2].command, RemoteCommand::changePlaybackPosition);
+    EXPECT_EQ(received[2].positionTime, 30.0);
 }
 
 } // namespace
