@@ -1,5 +1,6 @@
 #include "app/skin/SkinLibrary.h"
 
+#include "core/RegularFile.h"
 #include "platform/image/QtSkinImageDecoder.h"
 
 #include <QDir>
@@ -34,8 +35,17 @@ Outcome failed(QString text)
 // the first failure, so a skin that does not parse is never kept.
 Outcome readSkin(const QString& path, const std::string& name, const QString& keepAt)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Opened without blocking and read only when it is a regular file: a FIFO would hold the read
+    // (and the thread it runs on) for ever.
+    const RegularFile opened = RegularFile::open(QFile::encodeName(path).toStdString(), RegularFile::Links::follow);
+    if (opened.outcome() == RegularFile::Outcome::missing) {
+        return failed(QStringLiteral("The file does not exist."));
+    }
+    if (opened.outcome() != RegularFile::Outcome::opened) {
+        return failed(QStringLiteral("The file was not read: %1").arg(QString::fromStdString(opened.refusal())));
+    }
+    QFile file;
+    if (!file.open(opened.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
         return failed(file.errorString());
     }
     const QString notAnArchive = SkinLibrary::informativeText(Skin::Failure(Skin::Failure::Kind::notAnArchive));

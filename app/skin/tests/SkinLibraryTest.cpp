@@ -7,10 +7,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -99,7 +101,14 @@ TEST(SkinLibraryTest, AMissingOrDamagedCopyRestoresNoSkinQuietly)
     test::await(damaged.library.restore());
     EXPECT_FALSE(damaged.library.current());
 
-    for (const LibraryRig* rig : {&missing, &damaged}) {
+    // A FIFO in the copy's place would hold the read for ever.
+    LibraryRig fifo;
+    QDir().mkpath(QFileInfo(fifo.library.storedPath()).absolutePath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo.library.storedPath()).constData(), 0600), 0);
+    test::await(fifo.library.restore());
+    EXPECT_FALSE(fifo.library.current());
+
+    for (const LibraryRig* rig : {&missing, &damaged, &fifo}) {
         EXPECT_EQ(rig->changes, 0);
         EXPECT_TRUE(rig->alerts.empty());
     }
