@@ -46,8 +46,12 @@ public:
         if (connection_ != nullptr) {
             xcb_disconnect(connection_);
         }
-        server_.kill();
-        server_.waitForFinished(10000);
+        // Asked to end, Xvfb takes away its lock file and socket.
+        server_.terminate();
+        if (!server_.waitForFinished(10000)) {
+            server_.kill();
+            server_.waitForFinished(10000);
+        }
     }
 
     const std::string& problem() const { return problem_; }
