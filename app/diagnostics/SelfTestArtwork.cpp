@@ -1,4 +1,5 @@
 #include "app/data/ArtworkLoader.h"
+#include "app/diagnostics/ArtworkFetch.h"
 #include "app/diagnostics/ArtworkSample.h"
 #include "app/diagnostics/SelfTest.h"
 #include "app/store/AppStore.h"
@@ -6,36 +7,9 @@
 #include "platform/musickit/MusicLibraryRequest.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-
-#include <qcoro/qcoronetworkreply.h>
-
-#include <memory>
 
 namespace qf {
 namespace {
-
-constexpr int downloadTimeoutMs = 15000;
-
-// A plain download of the URL, outside the artwork loader. An answer of any HTTP status counts
-// as a download that got its data; only a failure to get an answer is an error.
-QCoro::Task<std::string> rawFetch(QNetworkAccessManager& network, QUrl url)
-{
-    if (!ArtworkSample::isFetchable(url)) {
-        co_return ArtworkSample::failureOutcome(QStringLiteral("unsupported URL"));
-    }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(downloadTimeoutMs);
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        network.get(request), [](QNetworkReply* done) { done->deleteLater(); });
-    // Named before the await, as every temporary with a destructor: GCC 12 destroys those twice.
-    auto awaitedReply = qCoro(reply.get());
-    co_await awaitedReply.waitForFinished();
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-        co_return ArtworkSample::bodyOutcome(reply->readAll());
-    }
-    co_return ArtworkSample::failureOutcome(reply->errorString());
-}
 
 QCoro::Task<bool> loads(QUrl url)
 {
@@ -81,7 +55,7 @@ QCoro::Task<> SelfTest::artwork(AppStore& store, Checks& checks)
     std::map<std::string, int> outcomes;
     QNetworkAccessManager network;
     for (const QUrl& url : stored) {
-        const std::string outcome = co_await rawFetch(network, url);
+        const std::string outcome = co_await ArtworkFetch::outcome(network, url, ArtworkLoader::defaultDownloadTimeout);
         ++outcomes[outcome];
     }
     checks.notes.push_back(ArtworkSample::fetchNote(outcomes));
