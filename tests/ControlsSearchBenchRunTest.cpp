@@ -45,5 +45,19 @@ TEST(ControlsSearchBenchRun, SearchTimesTheKeystrokesOfTheFirstTitles)
     EXPECT_GT(result.value(QLatin1String("catalogMedian")).toDouble(), 0);
 }
 
+// A catalog search that answers only after the benchmark's wait has run out gives no time: the
+// run says which search did not answer instead of timing the wait's bound.
+TEST(ControlsSearchBenchRun, SearchReportsACatalogAnswerThatNeverCame)
+{
+    const FixtureServer server({QStringLiteral("--delay-ms"), QStringLiteral("catalog/[^/]+/search=20000")});
+    const QuillfernRun::Outcome outcome = QuillfernRun::bench(QStringLiteral("search"), server);
+    ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
+    EXPECT_EQ(QuillfernRun::sortedKeys(outcome.result), (QStringList{"error", "mode"})) << outcome.explained();
+    EXPECT_TRUE(outcome.result.value(QLatin1String("error"))
+                    .toString()
+                    .endsWith(QLatin1String("\" did not answer within 1000 looks 2 ms apart")))
+        << outcome.explained();
+}
+
 } // namespace
 } // namespace qf::test

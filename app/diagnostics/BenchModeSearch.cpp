@@ -14,12 +14,14 @@ using namespace std::chrono_literals;
 
 constexpr int catalogLooks = 1000;
 
-// Until the catalog search of the query has answered, looking every 2 ms, at most 1000 times.
-QCoro::Task<> catalogAnswered(const AppStore& store)
+// Until the catalog search of the query has answered, looking every 2 ms, at most 1000 times;
+// whether it answered.
+QCoro::Task<bool> catalogAnswered(const AppStore& store)
 {
     for (int look = 0; look < catalogLooks && store.state().search.catalogPending; ++look) {
         co_await QCoro::sleepFor(2ms);
     }
+    co_return !store.state().search.catalogPending;
 }
 
 } // namespace
@@ -49,7 +51,14 @@ QCoro::Task<ResultValue::Object> BenchMode::searchBench(AppStore& store, std::ve
             co_await PaintedPass::end();
             keystrokes.push_back((RunLoopPass::uptime() - lastKeystroke) * 1000);
         }
-        co_await catalogAnswered(store);
+        const bool answered = co_await catalogAnswered(store);
+        // The time a wait ran out at is the wait's own bound, no answer's.
+        if (!answered) {
+            co_return ResultValue::Object{{"mode", mode},
+                                          {"error", "the catalog search for \"" + queries.back() +
+                                                        "\" did not answer within " + std::to_string(catalogLooks) +
+                                                        " looks 2 ms apart"}};
+        }
         // A failed search answers at once: its time is no catalog answer.
         if (const std::optional<std::string>& failure = store.state().search.catalogFailure) {
             co_return ResultValue::Object{
