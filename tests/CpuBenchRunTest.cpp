@@ -44,6 +44,11 @@ QuillfernRun::Outcome quietRun(const QString& mode, const FixtureServer& server,
 {
     QProcessEnvironment overrides;
     overrides.insert(QStringLiteral("QUILLFERN_MUSIC_FOLDER"), music.folder.path());
+    // Onboarding is what a user without an account sees.
+    if (mode == QLatin1String("cpu-onboarding")) {
+        overrides.insert(QStringLiteral("QUILLFERN_DEVELOPER_TOKEN"), QString());
+        overrides.insert(QStringLiteral("QUILLFERN_MUSIC_USER_TOKEN"), QString());
+    }
     return QuillfernRun::untilLine({QStringLiteral("--bench"), mode, QStringLiteral("--bench-seconds"), seconds},
                                    "BENCH ", server, overrides);
 }
@@ -82,6 +87,34 @@ TEST(CpuBenchRun, APlayerThatStopsDuringTheMeasurementGivesAnError)
               "the player was stopped during the measurement, not playing")
         << outcome.explained();
     EXPECT_FALSE(outcome.result.contains(QLatin1String("cpuMsPerSecond"))) << outcome.explained();
+}
+
+// A run whose app does not show the state it is to measure gives an error instead of a figure:
+// Home in place of onboarding for a user with an account, an error page in place of Home when
+// every request fails.
+TEST(CpuBenchRun, AScreenThatIsNotTheModesStateGivesAnError)
+{
+    struct Case {
+        const char* mode;
+        QStringList fixtureArguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"cpu-onboarding", {}, "onboarding was not on screen when the measurement began"},
+        {"cpu-home", {QStringLiteral("--fail"), QStringLiteral(".")}, "Home showed \""},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.mode);
+        const FixtureServer server(entry.fixtureArguments);
+        const QuillfernRun::Outcome outcome =
+            QuillfernRun::untilLine({QStringLiteral("--bench"), QLatin1String(entry.mode),
+                                     QStringLiteral("--bench-seconds"), QStringLiteral("2")},
+                                    "BENCH ", server);
+        ASSERT_FALSE(outcome.line.isEmpty()) << outcome.explained();
+        EXPECT_TRUE(outcome.result.value(QLatin1String("error")).toString().startsWith(QLatin1String(entry.error)))
+            << outcome.explained();
+        EXPECT_FALSE(outcome.result.contains(QLatin1String("cpuMsPerSecond"))) << outcome.explained();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/diagnostics/BenchMode.h"
 #include "app/diagnostics/BenchStatistics.h"
 #include "app/diagnostics/CpuTime.h"
+#include "app/diagnostics/QuietScreen.h"
 #include "app/diagnostics/SelfTest.h"
 #include "app/diagnostics/StatusWatch.h"
 #include "app/store/AppStore.h"
@@ -124,6 +125,10 @@ QCoro::Task<ResultValue::Object> BenchMode::quietBench(AppStore& store, std::vec
         co_return ResultValue::Object{{"mode", mode}, {"error", *error}};
     }
     co_await QCoro::sleepFor(settling);
+    // A figure of another screen (an error page, Home while the library loads) is no figure of this one.
+    if (const std::optional<std::string> astray = QuietScreen::astray(store.state(), SelfTest::mainWindow(), mode)) {
+        co_return ResultValue::Object{{"mode", mode}, {"error", *astray + " when the measurement began"}};
+    }
 
     const std::optional<PlaybackStatus> held = heldStatus(mode);
     const std::shared_ptr<StatusWatch> watch = held ? StatusWatch::start(store, *held) : nullptr;
@@ -139,6 +144,9 @@ QCoro::Task<ResultValue::Object> BenchMode::quietBench(AppStore& store, std::vec
         co_return ResultValue::Object{{"mode", mode},
                                       {"error", "the player was " + std::string(rawValue(*strayed)) +
                                                     " during the measurement, not " + std::string(rawValue(*held))}};
+    }
+    if (const std::optional<std::string> astray = QuietScreen::astray(store.state(), SelfTest::mainWindow(), mode)) {
+        co_return ResultValue::Object{{"mode", mode}, {"error", *astray + " when the measurement ended"}};
     }
 
     const QWidget* window = SelfTest::mainWindow();
