@@ -63,4 +63,18 @@ bool QueueVerdicts::tableShows(int rows, const UpNext& upNext)
     return rows == static_cast<int>(upNext.size()) + 2;
 }
 
+std::string QueueVerdicts::seen(const PlaybackState& playback, const std::vector<QString>& queuedTitles)
+{
+    std::string text = playback.current ? std::string(playback.current->title()) : std::string("nothing");
+    text += " " + std::string(rawValue(playback.status)) + "; up next:";
+    for (const QueueEntry& entry : playback.upNext) {
+        text += " " + std::string(entry.track.title()) + (entry.isUserQueued ? "*" : "") + ",";
+    }
+    text += " end; the player's queue:";
+    for (const QString& title : queuedTitles) {
+        text += " " + title.toStdString() + ",";
+    }
+    return text + " end";
+}
+
 } // namespace qf

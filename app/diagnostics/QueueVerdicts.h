@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/PlaybackState.h"
 #include "core/QueueEntry.h"
 #include "core/Track.h"
 
 #include <QString>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace qf {
@@ -32,6 +34,10 @@ struct QueueVerdicts {
     static bool removed(const UpNext& upNext, const Uuid& id);
     // The queue table has a row for every entry and one for each of its two headers.
     static bool tableShows(int rows, const UpNext& upNext);
+
+    // What a failed check saw, for its note: the current song and its status, then the titles of
+    // the queue after it, a user-queued one marked with an asterisk, and the player's queued titles.
+    static std::string seen(const PlaybackState& playback, const std::vector<QString>& queuedTitles);
 };
 
 } // namespace qf

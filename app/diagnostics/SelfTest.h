@@ -77,6 +77,11 @@ struct SelfTest {
         return static_cast<View*>(findView(View::staticMetaObject, start));
     }
 
+    // Plays the songs from the first and waits until that one is heard, at whatever point of it,
+    // for at most 20 s; whether it was. A busy main thread can miss a song's first half second,
+    // and then the start of a later song is no sign that the first one plays now.
+    static QCoro::Task<bool> playContext(AppStore& store, std::vector<Track> context);
+
     // Pictures of windows, taken only when "--shots <folder>" is given; the folder must exist.
     // A window's picture saved as "<folder>/<name>.png", replacing one of that name as a whole;
     // whether it was saved.

@@ -34,6 +34,21 @@ EngineRouter* router(AppStore& store)
     return dynamic_cast<EngineRouter*>(&store.engine());
 }
 
+std::vector<QString> playerQueue(AppStore& store)
+{
+    EngineRouter* engines = router(store);
+    return engines ? engines->musicKit().queuedTitles() : std::vector<QString>{};
+}
+
+// A failed check notes the queue it saw, which tells a fault of the queue from one of the check.
+void record(AppStore& store, SelfTest::Checks& checks, const std::string& text, bool ok)
+{
+    checks.check(text, ok);
+    if (!ok) {
+        checks.notes.push_back(text + ": saw " + QueueVerdicts::seen(store.state().playback, playerQueue(store)));
+    }
+}
+
 // Heard, not the engine's word: sound of the song reached the output.
 QCoro::Task<bool> nowPlays(AppStore& store, std::string title)
 {
@@ -68,17 +83,18 @@ QCoro::Task<> deleteThroughTable(AppStore& store, QPointer<QAbstractItemView> ta
     const std::optional<int> row = firstYourRow(*table);
     const QueueEntry* first = entryAt(store.state().playback.upNext, 0);
     if (!row || !first) {
-        checks.check("a Playing next row in the table", false);
+        record(store, checks, "a Playing next row in the table", false);
         co_return;
     }
     const Uuid noted = first->id;
     table->selectionModel()->select(table->model()->index(*row, 0), QItemSelectionModel::ClearAndSelect);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QCoreApplication::sendEvent(table, &press);
-    checks.check("Delete removes the selected row", QueueVerdicts::removed(store.state().playback.upNext, noted));
+    record(store, checks, "Delete removes the selected row",
+           QueueVerdicts::removed(store.state().playback.upNext, noted));
     co_await RunLoopPass::end();
-    checks.check("the table follows the remove",
-                 table && QueueVerdicts::tableShows(rowsOf(*table), store.state().playback.upNext));
+    record(store, checks, "the table follows the remove",
+           table && QueueVerdicts::tableShows(rowsOf(*table), store.state().playback.upNext));
 }
 
 } // namespace
@@ -95,6 +111,14 @@ QCoro::Task<bool> SelfTest::engineMatches(AppStore& store)
     co_return matches;
 }
 
+QCoro::Task<bool> SelfTest::playContext(AppStore& store, std::vector<Track> context)
+{
+    const std::string first(context.front().title());
+    store.send(Action::Play{std::move(context), 0, std::nullopt});
+    const bool heard = co_await nowPlays(store, first);
+    co_return heard;
+}
+
 QCoro::Task<> SelfTest::queue(AppStore& store, std::vector<Track> tracks, Checks& checks)
 {
     const std::vector<Track> context(tracks.begin(), tracks.begin() + 10);
@@ -103,58 +127,58 @@ QCoro::Task<> SelfTest::queue(AppStore& store, std::vector<Track> tracks, Checks
     const Track& e3 = tracks[12];
     const auto upNext = [&store]() -> const std::vector<QueueEntry>& { return store.state().playback.upNext; };
 
-    store.send(Action::Play{context, 0, std::nullopt});
-    const std::optional<double> heard = co_await BenchMode::waitForAudio(store);
-    checks.check("context plays", heard.has_value());
+    const bool contextPlays = co_await playContext(store, context);
+    record(store, checks, "context plays", contextPlays);
 
     store.send(Action::PlayNext{{e1, e2}});
     store.send(Action::PlayLater{{e3}});
     const std::vector<Track> queued{e1, e2, e3};
-    checks.check("Playing next holds the queued songs in order", QueueVerdicts::holdsInOrder(upNext(), queued));
-    checks.check("Next up follows", QueueVerdicts::nextUpAt(upNext(), 3, context[1]));
+    record(store, checks, "Playing next holds the queued songs in order",
+           QueueVerdicts::holdsInOrder(upNext(), queued));
+    record(store, checks, "Next up follows", QueueVerdicts::nextUpAt(upNext(), 3, context[1]));
     const bool queuedMatches = co_await engineMatches(store);
-    checks.check("MusicKit's queue matches after queueing", queuedMatches);
+    record(store, checks, "MusicKit's queue matches after queueing", queuedMatches);
 
     if (const QueueEntry* last = upNext().empty() ? nullptr : &upNext().back()) {
         const Uuid id = last->id;
         store.send(Action::MoveInQueue{{id}, 0});
-        checks.check("a Next up song dragged to the top joins Playing next",
-                     QueueVerdicts::joinedPlayingNextAtTop(upNext(), id));
+        record(store, checks, "a Next up song dragged to the top joins Playing next",
+               QueueVerdicts::joinedPlayingNextAtTop(upNext(), id));
     } else {
-        checks.check("a Next up song dragged to the top joins Playing next", false);
+        record(store, checks, "a Next up song dragged to the top joins Playing next", false);
     }
 
     if (const QueueEntry* second = entryAt(upNext(), 1)) {
         const Uuid id = second->id;
         store.send(Action::MoveInQueue{{id}, static_cast<std::int64_t>(upNext().size())});
-        checks.check("a Playing next song dragged to the end joins Next up",
-                     QueueVerdicts::joinedNextUpAtEnd(upNext(), id));
+        record(store, checks, "a Playing next song dragged to the end joins Next up",
+               QueueVerdicts::joinedNextUpAtEnd(upNext(), id));
     } else {
-        checks.check("a Playing next song dragged to the end joins Next up", false);
+        record(store, checks, "a Playing next song dragged to the end joins Next up", false);
     }
 
-    checks.check("Playing next stays above Next up", QueueVerdicts::playingNextAbove(upNext()));
+    record(store, checks, "Playing next stays above Next up", QueueVerdicts::playingNextAbove(upNext()));
     co_await snapshot("queue", store, Route::NowPlaying{});
 
     if (const QueueEntry* second = entryAt(upNext(), 1)) {
         const Uuid id = second->id;
         store.send(Action::RemoveFromQueue{id});
-        checks.check("remove takes the row out", QueueVerdicts::removed(upNext(), id));
+        record(store, checks, "remove takes the row out", QueueVerdicts::removed(upNext(), id));
     } else {
-        checks.check("remove takes the row out", false);
+        record(store, checks, "remove takes the row out", false);
     }
     const bool movedMatches = co_await engineMatches(store);
-    checks.check("MusicKit's queue matches after move and remove", movedMatches);
+    record(store, checks, "MusicKit's queue matches after move and remove", movedMatches);
 
     store.send(Action::Navigate{Route::NowPlaying{}});
     co_await QCoro::sleepFor(1s);
 
     auto* table = qobject_cast<QAbstractItemView*>(findView(QStringLiteral("queue"), SelfTest::mainWindow()));
     if (!table) {
-        checks.check("the queue table is on screen", false);
+        record(store, checks, "the queue table is on screen", false);
     } else {
-        checks.check("the queue table shows every entry and both headers",
-                     QueueVerdicts::tableShows(rowsOf(*table), upNext()));
+        record(store, checks, "the queue table shows every entry and both headers",
+               QueueVerdicts::tableShows(rowsOf(*table), upNext()));
         co_await deleteThroughTable(store, table, checks);
     }
 
@@ -162,9 +186,9 @@ QCoro::Task<> SelfTest::queue(AppStore& store, std::vector<Track> tracks, Checks
         const std::string expected(first->track.title());
         store.send(Action::Next{});
         const bool topPlays = co_await nowPlays(store, expected);
-        checks.check("Next plays the top of Playing next", topPlays);
+        record(store, checks, "Next plays the top of Playing next", topPlays);
     } else {
-        checks.check("Next plays the top of Playing next", false);
+        record(store, checks, "Next plays the top of Playing next", false);
     }
     store.send(Action::TogglePlayPause{});
 }

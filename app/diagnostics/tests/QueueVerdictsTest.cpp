@@ -77,5 +77,17 @@ TEST(QueueVerdicts, EachCheckFailsOnTheQueueItLooksFor)
     }
 }
 
+// What a failed check saw: the current song, the queue with Playing next marked, the player's queue.
+TEST(QueueVerdicts, SeenTellsTheCurrentSongAndBothQueues)
+{
+    PlaybackState playback;
+    playback.status = PlaybackStatus::playing;
+    playback.current = song("C2");
+    playback.upNext = {entry(1, "E1", true), entry(2, "C3", false)};
+    EXPECT_EQ(QueueVerdicts::seen(playback, {QStringLiteral("C3")}),
+              "C2 playing; up next: E1*, C3, end; the player's queue: C3, end");
+    EXPECT_EQ(QueueVerdicts::seen(PlaybackState{}, {}), "nothing stopped; up next: end; the player's queue: end");
+}
+
 } // namespace
 } // namespace qf
