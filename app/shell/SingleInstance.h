@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+#include <optional>
+
 namespace qf {
 
 // One running Quillfern per session: the first launch owns a well-known name on the session bus,
@@ -16,12 +19,18 @@ class SingleInstance : public QObject {
 public:
     static constexpr const char* defaultServiceName = "com.tolvane.quillfern";
 
+    // How long a launch waits for an owner that did not answer, one that is quitting, to free the name.
+    static constexpr std::chrono::milliseconds defaultReleaseTimeout{10000};
+
     explicit SingleInstance(QDBusConnection bus = QDBusConnection::sessionBus(),
-                            QString serviceName = QString::fromLatin1(defaultServiceName), QObject* parent = nullptr);
+                            QString serviceName = QString::fromLatin1(defaultServiceName),
+                            std::chrono::milliseconds releaseTimeout = defaultReleaseTimeout,
+                            QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // True when this process may start: it now owns the name, or there is no bus. False when another
-    // process owns it; that process has then been asked to activate.
+    // process owns it; that process has then been asked to activate. An owner that does not answer is
+    // waited for until it frees the name, for releaseTimeout at most.
     bool claim();
 
 public slots:
@@ -32,8 +41,13 @@ signals:
     void activationRequested();
 
 private:
+    // True when this process now owns the name, false when another does, none when the bus did not answer.
+    std::optional<bool> takeName();
+    void waitForRelease();
+
     QDBusConnection bus_;
     QString serviceName_;
+    std::chrono::milliseconds releaseTimeout_;
     bool ownsName_ = false;
 };
 
