@@ -16,7 +16,7 @@ using Tone = testing::ToneFiles::Tone;
 
 // A track whose preview answers late is loading, not playing, for as long as nothing of it has
 // reached the output, whether it is loaded, paused on the way or resumed; playing comes with its
-// first sound.
+// first sound, told at once: the checks after the player's other notifications never run here.
 TEST(MusicKitEngineLoadingTest, ATrackIsLoadingUntilItsPreviewIsHeard)
 {
     ToneFiles files;
@@ -26,7 +26,10 @@ TEST(MusicKitEngineLoadingTest, ATrackIsLoadingUntilItsPreviewIsHeard)
     ApplicationMusicPlayer::Options options;
     options.audioOutput = output;
     ManualPlayer player(options);
-    auto engine = std::make_shared<MusicKitEngine>(std::make_shared<PreviewingService>(server), player.engineOptions());
+    ManualSchedule checks;
+    MusicKitEngine::Options engineOptions = player.engineOptions();
+    engineOptions.schedule = checks.function();
+    auto engine = std::make_shared<MusicKitEngine>(std::make_shared<PreviewingService>(server), engineOptions);
     // Each unprompted report, with whether sound had reached the output when it was made.
     std::vector<std::pair<PlaybackStatus, bool>> reports;
     engine->onSpontaneousChange = [&](const EngineReport& report) {

@@ -190,6 +190,28 @@ TEST_F(ApplicationMusicPlayerPreviewTest, APreparedEntryPlaysWithTheServerGoneAn
     EXPECT_TRUE(failures.empty());
 }
 
+// As at a launch, where nothing has loaded the audio module yet, preparing opens the preview it
+// downloaded: it is ready to play when the preparation ends. The case runs in a process of its
+// own, since every other test here has loaded the module before it prepares.
+TEST(ApplicationMusicPlayerPreviewDeathTest, PreparingOpensTheDownloadedPreviewBeforeTheAudioModuleIsLoaded)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto prepare = [] {
+        if (AudioBackendLoader::isLoaded()) {
+            std::_Exit(2);
+        }
+        PreviewServer server;
+        ApplicationMusicPlayer::Options options;
+        options.clock = std::make_shared<ManualPlayerClock>();
+        options.audioOutput = std::make_shared<ManualAudioOutput>();
+        ApplicationMusicPlayer player(options);
+        player.setQueue({song("a", 30, server.url("/previews/tone.wav"))});
+        await(player.prepareToPlay());
+        std::_Exit(player.playbackDuration().value_or(0) > 0.4 ? 0 : 1);
+    };
+    EXPECT_EXIT(prepare(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ApplicationMusicPlayerPreviewTest, PausingAndSeekingMoveThePreview)
 {
     player.setQueue({song("a", 30, server.url("/previews/tone.wav"))});
