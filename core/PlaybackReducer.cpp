@@ -269,11 +269,17 @@ void PlaybackReducer::apply(const EngineReport& report, PlaybackState& playback,
         } else if (auto behind = std::find_if(history.rbegin(), history.rend(),
                                               [&](const QueueEntry& e) { return sameRef(e, *reported); });
                    behind != history.rend()) {
-            // The engine moved back; entries played after that one are dropped.
+            // The engine moved back, as when a repeated queue goes round: what was played after
+            // that entry comes next again, in order, then the track that was current.
             if (playback.current) {
                 upNext.insert(upNext.begin(), QueueRules::freshEntry(*playback.current, false, random));
             }
             auto at = std::prev(behind.base());
+            std::vector<QueueEntry> again;
+            for (auto played = std::next(at); played != history.end(); ++played) {
+                again.push_back(QueueRules::freshEntry(played->track, false, random));
+            }
+            upNext.insert(upNext.begin(), std::make_move_iterator(again.begin()), std::make_move_iterator(again.end()));
             playback.current = std::move(at->track);
             history.erase(at, history.end());
         } else {

@@ -105,7 +105,7 @@ QCoro::Task<EngineReport> EngineRouter::perform(EngineCommand command)
         }
         // Cut by the kind of the track the engine actually holds.
         Split parts = split(sync->tracks, *held.current);
-        later_ = std::move(parts.rest);
+        setLater(std::move(parts.rest));
         sync->tracks = std::move(parts.run);
     }
     EngineReport result = co_await engine->perform(std::move(command));
@@ -123,7 +123,7 @@ QCoro::Task<EngineReport> EngineRouter::load(EngineCommand::Load command)
     PlaybackEngine& target = isLocal(command.current) ? static_cast<PlaybackEngine&>(*local_) : *musicKit_;
     co_await leave(target);
     active_ = &target;
-    later_ = std::move(parts.rest);
+    setLater(std::move(parts.rest));
     runPlayed_ = false;
     EngineCommand forwarded(EngineCommand::Load{std::move(command.current), std::move(parts.run), command.play});
     EngineReport result = co_await target.perform(std::move(forwarded));
@@ -141,7 +141,7 @@ QCoro::Task<EngineReport> EngineRouter::loadCollection(EngineCommand::LoadCollec
     const RunningLoad running(loadsRunning_);
     co_await leave(*musicKit_);
     active_ = musicKit_.get();
-    later_.clear();
+    setLater({});
     runPlayed_ = false;
     EngineCommand forwarded(std::move(command));
     EngineReport result = co_await musicKit_->perform(std::move(forwarded));
@@ -159,6 +159,13 @@ QCoro::Task<> EngineRouter::leave(PlaybackEngine& target)
     } catch (...) {
         // A courtesy to the engine being left; it never fails the load.
     }
+}
+
+void EngineRouter::setLater(std::vector<Track> tracks)
+{
+    later_ = std::move(tracks);
+    // A local run that others follow ends under repeat all, so that they start.
+    local_->setFollowed(!later_.empty());
 }
 
 EngineReport EngineRouter::report() const

@@ -58,6 +58,7 @@ private:
     QCoro::Task<EngineReport> load(EngineCommand::Load command);
     QCoro::Task<EngineReport> loadCollection(EngineCommand::LoadCollection command);
     QCoro::Task<> leave(PlaybackEngine& target);
+    void setLater(std::vector<Track> tracks);
     void spontaneous(const EngineReport& report, Source source);
     void failed(const Failure& failure, Source source);
     void handOver(std::uint64_t loadsAtEnd);

@@ -30,6 +30,7 @@ LocalEngine::LocalEngine(std::shared_ptr<AudioOutput> output, VisTap& tap)
     // The player delivers on this thread and dies with the engine, so a late completion finds
     // either this engine or nothing.
     player_->setFinishedHandler([this](std::uint64_t token) { segmentFinished(token); });
+    player_->setHeardHandler([this](std::uint64_t token) { segmentHeard(token); });
 }
 
 void LocalEngine::setEQ(const std::vector<float>& gains, float preamp)
@@ -62,7 +63,9 @@ QCoro::Task<EngineReport> LocalEngine::perform(EngineCommand command)
 
 EngineReport LocalEngine::report() const
 {
-    EngineReport report{status_, current_, elapsed(), std::nullopt, now()};
+    // Playing is what the listener hears: until the track sounds, it is loading.
+    const PlaybackStatus status = status_ == PlaybackStatus::playing && !heard_ ? PlaybackStatus::loading : status_;
+    EngineReport report{status, current_, elapsed(), std::nullopt, now()};
     // The file may run longer or shorter than the song it stands in for: what plays is the file,
     // so its length is what is heard, unless the two differ by less than a second (encoders pad).
     const std::optional<double> fileLength = player_->duration();
@@ -79,7 +82,8 @@ void LocalEngine::execute(const EngineCommand& command)
             using Case = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<Case, EngineCommand::Load>) {
                 queue_ = c.upNext;
-                open(c.current, 0);
+                played_.clear();
+                enter(c.current);
                 if (c.play) {
                     start();
                 } else {
@@ -88,12 +92,8 @@ void LocalEngine::execute(const EngineCommand& command)
             } else if constexpr (std::is_same_v<Case, EngineCommand::LoadCollection>) {
                 throw MusicKitEngine::EngineError::unavailable("That collection");
             } else if constexpr (std::is_same_v<Case, EngineCommand::Previous>) {
-                // No history here: both kinds of previous restart the current file.
                 if (current_) {
-                    open(*current_, 0);
-                    if (status_ == PlaybackStatus::playing) {
-                        start();
-                    }
+                    stepBack(c.restart);
                 }
             } else if constexpr (std::is_same_v<Case, EngineCommand::Seek>) {
                 if (current_) {
@@ -132,6 +132,12 @@ void LocalEngine::open(const Track& track, double seconds)
     tap_.clear();
 }
 
+void LocalEngine::enter(const Track& track)
+{
+    open(track, 0);
+    heard_ = false;
+}
+
 void LocalEngine::start()
 {
     // With nothing loaded there is nothing to play: the status stays as it is.
@@ -142,21 +148,75 @@ void LocalEngine::start()
     status_ = PlaybackStatus::playing;
 }
 
-void LocalEngine::advance()
+bool LocalEngine::goesRound() const
+{
+    return repeat_ == RepeatMode::all && !followed_;
+}
+
+std::optional<Track> LocalEngine::following() const
 {
     if (!queue_.empty()) {
-        const bool wasPlaying = status_ == PlaybackStatus::playing;
-        const Track next = queue_.front();
-        queue_.erase(queue_.begin());
-        open(next, 0);
-        if (wasPlaying) {
-            start();
-        }
+        return queue_.front();
+    }
+    if (goesRound() && current_) {
+        return played_.empty() ? current_ : played_.front();
+    }
+    return std::nullopt;
+}
+
+void LocalEngine::advance()
+{
+    const std::optional<Track> next = following();
+    if (!next) {
+        player_->stop();
+        status_ = PlaybackStatus::stopped;
+        current_.reset();
+        played_.clear();
         return;
     }
-    player_->stop();
-    status_ = PlaybackStatus::stopped;
-    current_.reset();
+    const bool wasPlaying = status_ == PlaybackStatus::playing;
+    const Track left = *current_;
+    if (!queue_.empty()) {
+        // A file that cannot be opened leaves the queue all the same.
+        queue_.erase(queue_.begin());
+        enter(*next);
+        played_.push_back(left);
+    } else if (played_.empty()) {
+        // A run of one track going round plays it again.
+        open(left, 0);
+    } else {
+        // Round again: the run stands as it did at its start.
+        enter(*next);
+        queue_.assign(played_.begin() + 1, played_.end());
+        queue_.push_back(left);
+        played_.clear();
+    }
+    if (wasPlaying) {
+        start();
+    }
+}
+
+// Mirrors the music engine's player: back to the track played before, or under repeat all from
+// the run's first track to its last; otherwise the current track starts over.
+void LocalEngine::stepBack(bool restart)
+{
+    const bool wasPlaying = status_ == PlaybackStatus::playing;
+    const Track left = *current_;
+    if (!restart && !played_.empty()) {
+        enter(played_.back());
+        played_.pop_back();
+        queue_.insert(queue_.begin(), left);
+    } else if (!restart && goesRound() && !queue_.empty()) {
+        enter(queue_.back());
+        played_.push_back(left);
+        played_.insert(played_.end(), queue_.begin(), queue_.end() - 1);
+        queue_.clear();
+    } else {
+        open(left, 0);
+    }
+    if (wasPlaying) {
+        start();
+    }
 }
 
 bool LocalEngine::isAudible() const
@@ -176,8 +236,7 @@ void LocalEngine::segmentFinished(std::uint64_t token)
     }
     // Under repeat one the file plays again from its start; otherwise the queue moves on.
     const bool again = repeat_ == RepeatMode::one && current_;
-    const std::optional<Track> next =
-        again ? current_ : (queue_.empty() ? std::nullopt : std::optional<Track>(queue_.front()));
+    const std::optional<Track> next = again ? current_ : following();
     try {
         if (again) {
             open(*current_, 0);
@@ -193,6 +252,18 @@ void LocalEngine::segmentFinished(std::uint64_t token)
         }
     }
     if (onSpontaneousChange) {
+        onSpontaneousChange(report());
+    }
+}
+
+void LocalEngine::segmentHeard(std::uint64_t token)
+{
+    if (token != scheduleToken_ || heard_) {
+        return;
+    }
+    heard_ = true;
+    // The first sound is told at once: what the window says should not lag what is heard.
+    if (status_ == PlaybackStatus::playing && onSpontaneousChange) {
         onSpontaneousChange(report());
     }
 }

@@ -361,13 +361,27 @@ TEST_F(PlaybackReducerTest, ReportAheadInTheQueueCountsSkippedEntriesAsPlayed)
     EXPECT_THAT(state.playback.upNext, IsEmpty()); // the report's queue is ignored
 }
 
-TEST_F(PlaybackReducerTest, ReportBehindInHistoryDropsWhatWasPlayedAfter)
+// An engine that goes back further than one track, as a repeated queue does when it goes round,
+// plays what it played after that track again next: the queue shows it so.
+TEST_F(PlaybackReducerTest, ReportBehindInHistoryQueuesWhatWasPlayedAfterAgain)
 {
     playingSixTracks();
     reduce(Action::EngineReport{{PlaybackStatus::playing, track("t0"), 0, std::nullopt, 1000}, 1});
     EXPECT_EQ(state.playback.current->title(), "t0");
     EXPECT_THAT(state.playback.history, IsEmpty());
-    EXPECT_THAT(describe(state.playback.upNext), ElementsAre("t2", "t3", "t4", "t5"));
+    EXPECT_THAT(describe(state.playback.upNext), ElementsAre("t1", "t2", "t3", "t4", "t5"));
+
+    // Repeat all from the first of four tracks: at the end of the last the engine goes round.
+    AppState fresh;
+    state = fresh;
+    reduce(Action::CycleRepeat{});
+    reduce(Action::Play{numberedTracks(4), 0, std::nullopt});
+    for (const char* title : {"t1", "t2", "t3", "t0"}) {
+        reduce(Action::EngineReport{{PlaybackStatus::playing, track(title), 0, std::nullopt, 1000}, 2});
+    }
+    EXPECT_EQ(state.playback.current->title(), "t0");
+    EXPECT_THAT(state.playback.history, IsEmpty());
+    EXPECT_THAT(describe(state.playback.upNext), ElementsAre("t1", "t2", "t3"));
 }
 
 TEST_F(PlaybackReducerTest, ReportOfAnUnknownTrackTakesTheEnginesQueueWhenGiven)

@@ -106,7 +106,9 @@ void AudioPlayer::pause()
 
 void AudioPlayer::stop()
 {
-    output_->pause();
+    // Nothing is left to play: the device goes as at a pause, and a later play starts over.
+    output_->idle();
+    segmentStart_ = 0;
     const std::uint64_t token = ++nextToken_;
     activeToken_.store(token, std::memory_order_release);
     request(Request{nullptr, token, 0});

@@ -11,7 +11,7 @@
 //   player.pause();            // halts, letting the sound device go; position() stays where playback halted
 //   token = player.seek(42.0); // same file from 42 s; keeps playing or halted
 //   player.position();         // seconds of the file actually rendered to the output
-//   player.stop();             // halts and forgets the segment
+//   player.stop();             // halts as pause() does and forgets the segment; position() is 0
 //
 // Every open() and seek() starts a new segment with a new token. The finished handler runs on the
 // thread that created the player, once the last frames of a segment have been rendered, with that

@@ -13,6 +13,11 @@ public:
     void configure(AudioFormat format, AudioSource* source) override;
     void start() override { running_ = source_ != nullptr; }
     void pause() override { running_ = false; }
+    void idle() override
+    {
+        ++idleCount_;
+        pause();
+    }
     void close() override;
     bool isRunning() const override { return running_; }
 
@@ -22,12 +27,15 @@ public:
     AudioFormat format() const { return format_; }
     // How often the format was set: the number of times the graph was wired.
     int configureCount() const { return configureCount_; }
+    // How often it was told to idle: where a device output would have let its device go.
+    int idleCount() const { return idleCount_; }
 
 private:
     AudioSource* source_ = nullptr;
     AudioFormat format_;
     bool running_ = false;
     int configureCount_ = 0;
+    int idleCount_ = 0;
 };
 
 } // namespace qf

@@ -138,38 +138,65 @@ TEST_F(EngineRouterTest, AMixedQueuePlaysThroughHandingOverBothWays)
     const Track c = libraryTrack("3", 2);
     const Track d = local("d");
 
+    // A local track is loading until its first sound is heard, which plays the run.
     const EngineReport loaded = perform(Command::Load{a, {b, c, d}, true});
     EXPECT_EQ(loaded.current, a);
-    EXPECT_EQ(loaded.status, PlaybackStatus::playing);
+    EXPECT_EQ(loaded.status, PlaybackStatus::loading);
     EXPECT_EQ(router->later(), (std::vector<Track>{b, c, d}));
+    ASSERT_TRUE(renderUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports.back().current, a);
+    EXPECT_EQ(reports.back().status, PlaybackStatus::playing);
 
     // A run of one local track hands over when it ends: the next track loads, then plays.
-    ASSERT_TRUE(renderUntil([&] { return reports.size() == 2; }));
-    EXPECT_EQ(reports[0].current, b);
-    EXPECT_EQ(reports[0].status, PlaybackStatus::loading);
+    ASSERT_TRUE(renderUntil([&] { return reports.size() == 3; }));
     EXPECT_EQ(reports[1].current, b);
-    EXPECT_EQ(reports[1].status, PlaybackStatus::playing);
+    EXPECT_EQ(reports[1].status, PlaybackStatus::loading);
+    EXPECT_EQ(reports[2].current, b);
+    EXPECT_EQ(reports[2].status, PlaybackStatus::playing);
     EXPECT_EQ(router->later(), (std::vector<Track>{d}));
     EXPECT_EQ(router->musicKit().queuedTitles(), (std::vector<QString>{"Song 3"}));
     EXPECT_NE(router->localEngine()->report().status, PlaybackStatus::playing);
 
     clock->advance(2.5);
-    ASSERT_TRUE(spinUntil([&] { return reports.size() == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return reports.size() == 4; }));
     EXPECT_EQ(reports.back().current, c);
 
     clock->advance(2);
-    ASSERT_TRUE(spinUntil([&] { return reports.size() == 5; }));
-    EXPECT_EQ(reports[3].current, d);
-    EXPECT_EQ(reports[3].status, PlaybackStatus::loading);
+    ASSERT_TRUE(spinUntil([&] { return reports.size() == 6; }));
+    EXPECT_EQ(reports[4].current, d);
+    EXPECT_EQ(reports[4].status, PlaybackStatus::loading);
     EXPECT_EQ(reports.back().current, d);
-    EXPECT_NE(reports.back().status, PlaybackStatus::stopped);
+    EXPECT_EQ(reports.back().status, PlaybackStatus::loading); // until its first sound
     EXPECT_TRUE(router->later().empty());
     EXPECT_NE(player->state().playbackStatus(), PlayerStatus::playing);
 
     // The last run's end has nothing to hand over and reaches the store.
     ASSERT_TRUE(renderUntil([&] { return !reports.back().current; }));
+    EXPECT_EQ(reports[6].current, d);
+    EXPECT_EQ(reports[6].status, PlaybackStatus::playing);
     EXPECT_EQ(reports.back().status, PlaybackStatus::stopped);
     EXPECT_EQ(reports.back().current, std::nullopt);
+}
+
+// Under repeat all a run of local files goes round only when nothing follows it: tracks of the
+// other kind after it start at its end.
+TEST_F(EngineRouterTest, UnderRepeatAllALocalRunFollowedByOthersHandsOver)
+{
+    perform(Command::SetRepeat{RepeatMode::all});
+    const Track a = local("a");
+    const Track b = catalogTrack("2", 2);
+    perform(Command::Load{a, {b}, true});
+    ASSERT_TRUE(renderUntil([&] { return !reports.empty() && reports.back().current == b; }));
+    EXPECT_EQ(reports.back().status, PlaybackStatus::playing);
+
+    // Once the queue holds nothing after the run, it goes round.
+    reports.clear();
+    perform(Command::Load{a, {}, true});
+    ASSERT_TRUE(renderUntil([&] { return reports.size() >= 3; }));
+    for (const EngineReport& report : reports) {
+        EXPECT_EQ(report.current, a);
+        EXPECT_EQ(report.status, PlaybackStatus::playing);
+    }
 }
 
 TEST_F(EngineRouterTest, LoadingTheOtherKindPausesTheEngineBeingLeft)
@@ -225,13 +252,17 @@ TEST_F(EngineRouterTest, AStoreLoadDuringAHandOverWinsAndOnlyOneEnginePlays)
 
         EXPECT_EQ(loaded.current, newer);
         EXPECT_EQ(router->report().current, newer);
-        EXPECT_EQ(router->report().status, PlaybackStatus::playing);
+        // A local track plays once it is heard, and nothing plays it here.
+        EXPECT_EQ(router->report().status, testCase.toLocal ? PlaybackStatus::loading : PlaybackStatus::playing);
         EXPECT_EQ(player->state().playbackStatus() == PlayerStatus::playing, !testCase.toLocal);
-        EXPECT_EQ(router->localEngine()->report().status == PlaybackStatus::playing, testCase.toLocal);
-        // The overtaken hand-over told only that its track was loading.
-        ASSERT_EQ(reports.size(), 1U);
-        EXPECT_EQ(reports[0].status, PlaybackStatus::loading);
-        EXPECT_EQ(reports[0].current, catalogTrack("2"));
+        EXPECT_EQ(router->localEngine()->report().status == PlaybackStatus::loading, testCase.toLocal);
+        // Besides the first sound of the run that ended, the overtaken hand-over told only that
+        // its track was loading.
+        ASSERT_EQ(reports.size(), 2U);
+        EXPECT_EQ(reports[0].current, a);
+        EXPECT_EQ(reports[0].status, PlaybackStatus::playing);
+        EXPECT_EQ(reports[1].status, PlaybackStatus::loading);
+        EXPECT_EQ(reports[1].current, catalogTrack("2"));
         perform(Command::Pause{});
     }
 }
@@ -278,7 +309,7 @@ TEST_F(EngineRouterHandOverTest, OnlyARunThatPlayedIsHandedOverWhenItEnds)
         if (played) {
             ASSERT_TRUE(spinUntil([&] { return !reports.empty(); }));
             EXPECT_EQ(reports.back().current, next);
-            EXPECT_EQ(reports.back().status, PlaybackStatus::playing);
+            EXPECT_EQ(reports.back().status, PlaybackStatus::loading); // until its first sound
         } else {
             ASSERT_EQ(reports.size(), 1U);
             EXPECT_EQ(reports[0].status, PlaybackStatus::stopped);
@@ -370,18 +401,22 @@ TEST_F(EngineRouterHandOverTest, AHandOverTellsItsTrackLoadingAndThenOnlyWhereIt
         held->failHeld = fails;
         held->release = QPromise<void>();
         const Track next = catalogTrack("2");
-        perform(Command::Load{local("a"), {next}, true});
+        const Track a = local("a");
+        perform(Command::Load{a, {next}, true});
         ASSERT_TRUE(renderUntil([&] { return held->holding; }));
-        ASSERT_EQ(reports.size(), 1U);
-        EXPECT_EQ(reports[0].status, PlaybackStatus::loading);
-        EXPECT_EQ(reports[0].current, next);
+        // The local track's first sound, then the hand-over's word.
+        ASSERT_EQ(reports.size(), 2U);
+        EXPECT_EQ(reports[0].status, PlaybackStatus::playing);
+        EXPECT_EQ(reports[0].current, a);
+        EXPECT_EQ(reports[1].status, PlaybackStatus::loading);
+        EXPECT_EQ(reports[1].current, next);
 
         held->release.finish();
-        ASSERT_TRUE(spinUntil([&] { return reports.size() == 2; }));
+        ASSERT_TRUE(spinUntil([&] { return reports.size() == 3; }));
         runPostedEvents();
-        ASSERT_EQ(reports.size(), 2U);
-        EXPECT_EQ(reports[1].status, fails ? PlaybackStatus::paused : PlaybackStatus::playing);
-        EXPECT_EQ(reports[1].current, next);
+        ASSERT_EQ(reports.size(), 3U);
+        EXPECT_EQ(reports[2].status, fails ? PlaybackStatus::paused : PlaybackStatus::playing);
+        EXPECT_EQ(reports[2].current, next);
     }
 }
 

@@ -71,6 +71,24 @@ protected:
         return testing::renderUntil(*output, done, std::chrono::seconds(60));
     }
 
+    // The tracks the unprompted reports named, each once while it stayed; "-" for none.
+    std::vector<std::string> tracksReported() const
+    {
+        std::vector<std::string> titles;
+        for (const EngineReport& report : spontaneous) {
+            std::string title = report.current ? std::string(report.current->title()) : "-";
+            if (titles.empty() || titles.back() != title) {
+                titles.push_back(std::move(title));
+            }
+        }
+        return titles;
+    }
+
+    bool heard()
+    {
+        return renderUntil([&] { return engine.report().status == PlaybackStatus::playing; });
+    }
+
     bool playFor(double seconds)
     {
         const double target = engine.report().elapsed + seconds;
@@ -108,34 +126,56 @@ protected:
     std::vector<EngineReport> spontaneous;
 };
 
-TEST_F(LocalEngineTest, PlaysAQueueFileAfterFileAndReportsTheHandOffAndTheEnd)
+// Each file reads loading until its first sound is heard, then playing; the end of the queue lets
+// the sound device go, as a pause does.
+TEST_F(LocalEngineTest, PlaysAQueueFileAfterFileAndReportsEachFirstSoundTheHandOffAndTheEnd)
 {
     const Track a = track(files.make("a.mp3", Tone{0.6, 440, 44100, 2, {"-c:a", "libmp3lame"}}), "A", 0.6);
     const Track b = track(files.make("b.flac", Tone{0.4, 660, 48000, 2, {}}), "B", 0.4);
 
     const EngineReport loaded = perform(Command::Load{a, {b}, true});
-    EXPECT_EQ(loaded.status, PlaybackStatus::playing);
+    EXPECT_EQ(loaded.status, PlaybackStatus::loading);
     EXPECT_EQ(loaded.current, a);
     EXPECT_EQ(loaded.elapsed, 0);
     EXPECT_EQ(loaded.upNext, std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine.report().status, PlaybackStatus::loading) << "playing before anything was rendered";
+    EXPECT_TRUE(spontaneous.empty());
 
-    ASSERT_TRUE(renderUntil([&] { return !spontaneous.empty(); }));
+    ASSERT_TRUE(renderUntil([&] { return spontaneous.size() == 4; }));
     EXPECT_EQ(spontaneous[0].status, PlaybackStatus::playing);
-    EXPECT_EQ(spontaneous[0].current, b);
-    EXPECT_LT(spontaneous[0].elapsed, 0.05);
+    EXPECT_EQ(spontaneous[0].current, a);
+    EXPECT_EQ(spontaneous[1].status, PlaybackStatus::loading);
+    EXPECT_EQ(spontaneous[1].current, b);
+    EXPECT_LT(spontaneous[1].elapsed, 0.05);
+    EXPECT_EQ(spontaneous[2].status, PlaybackStatus::playing);
+    EXPECT_EQ(spontaneous[2].current, b);
+    EXPECT_EQ(spontaneous[3].status, PlaybackStatus::stopped);
+    EXPECT_EQ(spontaneous[3].current, std::nullopt);
     EXPECT_EQ(output->format(), (AudioFormat{48000, 2}));
-
-    ASSERT_TRUE(renderUntil([&] { return spontaneous.size() == 2; }));
-    EXPECT_EQ(spontaneous[1].status, PlaybackStatus::stopped);
-    EXPECT_EQ(spontaneous[1].current, std::nullopt);
     EXPECT_EQ(output->configureCount(), 2);
+    EXPECT_EQ(output->idleCount(), 1) << "the end of the queue keeps the sound device";
+    EXPECT_FALSE(output->isRunning());
 
     for (int i = 0; i < 10; ++i) {
         output->render(1024);
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(spontaneous.size(), 2U);
+    EXPECT_EQ(spontaneous.size(), 4U);
     EXPECT_EQ(engine.report().status, PlaybackStatus::stopped);
+}
+
+// A file that ran out after a seek stands at its start, so playing it again starts it over.
+TEST_F(LocalEngineTest, AFileThatRanOutAfterASeekStandsAtItsStart)
+{
+    const Track a = track(files.make("a.wav", Tone{1.0, 440, 44100, 2, {}}), "A", 1);
+    perform(Command::Load{a, {}, true});
+    ASSERT_TRUE(heard());
+    EXPECT_EQ(perform(Command::Seek{0.8}).elapsed, 0.8);
+    ASSERT_TRUE(renderUntil([&] { return engine.report().status == PlaybackStatus::stopped; }));
+    EXPECT_EQ(spontaneous.back().current, std::nullopt);
+    EXPECT_EQ(spontaneous.back().elapsed, 0);
+    EXPECT_EQ(engine.report().elapsed, 0);
 }
 
 TEST_F(LocalEngineTest, LoadWithoutPlayWaitsAtZeroAndPauseResumeContinueWithoutAJump)
@@ -146,8 +186,9 @@ TEST_F(LocalEngineTest, LoadWithoutPlayWaitsAtZeroAndPauseResumeContinueWithoutA
     EXPECT_EQ(loaded.elapsed, 0);
     EXPECT_TRUE(output->render(1024).empty());
 
-    EXPECT_EQ(perform(Command::Resume{}).status, PlaybackStatus::playing);
-    ASSERT_TRUE(playFor(0.5));
+    EXPECT_EQ(perform(Command::Resume{}).status, PlaybackStatus::loading);
+    ASSERT_TRUE(heard());
+    ASSERT_TRUE(playFor(0.5 - engine.report().elapsed));
     const EngineReport paused = perform(Command::Pause{});
     EXPECT_EQ(paused.status, PlaybackStatus::paused);
     EXPECT_NEAR(paused.elapsed, 0.5, 0.03);
@@ -156,6 +197,7 @@ TEST_F(LocalEngineTest, LoadWithoutPlayWaitsAtZeroAndPauseResumeContinueWithoutA
 
     const EngineReport resumed = perform(Command::Resume{});
     EXPECT_EQ(resumed.elapsed, paused.elapsed);
+    EXPECT_EQ(resumed.status, PlaybackStatus::playing); // already heard
     ASSERT_TRUE(playFor(0.25));
     EXPECT_NEAR(engine.report().elapsed, paused.elapsed + 0.25, 0.03);
 }
@@ -166,6 +208,7 @@ TEST_F(LocalEngineTest, SeekPreviousAndNextMoveWithinTheQueueKeepingPlayOrPause)
     const Track b = track(files.make("b.wav", Tone{2.0, 440, 44100, 2, {}}), "B", 2);
     const Track c = track(files.make("c.aiff", Tone{2.0, 440, 44100, 2, {}}), "C", 2);
     perform(Command::Load{a, {b, c}, true});
+    ASSERT_TRUE(heard());
     ASSERT_TRUE(playFor(0.2));
 
     EngineReport report = perform(Command::Pause{});
@@ -176,6 +219,7 @@ TEST_F(LocalEngineTest, SeekPreviousAndNextMoveWithinTheQueueKeepingPlayOrPause)
     ASSERT_TRUE(playFor(0.1));
     EXPECT_NEAR(engine.report().elapsed, 2.1, 0.03);
 
+    // With nothing played before it, the first file starts over either way.
     for (const bool restart : {false, true}) {
         report = perform(Command::Previous{restart});
         EXPECT_EQ(report.status, PlaybackStatus::playing);
@@ -186,7 +230,8 @@ TEST_F(LocalEngineTest, SeekPreviousAndNextMoveWithinTheQueueKeepingPlayOrPause)
 
     report = perform(Command::Next{});
     EXPECT_EQ(report.current, b);
-    EXPECT_EQ(report.status, PlaybackStatus::playing);
+    EXPECT_EQ(report.status, PlaybackStatus::loading);
+    ASSERT_TRUE(heard());
     perform(Command::Pause{});
     report = perform(Command::Next{});
     EXPECT_EQ(report.current, c);
@@ -194,7 +239,11 @@ TEST_F(LocalEngineTest, SeekPreviousAndNextMoveWithinTheQueueKeepingPlayOrPause)
     report = perform(Command::Next{});
     EXPECT_EQ(report.status, PlaybackStatus::stopped);
     EXPECT_EQ(report.current, std::nullopt);
-    EXPECT_TRUE(spontaneous.empty()); // every move here was caused by a command
+    // Every move here was caused by a command: the engine told only of first sounds.
+    EXPECT_EQ(tracksReported(), (std::vector<std::string>{"A", "B"}));
+    for (const EngineReport& told : spontaneous) {
+        EXPECT_EQ(told.status, PlaybackStatus::playing);
+    }
     EXPECT_EQ(output->configureCount(), 1);
 }
 
@@ -205,8 +254,8 @@ TEST_F(LocalEngineTest, SyncUpNextReplacesTheQueue)
     const Track c = track(files.make("c.wav", Tone{0.3, 440, 44100, 2, {}}), "C", 0.3);
     perform(Command::Load{a, {b}, true});
     perform(Command::SyncUpNext{{c}});
-    ASSERT_TRUE(renderUntil([&] { return !spontaneous.empty(); }));
-    EXPECT_EQ(spontaneous[0].current, c);
+    ASSERT_TRUE(renderUntil([&] { return tracksReported().size() == 2; }));
+    EXPECT_EQ(tracksReported(), (std::vector<std::string>{"A", "C"}));
 }
 
 // Under repeat one a file that ends by itself plays again from its start, heard each time and
@@ -216,9 +265,12 @@ TEST_F(LocalEngineTest, RepeatOnePlaysTheFileAgainEachTimeItEnds)
     const Track a = track(files.make("a.wav", Tone{0.3, 440, 44100, 2, {}}), "A", 0.3);
     const Track b = track(files.make("b.wav", Tone{0.3, 660, 44100, 2, {}}), "B", 0.3);
     perform(Command::Load{a, {b}, true});
+    ASSERT_TRUE(heard());
     const EngineReport repeated = perform(Command::SetRepeat{RepeatMode::one});
     EXPECT_EQ(repeated.current, a);
     EXPECT_EQ(repeated.status, PlaybackStatus::playing);
+    ASSERT_TRUE(renderUntil([&] { return !spontaneous.empty(); }));
+    spontaneous.clear();
     for (std::size_t round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(renderUntil([&] { return spontaneous.size() == round; }));
@@ -230,21 +282,73 @@ TEST_F(LocalEngineTest, RepeatOnePlaysTheFileAgainEachTimeItEnds)
 
     EXPECT_EQ(perform(Command::Next{}).current, b);
     perform(Command::SetRepeat{RepeatMode::off});
-    ASSERT_TRUE(renderUntil([&] { return spontaneous.size() == 4; }));
+    ASSERT_TRUE(renderUntil([&] { return spontaneous.back().status == PlaybackStatus::stopped; }));
     EXPECT_EQ(spontaneous.back().current, std::nullopt);
-    EXPECT_EQ(spontaneous.back().status, PlaybackStatus::stopped);
+    EXPECT_EQ(tracksReported(), (std::vector<std::string>{"A", "B", "-"}));
 }
 
-// Repeat all loops the whole queue, which the store does: a file that ends hands on to the next.
-TEST_F(LocalEngineTest, RepeatAllLetsTheQueueMoveOn)
+// Previous early in a file goes back to the file of the run played before it, whether the engine
+// moved on by itself or by Next; at the run's first file it starts that file over.
+TEST_F(LocalEngineTest, PreviousGoesBackToTheFilePlayedBeforeInTheRun)
 {
     const Track a = track(files.make("a.wav", Tone{0.3, 440, 44100, 2, {}}), "A", 0.3);
-    const Track b = track(files.make("b.wav", Tone{0.3, 660, 44100, 2, {}}), "B", 0.3);
-    perform(Command::Load{a, {b}, true});
+    const Track b = track(files.make("b.flac", Tone{3.0, 550, 44100, 2, {}}), "B", 3);
+    const Track c = track(files.make("c.ogg", Tone{3.0, 660, 44100, 2, {"-c:a", "libvorbis"}}), "C", 3);
+    perform(Command::Load{a, {b, c}, true});
+    ASSERT_TRUE(renderUntil([&] { return engine.report().current == b; }));
+    ASSERT_TRUE(heard());
+
+    EngineReport report = perform(Command::Previous{false});
+    EXPECT_EQ(report.current, a);
+    EXPECT_EQ(report.elapsed, 0);
+    EXPECT_EQ(report.status, PlaybackStatus::loading);
+    ASSERT_TRUE(heard());
+    EXPECT_EQ(spontaneous.back().current, a);
+
+    EXPECT_EQ(perform(Command::Next{}).current, b);
+    EXPECT_EQ(perform(Command::Next{}).current, c);
+    EXPECT_EQ(perform(Command::Previous{true}).current, c);
+    EXPECT_EQ(perform(Command::Previous{false}).current, b);
+    perform(Command::Pause{});
+    report = perform(Command::Previous{false});
+    EXPECT_EQ(report.current, a);
+    EXPECT_EQ(report.status, PlaybackStatus::paused);
+    EXPECT_EQ(perform(Command::Previous{false}).current, a);
+    // The queue after the step back is the run's own again.
+    EXPECT_EQ(perform(Command::Next{}).current, b);
+    EXPECT_EQ(perform(Command::Next{}).current, c);
+    EXPECT_EQ(perform(Command::Next{}).current, std::nullopt);
+}
+
+// Under repeat all the run goes round: after its last file its first plays again, and Previous at
+// its first file goes to its last. Followed by tracks of the other kind, it ends so they can start.
+TEST_F(LocalEngineTest, RepeatAllGoesRoundTheRunUnlessOthersFollowIt)
+{
+    const Track a = track(files.make("a.wav", Tone{0.2, 440, 44100, 2, {}}), "A", 0.2);
+    const Track b = track(files.make("b.wav", Tone{0.2, 550, 44100, 2, {}}), "B", 0.2);
+    const Track c = track(files.make("c.wav", Tone{0.2, 660, 44100, 2, {}}), "C", 0.2);
     perform(Command::SetRepeat{RepeatMode::all});
-    ASSERT_TRUE(renderUntil([&] { return !spontaneous.empty(); }));
-    EXPECT_EQ(spontaneous[0].current, b);
-    EXPECT_EQ(spontaneous[0].status, PlaybackStatus::playing);
+    perform(Command::Load{a, {b, c}, true});
+    ASSERT_TRUE(renderUntil([&] { return tracksReported().size() == 5; }));
+    EXPECT_EQ(tracksReported(), (std::vector<std::string>{"A", "B", "C", "A", "B"}));
+    EXPECT_GT(rmsOfPlayedBuffers(2), 0.05);
+
+    perform(Command::Pause{});
+    EXPECT_EQ(perform(Command::Previous{false}).current, a);
+    EXPECT_EQ(perform(Command::Previous{false}).current, c);
+    EXPECT_EQ(perform(Command::Next{}).current, a);
+
+    // A run of one file goes round by itself.
+    spontaneous.clear();
+    perform(Command::Load{c, {}, true});
+    ASSERT_TRUE(renderUntil([&] { return spontaneous.size() >= 4; }));
+    EXPECT_EQ(tracksReported(), (std::vector<std::string>{"C"}));
+
+    spontaneous.clear();
+    engine.setFollowed(true);
+    perform(Command::Load{b, {c}, true});
+    ASSERT_TRUE(renderUntil([&] { return engine.report().status == PlaybackStatus::stopped; }));
+    EXPECT_EQ(tracksReported(), (std::vector<std::string>{"B", "C", "-"}));
 }
 
 TEST_F(LocalEngineTest, ACompletionOfAReplacedSegmentDoesNothing)
@@ -265,7 +369,9 @@ TEST_F(LocalEngineTest, ACompletionOfAReplacedSegmentDoesNothing)
     });
     ASSERT_TRUE(renderUntil([&] { return sought.has_value(); })) << "the player never told of the end of a";
     ASSERT_TRUE(sought->report) << testing::failureText(*sought);
-    EXPECT_TRUE(spontaneous.empty());
+    // Only the first sound of `a` was told: its end came after the seek.
+    ASSERT_EQ(spontaneous.size(), 1U);
+    EXPECT_EQ(spontaneous[0].status, PlaybackStatus::playing);
     EXPECT_EQ(engine.report().current, a);
     EXPECT_EQ(sought->report->elapsed, 0.1);
 }
@@ -305,21 +411,23 @@ TEST_F(LocalEngineTest, ASeekAtOrPastTheEndFinishesTheTrack)
     const Track a = track(files.make("a.flac", Tone{1.0, 440, 44100, 2, {}}), "A", 1);
     const Track b = track(files.make("b.flac", Tone{1.0, 440, 44100, 2, {}}), "B", 1);
     perform(Command::Load{a, {b}, true});
+    ASSERT_TRUE(heard());
     ASSERT_TRUE(playFor(0.1));
     EXPECT_EQ(perform(Command::Seek{1.0}).status, PlaybackStatus::playing);
-    ASSERT_TRUE(renderUntil([&] { return !spontaneous.empty(); }));
-    EXPECT_EQ(spontaneous[0].current, b);
+    ASSERT_TRUE(renderUntil([&] { return engine.report().current == b; }));
+    ASSERT_TRUE(heard());
 
     perform(Command::Pause{});
     perform(Command::Seek{60});
+    const std::size_t told = spontaneous.size();
     for (int i = 0; i < 5; ++i) {
         output->render(1024);
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(spontaneous.size(), 1U); // paused: nothing moves
+    EXPECT_EQ(spontaneous.size(), told); // paused: nothing moves
     perform(Command::Resume{});
-    ASSERT_TRUE(renderUntil([&] { return spontaneous.size() == 2; }));
-    EXPECT_EQ(spontaneous[1].status, PlaybackStatus::stopped);
+    ASSERT_TRUE(renderUntil([&] { return spontaneous.size() > told; }));
+    EXPECT_EQ(spontaneous.back().status, PlaybackStatus::stopped);
 }
 
 TEST_F(LocalEngineTest, FilesThatCannotPlayFailTheCommandAndLeaveTheEngineUsable)
@@ -365,8 +473,8 @@ TEST_F(LocalEngineTest, AFileThatFailsAfterACompletionStopsAndSaysSo)
     std::vector<PlaybackEngine::Failure> failures;
     engine.onFailure = [&failures](const PlaybackEngine::Failure& failure) { failures.push_back(failure); };
     perform(Command::Load{a, {gone}, true});
-    ASSERT_TRUE(renderUntil([&] { return !spontaneous.empty(); }));
-    EXPECT_EQ(spontaneous[0].status, PlaybackStatus::stopped);
+    ASSERT_TRUE(renderUntil([&] { return engine.report().status == PlaybackStatus::stopped; }));
+    EXPECT_EQ(spontaneous.back().status, PlaybackStatus::stopped);
     EXPECT_EQ(engine.report().status, PlaybackStatus::stopped);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_TRUE(failures[0].message.starts_with("Gone can't be played: ")) << failures[0].message;

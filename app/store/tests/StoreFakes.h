@@ -316,8 +316,9 @@ struct ManualSleeps {
 // A store over fakes, with its settings and snapshots in a folder of its own: the store tests run
 // twice at once (one run per event dispatcher), so nothing may be shared between runs.
 struct StoreRig {
-    // With manual sleeps the store's debounces end only at sleeps.endAll().
-    explicit StoreRig(bool manualSleeps = false)
+    // With manual sleeps the store's debounces end only at sleeps.endAll(). The engine is a fake
+    // unless `makeEngine` builds another.
+    explicit StoreRig(bool manualSleeps = false, std::function<std::unique_ptr<AppStoreEngine>()> makeEngine = {})
     {
         QStandardPaths::setTestModeEnabled(true);
         QCoreApplication::setOrganizationName("tolvane");
@@ -331,6 +332,9 @@ struct StoreRig {
             engine = made.get();
             return made;
         };
+        if (makeEngine) {
+            dependencies.makeEngine = std::move(makeEngine);
+        }
         dependencies.nowPlayingCenter = &center;
         dependencies.artwork = [](QUrl, int) -> QCoro::Task<std::optional<QImage>> { co_return std::nullopt; };
         dependencies.clock = [this] { return now; };

@@ -18,19 +18,6 @@ namespace {
 
 using Tone = testing::ToneFiles::Tone;
 
-// Counts the times it was told to idle: a device output lets its device go then, which a plain
-// halt does not.
-class IdleCountingOutput : public ManualAudioOutput {
-public:
-    void idle() override
-    {
-        ++idles;
-        ManualAudioOutput::idle();
-    }
-
-    int idles = 0;
-};
-
 class AudioPlayerTest : public ::testing::Test {
 protected:
     AudioPlayerTest()
@@ -50,7 +37,7 @@ protected:
     }
 
     testing::ToneFiles files;
-    std::shared_ptr<IdleCountingOutput> output = std::make_shared<IdleCountingOutput>();
+    std::shared_ptr<ManualAudioOutput> output = std::make_shared<ManualAudioOutput>();
     std::atomic<int> tapped{0};
     AudioPlayer player{output, [this](const AudioBuffer& buffer) {
                            if (buffer.channels != nullptr && buffer.frames == 1024 && buffer.sampleRate > 0) {
@@ -88,7 +75,7 @@ TEST_F(AudioPlayerTest, PauseHoldsThePositionAndPlayContinuesFromIt)
     player.play();
     ASSERT_TRUE(renderSeconds(0.5));
     player.pause();
-    EXPECT_EQ(output->idles, 1) << "a paused player keeps its sound device";
+    EXPECT_EQ(output->idleCount(), 1) << "a paused player keeps its sound device";
     const double halted = player.position();
     EXPECT_TRUE(output->render(1024).empty());
     EXPECT_EQ(player.position(), halted);
@@ -96,6 +83,44 @@ TEST_F(AudioPlayerTest, PauseHoldsThePositionAndPlayContinuesFromIt)
     player.play();
     ASSERT_TRUE(renderSeconds(0.25));
     EXPECT_NEAR(player.position(), halted + 0.25, 1024 / 44100.0);
+}
+
+// The end of what there is to play lets the output go as a pause does, and a file that ran out
+// after a seek stands at its start, not at the seek point.
+TEST_F(AudioPlayerTest, StopLetsTheOutputGoAndStandsAtTheStart)
+{
+    player.open(files.make("tone.wav", Tone{1.0, 440, 44100, 2, {}}), 0);
+    player.play();
+    ASSERT_TRUE(renderSeconds(0.1));
+    const std::uint64_t sought = player.seek(0.75);
+    ASSERT_TRUE(renderUntil([&] { return !finished.empty(); }));
+    EXPECT_EQ(finished, std::vector<std::uint64_t>{sought});
+
+    player.stop();
+    EXPECT_EQ(output->idleCount(), 1) << "a player that ran out keeps its sound device";
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(player.position(), 0);
+    EXPECT_TRUE(output->render(1024).empty());
+}
+
+// A segment is heard with its first frames on the output: a render that found nothing to play,
+// as with a segment that starts at the file's end, is silence.
+TEST_F(AudioPlayerTest, ASegmentIsHeardOnceWithItsFirstFramesAndOneWithoutFramesNever)
+{
+    std::vector<std::uint64_t> heard;
+    player.setHeardHandler([&heard](std::uint64_t token) { heard.push_back(token); });
+    const std::string path = files.make("tone.wav", Tone{1.0, 440, 44100, 2, {}});
+    const std::uint64_t beyond = player.open(path, 5.0);
+    player.play();
+    ASSERT_TRUE(renderUntil([&] { return !finished.empty(); }));
+    EXPECT_EQ(finished, std::vector<std::uint64_t>{beyond});
+    EXPECT_TRUE(heard.empty());
+
+    const std::uint64_t start = player.seek(0);
+    ASSERT_TRUE(renderUntil([&] { return !heard.empty(); }));
+    ASSERT_TRUE(renderSeconds(0.2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, std::vector<std::uint64_t>{start});
 }
 
 TEST_F(AudioPlayerTest, SeekMovesAtOnceAndASeekPastTheEndFinishesTheNewSegment)
