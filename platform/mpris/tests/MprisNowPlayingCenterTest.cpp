@@ -128,6 +128,18 @@ NowPlayingInfo sampleInfo()
     return info;
 }
 
+// The next track while it loads: its length is not known yet.
+NowPlayingInfo loadingInfo()
+{
+    NowPlayingInfo info = sampleInfo();
+    info.trackIdentity = "catalog:124";
+    info.title = "Daybreak";
+    info.duration = 0;
+    info.elapsed = 0;
+    info.lengthPending = true;
+    return info;
+}
+
 TEST_F(MprisBusTest, AppearsOnlyOnceCommandsAreRegisteredAndServesControls)
 {
     MprisNowPlayingCenter center(QDBusConnection::sessionBus(), artwork.path());
@@ -294,12 +306,7 @@ TEST_F(MprisBusTest, ALoadingTrackIsAnnouncedOnceWithItsLengthAndTheStatusOnlyWh
         center.setPlaybackState(NowPlayingPlaybackState::playing);
     }
 
-    NowPlayingInfo next = sampleInfo();
-    next.trackIdentity = "catalog:124";
-    next.title = "Daybreak";
-    next.duration = 0;
-    next.elapsed = 0;
-    next.lengthPending = true;
+    NowPlayingInfo next = loadingInfo();
     center.setNowPlayingInfo(next);
     center.setPlaybackState(NowPlayingPlaybackState::paused);
     ASSERT_TRUE(serveUntil([&] { return statuses().size() == 2; }));
@@ -377,12 +384,7 @@ TEST_F(MprisBusTest, PropertiesReadAsTheirLastSignalWhileATrackSettlesAndLoads)
     spin(50);
     expectPropertiesAsSignalled("Moonlight", "Playing", "first track");
 
-    NowPlayingInfo next = sampleInfo();
-    next.trackIdentity = "catalog:124";
-    next.title = "Daybreak";
-    next.duration = 0;
-    next.elapsed = 0;
-    next.lengthPending = true;
+    NowPlayingInfo next = loadingInfo();
     center.setNowPlayingInfo(next);
     center.setPlaybackState(NowPlayingPlaybackState::paused);
     expectPropertiesAsSignalled("Moonlight", "Playing", "settling");
@@ -681,11 +683,7 @@ TEST(MprisNowPlayingCenter, SeeksAsFarAsAnOffsetGoesWithoutOverflowing)
     EXPECT_EQ(received[1].positionTime, 0.0);
 
     // A track still loading has no end yet to seek past.
-    NowPlayingInfo loading = sampleInfo();
-    loading.duration = 0;
-    loading.elapsed = 0;
-    loading.lengthPending = true;
-    center.setNowPlayingInfo(loading);
+    center.setNowPlayingInfo(loadingInfo());
     center.seekBy(30'000'000);
     ASSERT_EQ(received.size(), 3u);
     EXPECT_EQ(received[2].command, RemoteCommand::changePlaybackPosition);

@@ -56,6 +56,20 @@ struct NotchRig {
     RecordingStore store;
 };
 
+// The notch player showing a playing track, counting its requests for the main window.
+struct PlayingNotch {
+    PlayingNotch()
+    {
+        QObject::connect(&notch, &NotchPlayerController::showMainRequested, [this] { ++mainWindowRequests; });
+        rig.store.setState(playing());
+        notch.playbackChanged(rig.store.current.playback);
+    }
+
+    NotchRig rig;
+    NotchPlayerController notch{rig.store};
+    int mainWindowRequests = 0;
+};
+
 TEST(NotchPlayer, HangsBelowTheTopBarAtTheTopCentreOfThePrimaryScreen)
 {
     NotchRig rig;
@@ -169,12 +183,9 @@ TEST(NotchPlayer, TheCardPlaysPausesAndSkips)
 // asks for the main window; a click on a button only does what the button does.
 TEST(NotchPlayer, AClickOnTheCardAsksForTheMainWindow)
 {
-    NotchRig rig;
-    NotchPlayerController notch(rig.store);
-    int asked = 0;
-    QObject::connect(&notch, &NotchPlayerController::showMainRequested, [&asked] { ++asked; });
-    rig.store.setState(playing());
-    notch.playbackChanged(rig.store.current.playback);
+    PlayingNotch shown;
+    NotchPlayerController& notch = shown.notch;
+    const int& asked = shown.mainWindowRequests;
     enter(notch.panel());
     ASSERT_TRUE(waitUntil([&] { return notch.view().card().isVisible(); }));
     const auto click = [](QWidget& widget) {
@@ -188,13 +199,13 @@ TEST(NotchPlayer, AClickOnTheCardAsksForTheMainWindow)
 
     click(notch.view().playPause());
     EXPECT_EQ(asked, 0);
-    ASSERT_EQ(rig.store.sent.size(), 1u);
+    ASSERT_EQ(shown.rig.store.sent.size(), 1u);
     // The title, and the card around it.
     click(*notch.view().card().childAt(notch.view().card().rect().center()));
     EXPECT_EQ(asked, 1);
     click(notch.view().card());
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(rig.store.sent.size(), 1u);
+    EXPECT_EQ(shown.rig.store.sent.size(), 1u);
 
     // A press on the card let go of away from it is taken back, as with any button.
     QWidget& card = notch.view().card();
@@ -213,12 +224,9 @@ TEST(NotchPlayer, AClickOnTheCardAsksForTheMainWindow)
 // screen reader can take it.
 TEST(NotchPlayer, TheWayBackToTheMainWindowIsNamedAndCanBePressed)
 {
-    NotchRig rig;
-    NotchPlayerController notch(rig.store);
-    int asked = 0;
-    QObject::connect(&notch, &NotchPlayerController::showMainRequested, [&asked] { ++asked; });
-    rig.store.setState(playing());
-    notch.playbackChanged(rig.store.current.playback);
+    PlayingNotch shown;
+    NotchPlayerController& notch = shown.notch;
+    const int& asked = shown.mainWindowRequests;
     QWidget& card = notch.view().card();
     EXPECT_EQ(card.toolTip(), QStringLiteral("Show the main window"));
     EXPECT_TRUE(notch.panel().testAttribute(Qt::WA_AlwaysShowToolTips)) << "the panel is never active";
