@@ -84,6 +84,9 @@ protected:
         return titles;
     }
 
+    // The player tells of the first sound from its decoding thread, which a busy machine can hold
+    // back while this thread renders all the player has buffered (about 1.5 s): a file that must
+    // still be current once heard is made longer than that.
     bool heard()
     {
         return renderUntil([&] { return engine.report().status == PlaybackStatus::playing; });
@@ -262,7 +265,7 @@ TEST_F(LocalEngineTest, SyncUpNextReplacesTheQueue)
 // reported each time; Next still moves on, and repeat off lets the queue move on again.
 TEST_F(LocalEngineTest, RepeatOnePlaysTheFileAgainEachTimeItEnds)
 {
-    const Track a = track(files.make("a.wav", Tone{0.3, 440, 44100, 2, {}}), "A", 0.3);
+    const Track a = track(files.make("a.wav", Tone{3.0, 440, 44100, 2, {}}), "A", 3);
     const Track b = track(files.make("b.wav", Tone{0.3, 660, 44100, 2, {}}), "B", 0.3);
     perform(Command::Load{a, {b}, true});
     ASSERT_TRUE(heard());
@@ -291,7 +294,7 @@ TEST_F(LocalEngineTest, RepeatOnePlaysTheFileAgainEachTimeItEnds)
 // moved on by itself or by Next; at the run's first file it starts that file over.
 TEST_F(LocalEngineTest, PreviousGoesBackToTheFilePlayedBeforeInTheRun)
 {
-    const Track a = track(files.make("a.wav", Tone{0.3, 440, 44100, 2, {}}), "A", 0.3);
+    const Track a = track(files.make("a.wav", Tone{3.0, 440, 44100, 2, {}}), "A", 3);
     const Track b = track(files.make("b.flac", Tone{3.0, 550, 44100, 2, {}}), "B", 3);
     const Track c = track(files.make("c.ogg", Tone{3.0, 660, 44100, 2, {"-c:a", "libvorbis"}}), "C", 3);
     perform(Command::Load{a, {b, c}, true});

@@ -95,7 +95,7 @@ protected:
 // keeps it there.
 TEST_F(AppStoreLocalRunTest, PreviousEarlyInALocalFileGoesBackToTheFileBefore)
 {
-    rig.store->send(Action::Play{{local("A", 0.3), local("B", 3), local("C", 3)}, 0, std::nullopt});
+    rig.store->send(Action::Play{{local("A", 3), local("B", 3), local("C", 3)}, 0, std::nullopt});
     ASSERT_TRUE(renderUntil([&] { return settledOn("B"); }));
 
     rig.now = playback().position.date + 1;
