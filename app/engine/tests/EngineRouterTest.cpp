@@ -52,7 +52,9 @@ protected:
         router->onSpontaneousChange = [this](const EngineReport& report) { reports.push_back(report); };
     }
 
-    Track local(const std::string& name, double seconds = 0.25)
+    // Longer than the player buffers ahead (about 1.5 s): its first sound, told from the decoding
+    // thread, then always comes while the file is still current, however busy the machine.
+    Track local(const std::string& name, double seconds = 2)
     {
         const std::string path = files.make(QString::fromStdString(name + ".flac"), Tone{seconds, 440, 44100, 2, {}});
         return Track(ItemRef::local(Url::fromLocalPath(path)), name, "Tone Artist", "Tones", seconds);
