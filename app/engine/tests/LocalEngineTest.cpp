@@ -171,10 +171,10 @@ TEST_F(LocalEngineTest, PlaysAQueueFileAfterFileAndReportsEachFirstSoundTheHandO
 // A file that ran out after a seek stands at its start, so playing it again starts it over.
 TEST_F(LocalEngineTest, AFileThatRanOutAfterASeekStandsAtItsStart)
 {
-    const Track a = track(files.make("a.wav", Tone{1.0, 440, 44100, 2, {}}), "A", 1);
+    const Track a = track(files.make("a.wav", Tone{3.0, 440, 44100, 2, {}}), "A", 3);
     perform(Command::Load{a, {}, true});
     ASSERT_TRUE(heard());
-    EXPECT_EQ(perform(Command::Seek{0.8}).elapsed, 0.8);
+    EXPECT_EQ(perform(Command::Seek{2.8}).elapsed, 2.8);
     ASSERT_TRUE(renderUntil([&] { return engine.report().status == PlaybackStatus::stopped; }));
     EXPECT_EQ(spontaneous.back().current, std::nullopt);
     EXPECT_EQ(spontaneous.back().elapsed, 0);

@@ -109,7 +109,8 @@ TEST_F(AudioPlayerTest, ASegmentIsHeardOnceWithItsFirstFramesAndOneWithoutFrames
 {
     std::vector<std::uint64_t> heard;
     player.setHeardHandler([&heard](std::uint64_t token) { heard.push_back(token); });
-    const std::string path = files.make("tone.wav", Tone{1.0, 440, 44100, 2, {}});
+    // Longer than the player buffers ahead, so that it still plays once its first sound is told.
+    const std::string path = files.make("tone.wav", Tone{3.0, 440, 44100, 2, {}});
     const std::uint64_t beyond = player.open(path, 5.0);
     player.play();
     ASSERT_TRUE(renderUntil([&] { return !finished.empty(); }));
