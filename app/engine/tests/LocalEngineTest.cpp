@@ -85,11 +85,22 @@ protected:
     }
 
     // The player tells of the first sound from its decoding thread, which a busy machine can hold
-    // back while this thread renders all the player has buffered (about 1.5 s): a file that must
-    // still be current once heard is made longer than that.
+    // back. So this renders only until the first frames are out, then waits for the notice without
+    // rendering more: what plays before it stays one buffer however late it comes.
     bool heard()
     {
-        return renderUntil([&] { return engine.report().status == PlaybackStatus::playing; });
+        const auto playing = [&] { return engine.report().status == PlaybackStatus::playing; };
+        const double start = engine.report().elapsed;
+        if (!renderUntil([&] { return playing() || engine.report().elapsed > start; })) {
+            return false;
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (!playing() && waited.elapsed() < 60000) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return playing();
     }
 
     bool playFor(double seconds)
